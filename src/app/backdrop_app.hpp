@@ -1,0 +1,53 @@
+#pragma once
+// The application object the frame loop drives until the full App exists:
+// it owns the logical picture, follows the window's geometry and shows the
+// backdrop until the window is closed.
+#include <optional>
+#include <string>
+
+#include <SDL.h>
+
+#include "app/cli.hpp"
+#include "app/viewport.hpp"
+#include "app/window.hpp"
+#include "audio/null_audio.hpp"
+#include "leaderboard/null_leaderboard.hpp"
+#include "platform/sdl_ptr.hpp"
+
+namespace vextaris::app {
+
+class BackdropApp {
+ public:
+  BackdropApp(audio::NullAudio audio, leaderboard::NullLeaderboard* leaderboard,
+              std::string viewport_mode, Window* window, std::optional<DebugStart> debug_start);
+
+  // Loop fields.
+  bool running = true;
+  bool dirty = true;
+  double last_ts = 0;
+  double acc = 0;
+  platform::SurfacePtr logical;
+  Viewport viewport;
+  Window* window;
+  std::optional<PointF> mouse_logical;
+
+  audio::NullAudio audio;
+  leaderboard::NullLeaderboard* leaderboard;
+  std::optional<DebugStart> debug_start;
+  long long ticks = 0;
+
+  void run();
+  int advance(double ts);
+  void reset_clock();
+  void update_game();
+  SDL_Surface* render();
+  void handle_event(const SDL_Event& e);
+  void toggle_fullscreen();
+  bool fullscreen() const;
+  void close();
+
+ private:
+  bool fullscreen_flag_ = false;  // stands in when there is no window
+};
+
+}  // namespace vextaris::app

@@ -1,0 +1,82 @@
+#pragma once
+// The fixed-step clock and the loop that drives an application object.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <SDL.h>
+
+#include "platform/sdl_ptr.hpp"
+
+namespace vextaris::app {
+
+inline constexpr double STEP_MS = 1000.0 / 60.0;
+inline constexpr int MAX_STEPS = 5;
+inline constexpr double ELAPSED_CAP_MS = 100.0;
+inline constexpr int FRAME_CAP = 120;
+
+struct Rgb {
+  Uint8 r, g, b;
+};
+inline constexpr Rgb BG_RGB{4, 8, 7};
+
+// The accumulator: feeds whole ticks of STEP_MS from the elapsed time, at most
+// MAX_STEPS a call; a longer backlog is dropped. Returns the ticks run.
+template <typename Tick>
+int advance_clock(double& last_ts, double& acc, double ts, Tick&& tick) {
+  if (last_ts == 0) last_ts = ts;
+  acc += std::min(ts - last_ts, ELAPSED_CAP_MS);
+  last_ts = ts;
+  int ran = 0;
+  // The tolerance keeps exactly n ticks' worth of time from running n - 1
+  // ticks through rounding (5 x 16.666... ms must give 5).
+  while (acc + 1e-9 >= STEP_MS && ran < MAX_STEPS) {
+    tick();
+    acc -= STEP_MS;
+    ++ran;
+  }
+  if (ran == MAX_STEPS) acc = 0;
+  return ran;
+}
+
+inline double monotonic_ms() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Keeps the loop to at most `cap` passes a second.
+class FrameLimiter {
+ public:
+  explicit FrameLimiter(int cap = FRAME_CAP) : period_(std::chrono::nanoseconds(1'000'000'000 / cap)) {}
+  void wait() {
+    const auto now = std::chrono::steady_clock::now();
+    if (next_ > now) std::this_thread::sleep_until(next_);
+    // After a stall, start counting afresh instead of racing to catch up.
+    next_ = std::max(next_, now) + period_;
+  }
+
+ private:
+  std::chrono::nanoseconds period_;
+  std::chrono::steady_clock::time_point next_{};
+};
+
+// One pass after another until the app stops running: events, ticks, a frame
+// when something changed, then the frame cap.
+template <typename App>
+void run_frame_loop(App& app) {
+  FrameLimiter limiter;
+  app.reset_clock();
+  while (app.running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) app.handle_event(e);
+    const int ran = app.advance(monotonic_ms());
+    if (ran > 0 || app.dirty) {
+      SDL_Surface* frame = app.render();
+      if (app.window) app.window->present(frame, app.viewport);
+    }
+    limiter.wait();
+  }
+  app.close();
+}
+
+}  // namespace vextaris::app

@@ -1,0 +1,61 @@
+#include "app/media.hpp"
+
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <stdexcept>
+
+namespace vextaris::app {
+
+namespace {
+MixerFormat chosen_format;
+
+std::string version_text(const SDL_version& v) {
+  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
+
+// The libraries loaded must be at least as new as the ones we were built with.
+std::optional<std::string> too_old(const char* name, const SDL_version* linked,
+                                   const SDL_version& built) {
+  if (!linked) return std::string(name) + " not found";
+  if (SDL_VERSIONNUM(linked->major, linked->minor, linked->patch) <
+      SDL_VERSIONNUM(built.major, built.minor, built.patch))
+    return std::string(name) + " " + version_text(*linked) + " is older than " + version_text(built);
+  return std::nullopt;
+}
+}  // namespace
+
+MixerFormat preferred_mixer_format() { return chosen_format; }
+
+std::optional<std::string> media_library_problem() {
+  SDL_version linked, built;
+  SDL_GetVersion(&linked);
+  SDL_VERSION(&built);
+  if (auto p = too_old("SDL2", &linked, built)) return p;
+  SDL_TTF_VERSION(&built);
+  if (auto p = too_old("SDL2_ttf", TTF_Linked_Version(), built)) return p;
+  SDL_IMAGE_VERSION(&built);
+  if (auto p = too_old("SDL2_image", IMG_Linked_Version(), built)) return p;
+  SDL_MIXER_VERSION(&built);
+  if (auto p = too_old("SDL2_mixer", Mix_Linked_Version(), built)) return p;
+  return std::nullopt;
+}
+
+bool init_media() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("video could not start: ") + SDL_GetError());
+  if (!TTF_WasInit() && TTF_Init() != 0)
+    throw std::runtime_error(std::string("fonts could not start: ") + TTF_GetError());
+  IMG_Init(IMG_INIT_PNG);
+  chosen_format = MixerFormat{};
+  return true;
+}
+
+void quit_media() {
+  while (TTF_WasInit() > 0) TTF_Quit();
+  IMG_Quit();
+  SDL_Quit();
+}
+
+}  // namespace vextaris::app

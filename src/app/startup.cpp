@@ -1,0 +1,140 @@
+#include "app/startup.hpp"
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/backdrop_app.hpp"
+#include "app/crash.hpp"
+#include "app/frame_loop.hpp"
+#include "app/media.hpp"
+#include "app/window.hpp"
+#include "platform/os.hpp"
+#include "storage/data_dir.hpp"
+
+namespace vextaris::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Shuts SDL down however the run ends.
+struct MediaSession {
+  MediaSession() { init_media(); }
+  ~MediaSession() { quit_media(); }
+  MediaSession(const MediaSession&) = delete;
+  MediaSession& operator=(const MediaSession&) = delete;
+};
+
+void set_if_unset(const char* name, const char* value) {
+  if (!platform::process_env(name)) setenv(name, value, 0);
+}
+
+fs::path make_selftest_dir() {
+  std::string pattern = (fs::temp_directory_path() / "vextaris-selftest-XXXXXX").string();
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error(std::string("could not create a temporary folder: ") + std::strerror(errno));
+  return pattern;
+}
+
+void fit_to_window(BackdropApp& app) {
+  if (!app.window) return;
+  const auto [w, h] = app.window->size();
+  app.viewport.fit(w, h);
+}
+
+}  // namespace
+
+audio::NullAudio make_audio(bool enabled, const fs::path& directory, const nlohmann::json* settings) {
+  (void)enabled;
+  (void)directory;
+  (void)settings;
+  // Silent until the mixer-backed audio object and the saved mute flag arrive.
+  return audio::NullAudio(false);
+}
+
+leaderboard::NullLeaderboard _real_leaderboard() { return leaderboard::NullLeaderboard{}; }
+
+int run_game(const RunGameArgs& args) {
+  MediaSession media;
+  Window window(args.fullscreen);
+  leaderboard::NullLeaderboard own = _real_leaderboard();
+  BackdropApp app(make_audio(args.audio), args.leaderboard ? args.leaderboard : &own,
+                  args.viewport_mode, &window,
+                  args.debug_start ? args.debug_start : debug_start_from_env());
+  fit_to_window(app);
+  try {
+    app.run();
+  } catch (...) {
+    app.close();
+    throw;
+  }
+  app.close();
+  return 0;
+}
+
+bool selftest(int frames) {
+  MediaSession media;
+  Window window(false);
+  fs::path folder = storage::data_dir();
+  leaderboard::NullLeaderboard board;
+  BackdropApp app(make_audio(true, folder), &board, "auto", &window, std::nullopt);
+  fit_to_window(app);
+  auto frame = [&] { window.present(app.render(), app.viewport); };
+  frame();
+  // Feed the clock by hand: one tick's worth of time per pass.
+  double ts = 1.0;
+  app.reset_clock();
+  app.advance(ts);
+  for (int i = 0; i < frames; ++i) {
+    ts += STEP_MS;
+    app.advance(ts);
+    if (i % 4 == 0) frame();
+  }
+  app.close();
+  if (app.ticks <= 0) throw std::runtime_error("game did not advance");
+  return true;
+}
+
+int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+  const ParsedArgs parsed = parse_args(argv);
+  if (parsed.exit_status) {
+    out << parsed.out;
+    err << parsed.err;
+    return *parsed.exit_status;
+  }
+  const Options& o = parsed.options;
+  if (o.version) {
+    out << version_line();
+    return 0;
+  }
+  install_fatal_signal_handlers(o.selftest);
+  return run_guarded(
+      [&]() -> int {
+        if (o.selftest) {
+          set_if_unset("SDL_VIDEODRIVER", "dummy");
+          set_if_unset("SDL_AUDIODRIVER", "dummy");
+          if (!platform::non_empty(platform::process_env(storage::ENV_DATA_DIR)))
+            setenv(std::string(storage::ENV_DATA_DIR).c_str(), make_selftest_dir().c_str(), 1);
+        }
+        if (auto problem = media_library_problem()) {
+          err << APP_NAME << " needs SDL2: " << *problem << std::endl;
+          return 1;
+        }
+        if (o.selftest) {
+          selftest();
+          out << "OK" << std::endl;
+          return 0;
+        }
+        RunGameArgs args;
+        args.fullscreen = o.fullscreen;
+        args.audio = !o.no_audio;
+        args.viewport_mode = o.integer_scale ? "integer" : "auto";
+        return run_game(args);
+      },
+      o.selftest);
+}
+
+}  // namespace vextaris::app

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "app/cli.hpp"
+#include "run_process.hpp"
+#include "temp_dir.hpp"
+
+using namespace vextaris::app;
+
+TEST(ParseArgs, FlagsAndUsageErrors) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::optional<int> exit_status;
+    const char* complaint;
+  } cases[] = {
+      {{}, std::nullopt, ""},
+      {{"--windowed", "--no-audio", "--integer-scale"}, std::nullopt, ""},
+      {{"--fullscreen", "--fullscreen"}, std::nullopt, ""},
+      {{"--windowed", "--fullscreen"}, 2, "argument --fullscreen: not allowed with argument --windowed"},
+      {{"--fullscreen", "--windowed"}, 2, "argument --windowed: not allowed with argument --fullscreen"},
+      {{"--bogus"}, 2, "unrecognized arguments: --bogus"},
+      {{"--selftest", "extra", "-x"}, 2, "unrecognized arguments: extra -x"},
+      {{"--help"}, 0, ""},
+      {{"-h", "--bogus"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const ParsedArgs r = parse_args(c.argv);
+    EXPECT_EQ(r.exit_status, c.exit_status) << ::testing::PrintToString(c.argv);
+    if (c.exit_status == 2) {
+      EXPECT_EQ(r.err.rfind("usage: vextaris ", 0), 0u);
+      EXPECT_NE(r.err.find(std::string("vextaris: error: ") + c.complaint + "\n"), std::string::npos) << r.err;
+    }
+  }
+  const Options o = parse_args({"--no-audio", "--integer-scale", "--fullscreen", "--selftest"}).options;
+  EXPECT_TRUE(o.no_audio && o.integer_scale && o.fullscreen && o.selftest);
+  EXPECT_FALSE(o.version || o.windowed);
+  // Unambiguous prefixes are accepted, as with most command lines.
+  EXPECT_TRUE(parse_args({"--integer"}).options.integer_scale);
+}
+
+TEST(ParseArgs, HelpListsEveryFlagWithItsText) {
+  const std::string help = parse_args({"--help"}).out;
+  for (const char* line :
+       {"Vextaris KORVANE (SDL2)", "--version        print the version and exit",
+        "--selftest       headless smoke test (SDL dummy drivers), prints OK",
+        "--windowed       start in a window (default)", "--fullscreen     start fullscreen",
+        "--no-audio       disable sound and music",
+        "--integer-scale  only integer window scaling (letterbox the rest)"})
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+}
+
+TEST(DebugStart, FromTheEnvironment) {
+  using Env = std::map<std::string, std::string>;
+  struct Case {
+    Env env;
+    std::optional<long long> wave;  // absent: debugging off
+    std::optional<std::string> ship;
+  } cases[] = {
+      {{}, std::nullopt, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "true"}, {"VEXTARIS_START_WAVE", "7"}}, std::nullopt, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "yes"}}, std::nullopt, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "01"}}, std::nullopt, std::nullopt},
+      {{{"VEXTARIS_DEBUG", " 1"}}, std::nullopt, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}}, 1, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", ""}}, 1, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", "2.9"}}, 2, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", " 12 "}}, 12, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", "1e1"}}, 10, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", ".5"}}, 1, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", "0"}}, 1, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", "-5"}}, 1, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", "abc"}}, 1, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", "inf"}}, 1, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", "nan"}}, 1, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", "1e999"}}, 1, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", "0x10"}}, 1, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_START_WAVE", "1e300"}}, MAX_DEBUG_WAVE, std::nullopt},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_SHIP", "colibri"}}, 1, "colibri"},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_SHIP", "jaguar_ship"}}, 1, "jaguar_ship"},
+      {{{"VEXTARIS_DEBUG", "1"}, {"VEXTARIS_SHIP", "jaguar"}}, 1, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto d = debug_start_from_env([&](std::string_view n) -> std::optional<std::string> {
+      auto it = c.env.find(std::string(n));
+      return it == c.env.end() ? std::nullopt : std::optional(it->second);
+    });
+    const std::string label = ::testing::PrintToString(c.env);
+    ASSERT_EQ(d.has_value(), c.wave.has_value()) << label;
+    if (!d) continue;
+    EXPECT_EQ(d->wave, *c.wave) << label;
+    EXPECT_EQ(d->ship, c.ship) << label;
+  }
+}
+
+// The built program itself: statuses and streams.
+TEST(Program, VersionUsageAndHelpStatuses) {
+  TempDir tmp;
+  const auto data = tmp.path() / "data";
+  // No display and a data folder that must not appear: --version touches nothing.
+  const std::map<std::string, std::optional<std::string>> env{
+      {"DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "nosuchdriver"}, {"VEXTARIS_DATA_DIR", data.string()}};
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"--version"}, {"--version", "--fullscreen"}, {"--selftest", "--version", "--no-audio"}}) {
+    const auto r = run_process(VEXTARIS_EXE, args, env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Vextaris KORVANE 1.0.0\n");
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(data));
+
+  auto r = run_process(VEXTARIS_EXE, {"--windowed", "--fullscreen"}, env);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("usage: vextaris", 0), 0u);
+  EXPECT_NE(r.err.find("not allowed with argument --windowed"), std::string::npos);
+
+  r = run_process(VEXTARIS_EXE, {"--frobnicate"}, env);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unrecognized arguments: --frobnicate"), std::string::npos);
+
+  r = run_process(VEXTARIS_EXE, {"--help"}, env);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("usage: vextaris", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+TEST(Program, FailedStartWritesTheCrashLogAndMessage) {
+  TempDir tmp;
+  const auto data = tmp.path() / "nested" / "data";
+  const std::map<std::string, std::optional<std::string>> env{
+      {"SDL_VIDEODRIVER", "nosuchdriver"}, {"VEXTARIS_DATA_DIR", data.string()}};
+  const auto r = run_process(VEXTARIS_EXE, {"--no-audio"}, env);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Vextaris KORVANE se cerro por un error inesperado.\nDetalles: " +
+                       (data / "crash.log").string() + "\n");
+  ASSERT_TRUE(std::filesystem::exists(data / "crash.log"));
+}
+
+TEST(Program, SelftestRunsHeadlessInAFreshDataFolder) {
+  TempDir tmp;
+  const auto r = run_process(VEXTARIS_EXE, {"--selftest"},
+                             {{"VEXTARIS_DATA_DIR", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt},
+                              {"SDL_AUDIODRIVER", std::nullopt}, {"DISPLAY", std::nullopt},
+                              {"TMPDIR", tmp.path().string()}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "OK\n");
+  int folders = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+    if (e.path().filename().string().rfind("vextaris-selftest-", 0) == 0) ++folders;
+  EXPECT_EQ(folders, 1);
+}

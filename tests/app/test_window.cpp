@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "app/backdrop_app.hpp"
+#include "app/frame_loop.hpp"
+#include "app/media.hpp"
+#include "app/pixels.hpp"
+#include "app/window.hpp"
+
+using namespace vextaris;
+using namespace vextaris::app;
+
+namespace {
+
+Uint32 rgb_at(SDL_Surface* s, int x, int y) {
+  Uint8 r, g, b, a;
+  const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+  Uint32 px;
+  std::memcpy(&px, row + x * s->format->BytesPerPixel, sizeof px);
+  SDL_GetRGBA(px, s->format, &r, &g, &b, &a);
+  return (Uint32(a) << 24) | (Uint32(r) << 16) | (Uint32(g) << 8) | b;
+}
+
+constexpr Uint32 BG = 0xFF040807;
+constexpr Uint32 GOLD = 0xFFFFD600;
+
+// Everything here runs on SDL's dummy video driver (set for every test).
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(init_media()); }
+  void TearDown() override { quit_media(); }
+
+  // What the window shows, read back from the renderer.
+  Uint32 screen_at(Window& w, int x, int y) {
+    Uint32 px = 0;
+    SDL_Rect r{x, y, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(w.sdl_renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0)
+        << SDL_GetError();
+    return px | 0xFF000000;
+  }
+};
+
+}  // namespace
+
+TEST_F(WindowTest, OpensAt960By680WithTheTitle) {
+  Window w;
+  EXPECT_EQ(w.size(), std::make_pair(960, 680));
+  EXPECT_STREQ(SDL_GetWindowTitle(w.sdl_window()), "Vextaris KORVANE");
+  EXPECT_FALSE(w.fullscreen);
+  EXPECT_TRUE(SDL_GetWindowFlags(w.sdl_window()) & SDL_WINDOW_RESIZABLE);
+}
+
+TEST_F(WindowTest, PresentLetterboxesAndScalesByNearestNeighbour) {
+  Window w;
+  SDL_SetWindowSize(w.sdl_window(), 1920, 1080);
+  SDL_PumpEvents();
+  ASSERT_EQ(w.size(), std::make_pair(1920, 1080));
+
+  platform::SurfacePtr logical(SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 32, SDL_PIXELFORMAT_RGB888));
+  SDL_FillRect(logical.get(), nullptr, SDL_MapRGB(logical->format, 200, 10, 50));
+  SDL_Rect dot{0, 0, 1, 1};  // one white logical pixel in the corner
+  SDL_FillRect(logical.get(), &dot, SDL_MapRGB(logical->format, 255, 255, 255));
+  Viewport vp;
+  w.present(logical.get(), vp);
+  EXPECT_EQ(vp.dest, (Rect{198, 0, 1524, 1080}));
+
+  EXPECT_EQ(screen_at(w, 0, 0), BG);      // left bar
+  EXPECT_EQ(screen_at(w, 197, 540), BG);
+  EXPECT_EQ(screen_at(w, 1722, 540), BG);  // right bar
+  EXPECT_EQ(screen_at(w, 198, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(screen_at(w, 199, 1), 0xFFFFFFFFu);  // 1.5875x: the dot covers a 2 x 2 block
+  EXPECT_EQ(screen_at(w, 201, 0), 0xFFC80A32u);  // no blending next to it
+  EXPECT_EQ(screen_at(w, 1000, 700), 0xFFC80A32u);
+}
+
+TEST_F(WindowTest, PresentConvertsOtherSurfaceFormats) {
+  Window w;
+  platform::SurfacePtr logical(SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 24, SDL_PIXELFORMAT_RGB24));
+  SDL_FillRect(logical.get(), nullptr, SDL_MapRGB(logical->format, 1, 2, 3));
+  Viewport vp;
+  w.present(logical.get(), vp);
+  EXPECT_EQ(screen_at(w, 480, 340), 0xFF010203u);
+}
+
+TEST_F(WindowTest, FullscreenAndBackRestoresTheWindowedSize) {
+  Window w;
+  SDL_SetWindowSize(w.sdl_window(), 1100, 700);
+  SDL_PumpEvents();
+  w.toggle_fullscreen();
+  EXPECT_TRUE(w.fullscreen);
+  EXPECT_EQ(w.windowed_size, std::make_pair(1100, 700));
+  w.toggle_fullscreen();
+  SDL_PumpEvents();
+  EXPECT_FALSE(w.fullscreen);
+  EXPECT_EQ(w.size(), std::make_pair(1100, 700));
+}
+
+TEST_F(WindowTest, StartsFullscreenWhenAsked) {
+  Window w(true);
+  EXPECT_TRUE(w.fullscreen);
+  EXPECT_TRUE(SDL_GetWindowFlags(w.sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+TEST_F(WindowTest, AppFollowsWindowGeometryAndTogglesFullscreen) {
+  Window w;
+  BackdropApp app(audio::NullAudio(false), nullptr, "auto", &w, std::nullopt);
+  SDL_SetWindowSize(w.sdl_window(), 1280, 720);
+  app.dirty = false;
+  app.last_ts = 500;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  app.handle_event(e);
+  EXPECT_EQ(app.viewport.dest, (Rect{160, 20, 960, 680}));
+  EXPECT_TRUE(app.dirty);
+  EXPECT_EQ(app.last_ts, 0);
+
+  e = SDL_Event{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_F11;
+  app.handle_event(e);
+  EXPECT_TRUE(app.fullscreen());
+  e.key.keysym.sym = SDLK_RETURN;
+  e.key.keysym.mod = KMOD_LALT;
+  app.handle_event(e);
+  EXPECT_FALSE(app.fullscreen());
+
+  SDL_Surface* frame = app.render();
+  EXPECT_EQ(rgb_at(frame, 0, 0), BG);
+  EXPECT_EQ(rgb_at(frame, 959, 679), BG);
+  EXPECT_FALSE(app.dirty);
+
+  e = SDL_Event{};
+  e.type = SDL_QUIT;
+  app.handle_event(e);
+  EXPECT_FALSE(app.running);
+}
+
+TEST(Pixels, CursorArtAtScaleTwo) {
+  auto c = make_cursor(2);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->w, 22);
+  EXPECT_EQ(c->h, 32);
+  struct Case {
+    int col, row;
+    Uint32 want;
+  } cases[] = {
+      {0, 0, BG}, {1, 0, 0}, {1, 1, BG},     {1, 2, GOLD}, {2, 2, BG},   {7, 8, GOLD},
+      {8, 8, BG}, {9, 9, BG}, {10, 9, 0},    {2, 11, 0},   {5, 15, BG},  {4, 15, 0},
+      {5, 13, GOLD}, {10, 15, 0},
+  };
+  for (const auto& k : cases)
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx) {
+        const Uint32 got = rgb_at(c.get(), k.col * 2 + dx, k.row * 2 + dy);
+        // Transparent pixels are fully transparent; the rest fully opaque.
+        if (k.want == 0) {
+          EXPECT_EQ(got >> 24, 0u) << k.col << "," << k.row;
+        } else {
+          EXPECT_EQ(got, k.want) << k.col << "," << k.row;
+        }
+      }
+}
+
+TEST(Pixels, DitherVeilLetsOneBlockInFourThrough) {
+  SDL_Surface* veil = _dither_75();
+  ASSERT_EQ(veil, _dither_75()) << "built once";
+  EXPECT_EQ(veil->w, 960);
+  EXPECT_EQ(veil->h, 680);
+  Uint32 key = 0;
+  ASSERT_EQ(SDL_GetColorKey(veil, &key), 0);
+  const Uint32 magenta = SDL_MapRGB(veil->format, 255, 0, 255);
+  EXPECT_EQ(key, magenta);
+  for (int cy : {0, 336, 676})
+    for (int cx : {0, 480, 956}) {
+      int through = 0;
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+          const Uint32 px = rgb_at(veil, cx + x, cy + y) & 0xFFFFFF;
+          const bool open = x < 2 && y >= 2;
+          EXPECT_EQ(px, open ? 0xFF00FFu : (BG & 0xFFFFFF)) << cx + x << "," << cy + y;
+          through += open;
+        }
+      EXPECT_EQ(through, 4);
+    }
+}
