@@ -1,0 +1,129 @@
+#pragma once
+// The rules tables: difficulties, ships, upgrades, enemies, hazards and the
+// bounds of a plausible run. Every value here is exact.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vextaris::core {
+
+inline constexpr int TICKS_PER_SEC = 60;
+
+inline constexpr std::array<std::string_view, 3> DIFFICULTIES{"CASUAL", "NORMAL", "HARDCORE"};
+
+struct DiffConfig {
+  int lives;
+  double speed_mult;
+  double shot_rate;
+  double dive_rate;
+  double score_mult;
+  double drop_rate;
+  double life_share;
+  int max_lives;
+};
+
+struct ContentConfig {
+  double hazard_mult;
+  int drop_cols;
+};
+
+inline constexpr std::array<DiffConfig, 3> DIFF_CONFIG{{
+    {4, 0.78, 1.05, 0.2, 0.85, 0.12, 0.14, 6},
+    {3, 0.97, 1.85, 0.36, 1.0, 0.12, 0.1, 5},
+    {2, 1.28, 3.2, 0.65, 1.5, 0.12, 0, 2},
+}};
+
+inline constexpr std::array<ContentConfig, 3> CONTENT_CONFIG{{
+    {0.7, 3},
+    {1, 4},
+    {1.35, 6},
+}};
+
+// Index into DIFFICULTIES; anything that is not one of the names is NORMAL.
+int difficulty_index(const nlohmann::json& difficulty);
+std::string_view sanitize_difficulty_name(const nlohmann::json& difficulty);
+const DiffConfig& diff_config(std::string_view difficulty);
+const ContentConfig& content_config(std::string_view difficulty);
+
+inline constexpr int COMBO_WINDOW = 120;
+inline constexpr int MAX_ENEMY_BULLETS = 140;
+inline constexpr int MAX_PARTICLES = 300;
+inline constexpr int BOSS_SPAWN_DY = 74;
+inline constexpr int ENEMY_ENTRY_DY = 28;
+inline constexpr int SOLAR_BONUS = 50;
+inline constexpr int JAGUAR_TELEGRAPH = 20;
+inline constexpr int MAX_HAZARDS = 10;
+inline constexpr int MAX_DEBRIS = 5;
+inline constexpr int MAX_BEAMS = 4;
+inline constexpr int HAZARD_GRACE = 240;
+inline constexpr int WIND_START = 195;
+inline constexpr int WIND_PERIOD = 180;
+inline constexpr int WIND_WARN = 45;
+inline constexpr double WIND_MAG = 1.5;
+inline constexpr int BEAM_W = 56;
+inline constexpr int BEAM_WARN = 60;
+inline constexpr int BEAM_LIFE = 30;
+
+inline constexpr std::array<std::string_view, 4> PATTERNS{"grid", "vee", "sweep", "diamond"};
+inline constexpr std::array<std::string_view, 4> THEMES{"JADE", "TEAL", "MAGENTA", "AMBER"};
+inline constexpr std::array<std::string_view, 5> BOSS_IDS{"tlaloc", "mictlantecuhtli", "tezcatlipoca",
+                                                          "huitzilopochtli", "quetzalcoatl"};
+inline constexpr std::array<std::string_view, 4> NEW_ENEMY_TYPES{"jaguar", "calavera", "espejo", "solar"};
+inline constexpr std::array<std::string_view, 7> ENEMY_TYPES{"commander", "striker", "swarmer", "jaguar",
+                                                             "calavera",  "espejo",  "solar"};
+inline constexpr std::array<std::string_view, 7> UPGRADE_IDS{"spread",  "pierce",   "rapid",    "magnet",
+                                                             "plating", "emp_plus", "overdrive"};
+inline constexpr std::array<std::string_view, 3> SHIP_IDS{"quetzal", "colibri", "jaguar_ship"};
+
+struct Upgrade {
+  std::string_view id;
+  int max;
+};
+inline constexpr std::array<Upgrade, 7> UPGRADES{{
+    {"spread", 1},
+    {"pierce", 1},
+    {"rapid", 2},
+    {"magnet", 2},
+    {"plating", 99},
+    {"emp_plus", 3},
+    {"overdrive", 2},
+}};
+// The most times the upgrade can be taken; 0 for an unknown id.
+int upgrade_max(std::string_view id);
+
+struct Ship {
+  std::string_view id;
+  int speed_pct;
+  int fire_pct;
+  bool start_shield;
+  std::string_view unlock_kind;  // "" (always available), "sector" or "boss"
+  int unlock_n;
+};
+inline constexpr std::array<Ship, 3> SHIPS{{
+    {"quetzal", 100, 100, false, "", 0},
+    {"colibri", 112, 88, false, "sector", 3},
+    {"jaguar_ship", 90, 115, true, "boss", 4},
+}};
+// Anything that is not a known ship id (or not a text at all) is the quetzal.
+const Ship& ship_by_id(const nlohmann::json& ship_id);
+bool is_ship_id(std::string_view id);
+
+struct Limits {
+  int SCORE_RATE;
+  int SCORE_BASE;
+  int SCORE_CAP;
+  int MAX_DURATION_S;
+  int MIN_SECONDS_PER_WAVE;
+};
+inline constexpr Limits LIMITS{1500, 1000, 500000, 7200, 2};
+
+struct EnemyStats {
+  long long hp;
+  int pts;
+};
+EnemyStats enemy_stats(std::string_view type, long long wave);
+
+}  // namespace vextaris::core
