@@ -1,0 +1,357 @@
+#include "core/game.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/waves.hpp"
+
+namespace vextaris::core {
+
+namespace {
+
+// Waves past this are out of any reachable range; the cap keeps whole-number
+// arithmetic on hit points and scores exact.
+constexpr long long MAX_START_WAVE = 1'000'000'000;
+
+double number_or(const json& options, const char* key, double fallback) {
+  const json* f = _field(options, {key});
+  if (!f || f->is_null()) return fallback;
+  const double v = _to_number(*f);
+  return std::isfinite(v) ? v : fallback;
+}
+
+bool truthy(const json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_null()) return false;
+  if (v.is_number()) return v.get<double>() != 0;
+  if (v.is_string() || v.is_array() || v.is_object()) return !v.empty();
+  return false;
+}
+
+double dist(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
+
+}  // namespace
+
+long long read_start_wave(const json& value) {
+  const double n = _to_number(value);
+  if (!std::isfinite(n)) return 1;
+  const double f = std::floor(n);
+  if (f <= 0) return 1;
+  return f > static_cast<double>(MAX_START_WAVE) ? MAX_START_WAVE : static_cast<long long>(f);
+}
+
+Input input_from_json(const json& in) {
+  Input out;
+  if (!in.is_object()) return out;
+  if (const json* t = _field(in, {"target"}); t && t->is_object() && !t->empty()) {
+    const json* x = _field(*t, {"x"});
+    const json* y = _field(*t, {"y"});
+    if (x && y && x->is_number() && y->is_number()) out.target = Point{x->get<double>(), y->get<double>()};
+  }
+  if (const json* dx = _field(in, {"dx"}); dx && !dx->is_null()) out.dx = _or0(*dx);
+  if (const json* dy = _field(in, {"dy"}); dy && !dy->is_null()) out.dy = _or0(*dy);
+  if (const json* f = _field(in, {"fire"})) out.fire = truthy(*f);
+  if (const json* p = _field(in, {"pick"}); p && p->is_number()) out.pick = p->get<double>();
+  if (const json* e = _field(in, {"emp"})) out.emp = truthy(*e);
+  return out;
+}
+
+Game::Game(const json& options, Rng rng, OnEvent on_event)
+    : options_(options.is_object() ? options : json::object()),
+      rng_(rng ? std::move(rng) : default_rng()),
+      on_event_(std::move(on_event)) {
+  const json& o = options_;
+  difficulty = std::string(sanitize_difficulty_name(_get(o, "difficulty", "NORMAL")));
+  diff_ = &diff_config(difficulty);
+  content_ = &content_config(difficulty);
+  ship_ = &ship_by_id(_get(o, "ship", "quetzal"));
+
+  bounds.W = number_or(o, "W", 540);
+  bounds.H = number_or(o, "H", 960);
+  if (const json* m = _field(o, {"is_mobile"}); m && !m->is_null()) bounds.is_mobile = truthy(*m);
+  bounds.pillar = number_or(o, "pillar", 12);
+  bounds.field_top = number_or(o, "field_top", 80);
+  bounds.margin = number_or(o, "player_margin", 50);
+  bounds.min_y = number_or(o, "player_min_y", 384);
+  bounds.max_y = number_or(o, "player_max_y", 810);
+  bounds.start_y = number_or(o, "player_start_y", 790);
+  hit_radius = number_or(o, "hit_radius", bounds.is_mobile ? 16 : 22);
+
+  player.x = bounds.W / 2;
+  player.y = bounds.start_y;
+  player.lives = diff_->lives;
+  player.shield = ship_->start_shield;
+  player.ship = std::string(ship_->id);
+  player.speed_mult = ship_->speed_pct / 100.0;
+
+  wave = read_start_wave(_get(o, "start_wave", 1));
+  _enter_wave(wave);
+}
+
+Game create_game(const json& options, Rng rng, OnEvent on_event) {
+  return Game(options, std::move(rng), std::move(on_event));
+}
+
+double Game::_rand() { return rng_(); }
+
+void Game::_emit(const std::string& type, const json& data) {
+  if (on_event_) on_event_(type, data.is_object() ? data : json::object());
+}
+
+double Game::duration_seconds() const { return static_cast<double>(tick) / 60.0; }
+
+void Game::set_bounds(const json& patch) {
+  if (patch.is_object()) {
+    auto num = [&](const char* key, double& field) {
+      const json* f = _field(patch, {key});
+      if (f && !f->is_null()) {
+        const double v = _to_number(*f);
+        if (std::isfinite(v)) field = v;
+      }
+    };
+    num("W", bounds.W);
+    num("H", bounds.H);
+    num("pillar", bounds.pillar);
+    num("field_top", bounds.field_top);
+    num("margin", bounds.margin);
+    num("min_y", bounds.min_y);
+    num("max_y", bounds.max_y);
+    num("start_y", bounds.start_y);
+    if (const json* m = _field(patch, {"is_mobile"}); m && !m->is_null()) bounds.is_mobile = truthy(*m);
+  }
+  player.x = _clamp(player.x, bounds.margin, bounds.W - bounds.margin);
+  player.y = _clamp(player.y, bounds.min_y, bounds.max_y);
+}
+
+long long Game::_award(double base_pts, bool chain) {
+  if (chain) {
+    const double m0 = combo_multiplier(combo);
+    ++combo;
+    combo_timer = COMBO_WINDOW;
+    best_combo = std::max(best_combo, combo);
+    const double m1 = combo_multiplier(combo);
+    if (m1 > m0) _emit("comboUp", {{"multiplier", m1}, {"combo", combo}});
+  }
+  const auto points = static_cast<long long>(_js_round(base_pts * diff_->score_mult * combo_multiplier(combo)));
+  score += points;
+  return points;
+}
+
+void Game::_spawn_particles(double x, double y, const std::string& color, int count) {
+  for (int i = 0; i < count && particles.size() < static_cast<std::size_t>(MAX_PARTICLES); ++i) {
+    const double angle = _rand() * 2 * M_PI;
+    const double speed = _rand() * 4.5 + 1;
+    const int life = 18 + static_cast<int>(std::floor(_rand() * 14));
+    particles.push_back({x, y, std::cos(angle) * speed, std::sin(angle) * speed, life, color});
+  }
+}
+
+void Game::_add_enemy(Enemy e) {
+  ++uid_counter;
+  e.uid = uid_counter;
+  enemies.push_back(std::move(e));
+}
+
+void Game::_enter_wave(long long w) {
+  wave = w;
+  const long long s = sector_for(w);
+  if (s != sector) {
+    sector = s;
+    sector_tick = 0;
+    debris_cool = 60;
+    beam_cool = 90;
+    hazards.clear();
+    wind = 0;
+    wind_warn = 0;
+    wind_dir = 0;
+    const SectorInfo info = sector_info(s);
+    _emit("sectorStart", {{"sector", info.sector},
+                          {"slot", info.slot},
+                          {"theme", info.theme},
+                          {"boss_id", info.boss_id},
+                          {"new_enemy", info.new_enemy ? json(*info.new_enemy) : json(nullptr)},
+                          {"wave", w}});
+  }
+  _spawn_wave(w);
+}
+
+void Game::_spawn_wave(long long w) {
+  enemies.clear();
+  boss.reset();
+  const auto p = pattern_for(w);
+  pattern = p ? std::optional<std::string>(std::string(*p)) : std::nullopt;
+  if (is_boss_wave(w)) {
+    boss = _make_boss(boss_id_for(sector));
+    wave_size = 1;
+    hazards.clear();
+    wind = 0;
+    wind_warn = 0;
+    _emit("bossSpawn", {{"wave", w}, {"id", boss->id}});
+    return;
+  }
+  for (Enemy& e : build_formation(w, bounds)) _add_enemy(std::move(e));
+  wave_size = static_cast<long long>(enemies.size());
+}
+
+void Game::step(const json& input) { step(input_from_json(input)); }
+
+void Game::step(const Input& input) {
+  auto age_particles = [this] {
+    for (Particle& p : particles) {
+      p.x += p.vx;
+      p.y += p.vy;
+      p.life -= 1;
+    }
+    std::erase_if(particles, [](const Particle& p) { return p.life <= 0; });
+  };
+
+  // 1. Waiting for an upgrade: only the particles and the screen effects run.
+  if (state == "upgrade") {
+    age_particles();
+    if (shake_ticks > 0) --shake_ticks;
+    if (emp_flash_ticks > 0) --emp_flash_ticks;
+    if (input.pick) choose_upgrade(*input.pick);
+    return;
+  }
+  // 2-4.
+  ++tick;
+  age_particles();
+  if (over) return;
+
+  // 5. Timers.
+  ++sector_tick;
+  for (int* t : {&shake_ticks, &emp_flash_ticks, &player.invuln_ticks, &player.overdrive_ticks,
+                 &player.shoot_cooldown})
+    if (*t > 0) --*t;
+
+  // 6. Combo timer.
+  if (combo_timer > 0) {
+    --combo_timer;
+    if (combo_timer == 0 && combo > 0) {
+      if (combo >= 5) _emit("comboLost", {{"combo", combo}});
+      combo = 0;
+    }
+  }
+
+  // 7. Movement.
+  const double s = player.speed_mult;
+  if (input.target) {
+    const double k = std::min(1.0, 0.28 * s);
+    player.x += (input.target->x - player.x) * k;
+    player.y += (input.target->y - player.y) * k;
+  } else {
+    player.x += input.dx * s;
+    player.y += input.dy * s;
+  }
+  player.x += wind;
+  player.x = _clamp(player.x, bounds.margin, bounds.W - bounds.margin);
+  player.y = _clamp(player.y, bounds.min_y, bounds.max_y);
+
+  // 8. Fire.
+  if (input.fire) _fire_weapon();
+
+  // 9. Player bullets fly.
+  for (PlayerBullet& b : bullets) {
+    b.x += b.vx + wind / 2;
+    b.y += b.vy;
+  }
+  std::erase_if(bullets, [this](const PlayerBullet& b) {
+    return !(b.y > 10 && b.x > bounds.pillar && b.x < bounds.W - bounds.pillar);
+  });
+
+  // 10. Enemies, boss, hazards.
+  _update_enemies();
+  _update_boss();
+  _update_hazards();
+  if (over) return;
+
+  // 11. Player bullets against enemies and the boss.
+  std::vector<Enemy> spawned;
+  for (std::size_t bi = 0; bi < bullets.size(); ++bi) {
+    for (std::size_t ei = 0; ei < enemies.size(); ++ei) {
+      PlayerBullet& b = bullets[bi];
+      Enemy& e = enemies[ei];
+      if (b.dead || e.hp <= 0) continue;
+      if (std::find(b.hits.begin(), b.hits.end(), e.uid) != b.hits.end()) continue;
+      if (!(dist(b.x, b.y, e.x, e.y) < 26)) continue;
+      if (b.pierce > 0) {
+        --b.pierce;
+        b.hits.push_back(e.uid);
+      } else {
+        b.dead = true;
+      }
+      --e.hp;
+      if (e.hp <= 0) {
+        ++kills;
+        const long long pts = _award(e.pts + (e.type == "solar" ? SOLAR_BONUS : 0), true);
+        _spawn_particles(e.x, e.y, "#ffd600", 14);
+        _emit("enemyKill",
+              {{"type", e.type}, {"pts", pts}, {"x", e.x}, {"y", e.y}, {"mult", combo_multiplier(combo)}});
+        // Copy: the drop roll and death effects may grow other lists.
+        const Enemy dead = e;
+        _roll_drop(dead);
+        _death_effects(dead, spawned);
+      } else {
+        _emit("enemyHit", {{"type", e.type}});
+      }
+    }
+    PlayerBullet& b = bullets[bi];
+    if (!b.dead && boss && dist(b.x, b.y, boss->x, boss->y) < 58) {
+      b.dead = true;
+      --boss->hp;
+      _spawn_particles(b.x, b.y, "#ff2a6d", 4);
+      _emit("bossHit");
+      _check_boss_state();
+    }
+  }
+
+  // 12. Clear the dead; the enemies made by deaths join at the end.
+  std::erase_if(bullets, [](const PlayerBullet& b) { return b.dead; });
+  std::erase_if(enemies, [](const Enemy& e) { return e.hp <= 0; });
+  for (Enemy& e : spawned) enemies.push_back(std::move(e));
+
+  // 13. End of the wave.
+  if (enemies.empty() && !boss) {
+    if (boss_down) {
+      boss_down = false;
+      _emit("waveClear", {{"wave", wave}, {"boss", true}});
+      _enter_upgrade();
+      return;
+    }
+    const long long cleared = wave;
+    ++wave;
+    _emit("waveClear", {{"wave", cleared}});
+    _enter_wave(wave);
+  }
+
+  // 14. Enemy bullets fly and may hit the player.
+  for (EnemyBullet& b : enemy_bullets) {
+    b.x += b.vx + wind / 2;
+    b.y += b.vy;
+    if (!over && player.invuln_ticks <= 0 && dist(b.x, b.y, player.x, player.y) < hit_radius) {
+      b.dead = true;
+      _damage_player();
+    }
+  }
+  std::erase_if(enemy_bullets, [this](const EnemyBullet& b) {
+    return b.dead || !(b.y > -40 && b.y < bounds.H - 20 && b.x > -40 && b.x < bounds.W + 40);
+  });
+
+  // 15. Body contact.
+  if (!over) {
+    for (Enemy& e : enemies) {
+      if (player.invuln_ticks <= 0 && dist(e.x, e.y, player.x, player.y) < hit_radius + 6) {
+        e.hp = 0;
+        _damage_player();
+        if (over) break;
+      }
+    }
+    std::erase_if(enemies, [](const Enemy& e) { return e.hp <= 0; });
+  }
+
+  // 16-17.
+  if (over) return;
+  _update_pickups();
+}
+
+}  // namespace vextaris::core

@@ -1,0 +1,49 @@
+#pragma once
+// Wave numbers to sectors, patterns and bosses; the formations themselves.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/entities.hpp"
+
+namespace vextaris::core {
+
+bool is_boss_wave(long long wave);
+// Absent on boss waves.
+std::optional<std::string_view> pattern_for(long long wave);
+long long sector_for(long long wave);
+// Sectors from 6 on loop through the content of sectors 2 to 5.
+int sector_slot(long long sector);
+std::string_view boss_id_for(long long sector);
+
+struct SectorInfo {
+  long long sector;
+  int slot;
+  std::string_view theme;
+  std::string_view boss_id;
+  std::optional<std::string_view> new_enemy;  // sectors 1 to 4 only
+};
+SectorInfo sector_info(long long sector);
+
+std::vector<std::string_view> enemy_types_for(long long sector);
+
+struct HazardLevels {
+  double debris = 0, wind = 0, beam = 0;
+};
+HazardLevels hazard_levels(long long sector);
+
+// Fields of `extra` (mode, dir, amp, phase, off, cool, add, ...) overwrite
+// the fresh record's.
+Enemy _make_enemy(std::string_view type, double x, double y, long long wave,
+                  const nlohmann::json& extra = nlohmann::json::object());
+
+// The enemies of a formation wave, in list (and uid) order.
+std::vector<Enemy> build_formation(long long wave, const Bounds& bounds);
+// A bounds-like map: W, is_mobile, pillar and field_top are read.
+Bounds bounds_from_json(const nlohmann::json& b);
+
+void _apply_sector_mix(std::vector<Enemy>& out, long long wave);
+
+}  // namespace vextaris::core

@@ -1,0 +1,44 @@
+#pragma once
+// Games on the desktop field with a recorded event log.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/game.hpp"
+
+namespace testing_core {
+
+using vextaris::core::json;
+
+inline json desktop_options(json extra = json::object()) {
+  json o{{"W", 960},         {"H", 680},           {"is_mobile", false},    {"pillar", 38},
+         {"field_top", 80},  {"player_margin", 84}, {"player_min_y", 306.0}, {"player_max_y", 622},
+         {"player_start_y", 598}};
+  for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
+  return o;
+}
+
+struct EventLog {
+  std::vector<std::pair<std::string, json>> events;
+  vextaris::core::OnEvent callback() {
+    return [this](const std::string& t, const json& d) { events.emplace_back(t, d); };
+  }
+  std::vector<std::string> types() const {
+    std::vector<std::string> out;
+    for (const auto& e : events) out.push_back(e.first);
+    return out;
+  }
+  void clear() { events.clear(); }
+};
+
+// A random source that hands out chosen draws and counts them.
+struct Script {
+  std::vector<double> draws;
+  std::size_t used = 0;
+  double fallback = 0.5;
+  vextaris::core::Rng rng() {
+    return [this] { return used < draws.size() ? draws[used++] : (++used, fallback); };
+  }
+};
+
+}  // namespace testing_core
