@@ -27,5 +27,10 @@ Boss Game::_make_boss(std::string_view id) const {
 void Game::_update_boss() {}
 
 void Game::_check_boss_state() {}
+void Game::_set_rain(Boss&, long long, int) {}
+void Game::_set_death(Boss&, long long, int, bool) {}
+void Game::_set_mirror(Boss&, long long, int) {}
+void Game::_set_sun(Boss&, long long, int) {}
+void Game::_summon_adds(Boss&) {}
 
 }  // namespace vextaris::core

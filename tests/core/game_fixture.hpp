@@ -29,6 +29,13 @@ struct EventLog {
     return out;
   }
   void clear() { events.clear(); }
+  // The data of every event of one type, in order.
+  std::vector<json> of(const std::string& type) const {
+    std::vector<json> out;
+    for (const auto& e : events)
+      if (e.first == type) out.push_back(e.second);
+    return out;
+  }
 };
 
 // A random source that hands out chosen draws and counts them.

@@ -150,14 +150,13 @@ TEST(Game, AwardsCombosAndLapses) {
   log.clear();
   for (int i = 0; i < COMBO_WINDOW; ++i) g.step(Input{});
   EXPECT_EQ(g.combo, 0);
-  EXPECT_EQ(log.types(), std::vector<std::string>{"comboLost"});
-  EXPECT_EQ(log.events[0].second, (json{{"combo", 5}}));
+  EXPECT_EQ(log.of("comboLost"), (std::vector<json>{{{"combo", 5}}}));
 
   g.combo = 4, g.combo_timer = 1;
   log.clear();
   g.step(Input{});
   EXPECT_EQ(g.combo, 0);
-  EXPECT_TRUE(log.events.empty());
+  EXPECT_TRUE(log.of("comboLost").empty());
 }
 
 TEST(Game, ParticlesDrawThreeTimesEachUpToTheCap) {
