@@ -1,10 +1,105 @@
+#include <algorithm>
+#include <cmath>
+
 #include "core/game.hpp"
+#include "core/upgrades.hpp"
 
 namespace vextaris::core {
 
-// The upgrade offer and the EMP arrive with the upgrades.
-void Game::_enter_upgrade() { state = "upgrade"; }
-bool Game::choose_upgrade(const json&) { return false; }
-bool Game::emp() { return false; }
+void Game::_enter_upgrade() {
+  std::vector<std::string_view> pool;
+  for (const Upgrade& u : UPGRADES)
+    if (player.upgrade(u.id) < u.max) pool.push_back(u.id);
+  std::vector<std::string> options;
+  while (options.size() < 3 && !pool.empty()) {
+    const auto i = std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand() * static_cast<double>(pool.size()))));
+    options.emplace_back(pool[i]);
+    pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  enemy_bullets.clear();
+  bullets.clear();
+  hazards.clear();
+  wind = 0;
+  wind_warn = 0;
+  if (options.empty()) {
+    // Every upgrade is at its maximum: nothing to choose, so the run goes on
+    // as it would after a choice instead of waiting for ever.
+    upgrade_options.clear();
+    player.invuln_ticks = std::max(player.invuln_ticks, 60);
+    _enter_wave(wave + 1);
+    return;
+  }
+  state = "upgrade";
+  upgrade_options = options;
+  _emit("upgradeOffered", {{"options", options}, {"wave", wave}, {"sector", sector}});
+}
+
+bool Game::choose_upgrade(const json& index) {
+  if (state != "upgrade" || !index.is_number()) return false;
+  const double i = index.get<double>();
+  if (!std::isfinite(i) || i != std::floor(i) || i < 0 || i >= static_cast<double>(upgrade_options.size()))
+    return false;
+  const auto k = static_cast<std::size_t>(i);
+  const std::string id = upgrade_options[k];
+  int& level = player.upgrade_ref(id);
+  ++level;
+  if (id == "plating") {
+    if (player.lives < diff().max_lives) ++player.lives;
+    else score += 500;
+  } else if (id == "emp_plus") {
+    player.emp_count = std::min(5, player.emp_count + 1);
+  }
+  upgrade_options.clear();
+  state = "play";
+  player.invuln_ticks = std::max(player.invuln_ticks, 60);
+  _emit("upgradeChosen", {{"id", id}, {"level", level}, {"index", static_cast<long long>(k)}});
+  _enter_wave(wave + 1);
+  return true;
+}
+
+bool Game::emp() {
+  if (over || state != "play" || player.emp_count <= 0) return false;
+  --player.emp_count;
+  emp_flash_ticks = 18;
+  shake_ticks = 15;
+  enemy_bullets.clear();
+  for (Enemy& e : enemies) {
+    e.hp -= 2;
+    _spawn_particles(e.x, e.y, "#00e5ff", 8);
+    if (e.hp <= 0) {
+      ++kills;
+      const long long pts = _award(e.pts, false);
+      _emit("empKill", {{"type", e.type}, {"pts", pts}, {"x", e.x}, {"y", e.y}});
+    }
+  }
+  std::erase_if(enemies, [](const Enemy& e) { return e.hp <= 0; });
+  std::erase_if(hazards, [](const Hazard& h) { return h.kind == "debris"; });
+  if (boss) {
+    boss->hp -= 12;
+    _spawn_particles(boss->x, boss->y, "#00e5ff", 18);
+    _check_boss_state();
+  }
+  _emit("emp", {{"remaining", player.emp_count}, {"x", player.x}, {"y", player.y}});
+  return true;
+}
+
+std::vector<std::string> ships_unlocked(const json& stats) {
+  const double max_sector = stats.is_null() ? 0 : _stat_number(stats, "max_sector", "maxSector");
+  const double max_boss = stats.is_null() ? 0 : _stat_number(stats, "max_boss_sector", "maxBossSector");
+  std::vector<std::string> out;
+  for (const Ship& s : SHIPS) {
+    const bool open = s.unlock_kind.empty() || (s.unlock_kind == "sector" && max_sector >= s.unlock_n) ||
+                      (s.unlock_kind == "boss" && max_boss >= s.unlock_n);
+    if (open) out.emplace_back(s.id);
+  }
+  return out;
+}
+
+std::vector<std::string> unlock_check(const json& summary, const std::vector<std::string>& already) {
+  std::vector<std::string> out;
+  for (const std::string& id : ships_unlocked(summary))
+    if (std::find(already.begin(), already.end(), id) == already.end()) out.push_back(id);
+  return out;
+}
 
 }  // namespace vextaris::core
