@@ -1,0 +1,492 @@
+#include "storage/json_file.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <system_error>
+#include <thread>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "core/initials.hpp"
+#include "core/numbers.hpp"
+#include "platform/utf8.hpp"
+
+namespace vextaris::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal token already checked against the JSON grammar. Beyond the
+// double range it is an infinity, below it a zero, both keeping the sign.
+double decimal_to_double(std::string_view tok) {
+  double d = 0;
+  const auto r = std::from_chars(tok.data(), tok.data() + tok.size(), d);
+  if (r.ec == std::errc()) return d;
+  const bool neg = tok.front() == '-';
+  std::size_t i = neg ? 1 : 0;
+  // Decimal magnitude of the first non-zero digit, plus the exponent.
+  long long mag = 0;
+  bool found = false;
+  long long int_digits = 0;
+  for (; i < tok.size() && is_digit(tok[i]); ++i) {
+    if (!found && tok[i] != '0') found = true, mag = -int_digits;
+    ++int_digits;
+  }
+  if (found) mag += int_digits - 1;
+  if (i < tok.size() && tok[i] == '.') {
+    long long pos = 0;
+    for (++i; i < tok.size() && is_digit(tok[i]); ++i) {
+      ++pos;
+      if (!found && tok[i] != '0') found = true, mag = -pos;
+    }
+  }
+  long long exp = 0;
+  if (i < tok.size() && (tok[i] == 'e' || tok[i] == 'E')) {
+    ++i;
+    bool eneg = false;
+    if (i < tok.size() && (tok[i] == '+' || tok[i] == '-')) eneg = tok[i++] == '-';
+    for (; i < tok.size() && is_digit(tok[i]); ++i) exp = std::min(exp * 10 + (tok[i] - '0'), 1000000LL);
+    if (eneg) exp = -exp;
+  }
+  const double mag_value = found && mag + exp > 0 ? INF : 0.0;
+  return neg ? -mag_value : mag_value;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : s_(text) {}
+
+  bool parse_document(json& out) {
+    skip_space();
+    if (!parse_value(out, 0)) return false;
+    skip_space();
+    return i_ == s_.size();
+  }
+
+ private:
+  std::string_view s_;
+  std::size_t i_ = 0;
+
+  bool at_end() const { return i_ >= s_.size(); }
+  char peek() const { return s_[i_]; }
+
+  void skip_space() {
+    while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++i_;
+  }
+
+  bool literal(std::string_view word) {
+    if (s_.substr(i_, word.size()) != word) return false;
+    i_ += word.size();
+    return true;
+  }
+
+  bool parse_value(json& out, int depth) {
+    if (at_end()) return false;
+    switch (peek()) {
+      case '{': return parse_object(out, depth + 1);
+      case '[': return parse_array(out, depth + 1);
+      case '"': {
+        std::string str;
+        if (!parse_string(str)) return false;
+        out = std::move(str);
+        return true;
+      }
+      case 't': out = true; return literal("true");
+      case 'f': out = false; return literal("false");
+      case 'n': out = nullptr; return literal("null");
+      case 'N': out = std::nan(""); return literal("NaN");
+      case 'I': out = INF; return literal("Infinity");
+      default: return parse_number(out);
+    }
+  }
+
+  bool parse_object(json& out, int depth) {
+    if (depth > MAX_JSON_DEPTH) return false;
+    ++i_;
+    out = json::object();
+    skip_space();
+    if (!at_end() && peek() == '}') return ++i_, true;
+    for (;;) {
+      skip_space();
+      if (at_end() || peek() != '"') return false;
+      std::string key;
+      if (!parse_string(key)) return false;
+      skip_space();
+      if (at_end() || peek() != ':') return false;
+      ++i_;
+      skip_space();
+      json value;
+      if (!parse_value(value, depth)) return false;
+      // A repeated key: the last one wins.
+      out[key] = std::move(value);
+      skip_space();
+      if (at_end()) return false;
+      if (peek() == '}') return ++i_, true;
+      if (peek() != ',') return false;
+      ++i_;
+    }
+  }
+
+  bool parse_array(json& out, int depth) {
+    if (depth > MAX_JSON_DEPTH) return false;
+    ++i_;
+    out = json::array();
+    skip_space();
+    if (!at_end() && peek() == ']') return ++i_, true;
+    for (;;) {
+      skip_space();
+      json value;
+      if (!parse_value(value, depth)) return false;
+      out.push_back(std::move(value));
+      skip_space();
+      if (at_end()) return false;
+      if (peek() == ']') return ++i_, true;
+      if (peek() != ',') return false;
+      ++i_;
+    }
+  }
+
+  bool hex4(unsigned& v) {
+    if (s_.size() - i_ < 4) return false;
+    v = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = s_[i_++];
+      v <<= 4;
+      if (is_digit(c)) v |= static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
+      else return false;
+    }
+    return true;
+  }
+
+  // The text is known to be UTF-8, so bytes above 0x7F are copied as they come.
+  bool parse_string(std::string& out) {
+    ++i_;
+    for (;;) {
+      if (at_end()) return false;
+      const char c = s_[i_++];
+      if (c == '"') return true;
+      if (static_cast<unsigned char>(c) < 0x20) return false;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (at_end()) return false;
+      switch (s_[i_++]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          unsigned cp;
+          if (!hex4(cp)) return false;
+          if (cp >= 0xD800 && cp <= 0xDBFF && s_.substr(i_, 2) == "\\u") {
+            const std::size_t back = i_;
+            i_ += 2;
+            unsigned lo;
+            if (!hex4(lo)) return false;
+            if (lo >= 0xDC00 && lo <= 0xDFFF) cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+            else i_ = back;
+          }
+          // A surrogate left without its partner has no UTF-8 form; it
+          // becomes U+FFFD rather than costing the whole file.
+          platform::utf8_append(out, static_cast<char32_t>(cp));
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+  }
+
+  bool parse_number(json& out) {
+    const std::size_t start = i_;
+    const bool neg = peek() == '-';
+    if (neg) {
+      ++i_;
+      if (literal("Infinity")) {
+        out = -INF;
+        return true;
+      }
+    }
+    if (at_end()) return false;
+    if (peek() == '0') {
+      ++i_;
+    } else if (is_digit(peek())) {
+      while (!at_end() && is_digit(peek())) ++i_;
+    } else {
+      return false;
+    }
+    bool whole = true;
+    if (!at_end() && peek() == '.') {
+      whole = false;
+      ++i_;
+      if (at_end() || !is_digit(peek())) return false;
+      while (!at_end() && is_digit(peek())) ++i_;
+    }
+    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
+      whole = false;
+      ++i_;
+      if (!at_end() && (peek() == '+' || peek() == '-')) ++i_;
+      if (at_end() || !is_digit(peek())) return false;
+      while (!at_end() && is_digit(peek())) ++i_;
+    }
+    const std::string_view tok = s_.substr(start, i_ - start);
+    if (whole) {
+      std::int64_t n;
+      auto r = std::from_chars(tok.data(), tok.data() + tok.size(), n);
+      if (r.ec == std::errc()) {
+        out = n;
+        return true;
+      }
+      std::uint64_t u;
+      r = std::from_chars(tok.data(), tok.data() + tok.size(), u);
+      if (!neg && r.ec == std::errc()) {
+        out = u;
+        return true;
+      }
+    }
+    out = decimal_to_double(tok);
+    return true;
+  }
+};
+
+std::string random_part() {
+  thread_local std::mt19937_64 gen = [] {
+    std::uint64_t seed = static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    try {
+      std::random_device rd;
+      seed ^= (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+    } catch (...) {
+    }
+    return std::mt19937_64(seed);
+  }();
+#if defined(_WIN32)
+  const auto pid = static_cast<std::uint64_t>(_getpid());
+#else
+  const auto pid = static_cast<std::uint64_t>(getpid());
+#endif
+  // The pid keeps a forked child off its parent's names.
+  std::uint64_t v = gen() ^ (pid * 0x9E3779B97F4A7C15ULL);
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (char& c : out) c = HEX[v & 0xF], v >>= 4;
+  return out;
+}
+
+// replace_file: 0 on success, 1 when access was denied (worth another try),
+// 2 otherwise.
+#if defined(_WIN32)
+
+int open_exclusive(const fs::path& p) {
+  return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+bool exists_error() { return errno == EEXIST; }
+bool write_all(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(text.size() - done, 1u << 30));
+    const int n = _write(fd, text.data() + done, chunk);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+void commit(int fd) { (void)_commit(fd); }
+bool close_fd(int fd) { return _close(fd) == 0; }
+int replace_file(const fs::path& from, const fs::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  return GetLastError() == ERROR_ACCESS_DENIED ? 1 : 2;
+}
+void sync_folder(const fs::path&) {}
+
+#else
+
+int open_exclusive(const fs::path& p) {
+  int fd;
+  do fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+bool exists_error() { return errno == EEXIST; }
+bool write_all(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+void commit(int fd) { (void)::fsync(fd); }
+bool close_fd(int fd) { return ::close(fd) == 0 || errno == EINTR; }
+int replace_file(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  return errno == EACCES || errno == EPERM ? 1 : 2;
+}
+// Makes the rename itself survive a power cut; best effort.
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+#endif
+
+// Deletes the temporary file unless it was moved into place.
+struct TempFile {
+  fs::path path;
+  bool placed = false;
+  ~TempFile() {
+    if (placed || path.empty()) return;
+    std::error_code ec;
+    fs::remove(path, ec);
+  }
+};
+
+bool write_atomic(const fs::path& target, const json& data) {
+  std::error_code ec;
+  const fs::path abs = fs::absolute(target, ec);
+  if (ec || !abs.has_filename()) return false;
+  const fs::path folder = abs.parent_path();
+  fs::create_directories(folder, ec);
+  if (ec) return false;
+  const std::optional<std::string> text = core::json_text(data);
+  if (!text) return false;
+
+  TempFile tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    tmp.path = folder / (".tmp-" + random_part() + ".json");
+    fd = open_exclusive(tmp.path);
+    if (fd < 0 && !exists_error()) break;
+  }
+  if (fd < 0) {
+    tmp.path.clear();  // never ours: nothing to delete
+    return false;
+  }
+  const bool written = write_all(fd, *text);
+  if (written) commit(fd);
+  if (!close_fd(fd) || !written) return false;
+
+  for (int attempt = 1;; ++attempt) {
+    const int r = replace_file(tmp.path, abs);
+    if (r == 0) break;
+    if (r == 2 || attempt == 4) return false;
+    // Someone (a virus scanner, an editor) holds the target open for a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  tmp.placed = true;
+  sync_folder(folder);
+  return true;
+}
+
+}  // namespace
+
+std::optional<json> parse_json(std::string_view text) {
+  try {
+    if (!platform::utf8_valid(text)) return std::nullopt;
+    json out;
+    if (!Parser(text).parse_document(out)) return std::nullopt;
+    return out;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+ReadStatus _read_bytes(const fs::path& path, std::string& out) {
+  out.clear();
+  try {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) return ReadStatus::missing;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ReadStatus::unreadable;
+    char buf[1 << 16];
+    for (;;) {
+      in.read(buf, sizeof buf);
+      out.append(buf, static_cast<std::size_t>(in.gcount()));
+      if (!in) break;
+    }
+    return in.bad() ? ReadStatus::unreadable : ReadStatus::read;
+  } catch (...) {
+    return ReadStatus::unreadable;
+  }
+}
+
+json _read_json(const fs::path& path, const json& fallback, bool& unreadable) {
+  unreadable = false;
+  try {
+    std::string text;
+    const ReadStatus status = _read_bytes(path, text);
+    unreadable = status == ReadStatus::unreadable;
+    if (status != ReadStatus::read) return fallback;
+    std::optional<json> v = parse_json(text);
+    return v ? std::move(*v) : fallback;
+  } catch (...) {
+    return fallback;
+  }
+}
+
+json read_json(const fs::path& path, const json& fallback) {
+  bool unreadable;
+  return _read_json(path, fallback, unreadable);
+}
+
+bool write_json_atomic(const fs::path& path, const json& data) {
+  try {
+    return write_atomic(path, data);
+  } catch (...) {
+    return false;
+  }
+}
+
+double js_number(const json* value) { return value ? core::_to_number(*value) : 0.0; }
+
+double js_number(const json& value) { return core::_to_number(value); }
+
+double clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
+
+const json* run_field(const json& run, std::initializer_list<std::string_view> names) {
+  return core::_field(run, names);
+}
+
+std::recursive_mutex& persistence_lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+}  // namespace vextaris::storage

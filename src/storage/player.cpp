@@ -1,0 +1,71 @@
+#include <algorithm>
+#include <mutex>
+
+#include "storage/data_dir.hpp"
+#include "storage/records.hpp"
+
+namespace vextaris::storage {
+
+json to_json(const Player& p) {
+  return {{"initials", p.initials},         {"difficulty", p.difficulty},
+          {"ship", p.ship},                 {"max_sector", p.max_sector},
+          {"max_boss_sector", p.max_boss_sector}, {"intro_seen", p.intro_seen}};
+}
+
+bool operator==(const Player& a, const Player& b) {
+  return a.initials == b.initials && a.difficulty == b.difficulty && a.ship == b.ship &&
+         a.max_sector == b.max_sector && a.max_boss_sector == b.max_boss_sector &&
+         a.intro_seen == b.intro_seen;
+}
+
+namespace {
+
+Player load(const Dir& directory, bool& unreadable) {
+  json data = _read_json(_path(PLAYER_FILE, directory), json::object(), unreadable);
+  if (!data.is_object()) data = json::object();
+  const auto get = [&](const char* key) { return data.value(key, json()); };
+  Player p;
+  p.initials = sanitize_initials(get("initials"));
+  p.difficulty = sanitize_difficulty(get("difficulty"));
+  p.ship = sanitize_ship(get("ship"));
+  p.max_sector = _progress_int(get("max_sector"));
+  p.max_boss_sector = _progress_int(get("max_boss_sector"));
+  // Only the literal true: a hand-edited "true" or 1 must not skip the prologue.
+  const json seen = get("intro_seen");
+  p.intro_seen = seen.is_boolean() && seen.get<bool>();
+  return p;
+}
+
+}  // namespace
+
+Player load_player(const Dir& directory) {
+  try {
+    std::lock_guard lock(persistence_lock());
+    bool unreadable;
+    return load(directory, unreadable);
+  } catch (...) {
+    return {};
+  }
+}
+
+bool save_player(const PlayerUpdate& u, const Dir& directory) {
+  try {
+    std::lock_guard lock(persistence_lock());
+    bool unreadable;
+    Player p = load(directory, unreadable);
+    // Writing now would put the defaults over progress we could not see.
+    if (unreadable) return false;
+    if (!u.initials.is_null()) p.initials = sanitize_initials(u.initials);
+    if (!u.difficulty.is_null()) p.difficulty = sanitize_difficulty(u.difficulty);
+    if (!u.ship.is_null()) p.ship = sanitize_ship(u.ship);
+    if (!u.max_sector.is_null()) p.max_sector = std::max(p.max_sector, _progress_int(u.max_sector));
+    if (!u.max_boss_sector.is_null())
+      p.max_boss_sector = std::max(p.max_boss_sector, _progress_int(u.max_boss_sector));
+    if (!u.intro_seen.is_null()) p.intro_seen = _truthy(u.intro_seen);
+    return write_json_atomic(_path(PLAYER_FILE, directory), to_json(p));
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace vextaris::storage

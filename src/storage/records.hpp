@@ -1,0 +1,113 @@
+#pragma once
+// The four files the game remembers things in: settings, the local top 10,
+// the player's choices and progress, and the mute flag. Every read cleans
+// what it finds; every write is atomic and reports success. Nothing throws.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/initials.hpp"
+#include "storage/json_file.hpp"
+
+namespace vextaris::storage {
+
+inline constexpr std::string_view DEFAULT_DIFFICULTY = "NORMAL";
+using core::DEFAULT_INITIALS;
+inline constexpr int MAX_LOCAL_SCORES = 10;
+inline constexpr double SENSITIVITY_MIN = 0.5;
+inline constexpr double SENSITIVITY_MAX = 2.0;
+inline constexpr double SENSITIVITY_DEFAULT = 1.15;
+inline constexpr std::string_view DEFAULT_SHIP = "quetzal";
+inline constexpr int MAX_PROGRESS = 999;
+inline constexpr std::string_view SETTINGS_FILE = "settings.json";
+inline constexpr std::string_view SCORES_FILE = "scores.json";
+inline constexpr std::string_view PLAYER_FILE = "player.json";
+inline constexpr std::string_view AUDIO_PREFS = "audio.json";
+
+// An empty directory everywhere below means the data folder.
+using Dir = std::filesystem::path;
+
+// Cleaning rules, shared with the game-over flow and the leaderboard.
+using core::sanitize_initials;
+// One of DIFFICULTIES exactly (case counts), else "NORMAL".
+std::string sanitize_difficulty(const json& raw);
+// One of SHIP_IDS exactly, else "quetzal".
+std::string sanitize_ship(const json& raw);
+// Null, false, 0, "", [] and {} are false; every other value is true.
+bool _truthy(const json& value);
+// The first present field of run, rounded down; fallback when none is
+// present or its number is not finite.
+double _int_field(const json& run, std::initializer_list<std::string_view> names, double fallback);
+// Rounded down and kept within 0 to MAX_PROGRESS; 0 when not a finite number.
+int _progress_int(const json& value);
+
+struct Settings {
+  double sensitivity = SENSITIVITY_DEFAULT;
+  bool vibration = true;
+  bool auto_fire = true;
+  bool music = true;
+  bool reduce_fx = false;
+};
+json to_json(const Settings& s);
+
+// A map (or a text holding one) with the old camelCase keys read too;
+// anything unusable gives the defaults.
+Settings normalize_settings(const json& raw);
+Settings load_settings(const Dir& directory = {});
+bool save_settings(const json& settings, const Dir& directory = {});
+bool save_settings(const Settings& settings, const Dir& directory = {});
+
+// score and duration_s are whole numbers kept as doubles, so a value of any
+// size in the file keeps its size.
+struct ScoreEntry {
+  std::string name;
+  double score = 0;
+  std::string difficulty;
+  int wave = 1;
+  double duration_s = 0;
+  std::string created_at;
+};
+json to_json(const ScoreEntry& e);
+bool operator==(const ScoreEntry& a, const ScoreEntry& b);
+
+// Absent when the row is not a map or its score rounded down is not above 0.
+std::optional<ScoreEntry> _clean_entry(const json& raw);
+// At most MAX_LOCAL_SCORES entries, best first, equal scores in file order.
+std::vector<ScoreEntry> top_scores(const Dir& directory = {});
+// The new entry's 0-based rank, or absent when it does not enter the table
+// (the file is then left as it was) or the write failed. run is the run
+// summary as a map; duration_s may also come as durationS.
+std::optional<int> add_score(const json& name, const json& run, const Dir& directory = {});
+
+struct Player {
+  std::string initials{DEFAULT_INITIALS};
+  std::string difficulty{DEFAULT_DIFFICULTY};
+  std::string ship{DEFAULT_SHIP};
+  int max_sector = 0;
+  int max_boss_sector = 0;
+  bool intro_seen = false;
+};
+json to_json(const Player& p);
+bool operator==(const Player& a, const Player& b);
+
+Player load_player(const Dir& directory = {});
+
+// What save_player changes; a field left null keeps the stored value.
+struct PlayerUpdate {
+  json initials = nullptr;
+  json difficulty = nullptr;
+  json ship = nullptr;
+  json max_sector = nullptr;       // progress only grows
+  json max_boss_sector = nullptr;  // progress only grows
+  json intro_seen = nullptr;       // taken by its truth
+};
+bool save_player(const PlayerUpdate& update, const Dir& directory = {});
+
+bool load_muted(const Dir& directory = {});
+bool save_muted(const json& muted, const Dir& directory = {});
+
+}  // namespace vextaris::storage

@@ -1,0 +1,130 @@
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <mutex>
+
+#include "storage/data_dir.hpp"
+#include "storage/records.hpp"
+
+namespace vextaris::storage {
+
+namespace {
+
+// A whole number as an integer while one can hold it; beyond that the
+// double itself, which still has no fraction.
+json whole(double v) {
+  if (v >= -9223372036854775808.0 && v < 9223372036854775808.0) return static_cast<std::int64_t>(v);
+  return v;
+}
+
+std::string utc_now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+#if defined(_WIN32)
+  if (gmtime_s(&tm, &t) != 0) return "";
+#else
+  if (!gmtime_r(&t, &tm)) return "";
+#endif
+  char buf[32];
+  const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return std::string(buf, n);
+}
+
+void sort_table(std::vector<ScoreEntry>& table) {
+  std::stable_sort(table.begin(), table.end(),
+                   [](const ScoreEntry& a, const ScoreEntry& b) { return a.score > b.score; });
+}
+
+}  // namespace
+
+json to_json(const ScoreEntry& e) {
+  return {{"name", e.name},         {"score", whole(e.score)},
+          {"difficulty", e.difficulty}, {"wave", e.wave},
+          {"duration_s", whole(e.duration_s)}, {"created_at", e.created_at}};
+}
+
+bool operator==(const ScoreEntry& a, const ScoreEntry& b) {
+  return a.name == b.name && a.score == b.score && a.difficulty == b.difficulty && a.wave == b.wave &&
+         a.duration_s == b.duration_s && a.created_at == b.created_at;
+}
+
+std::optional<ScoreEntry> _clean_entry(const json& raw) {
+  if (!raw.is_object()) return std::nullopt;
+  const double score = js_number(run_field(raw, {"score"}));
+  if (!std::isfinite(score) || std::floor(score) <= 0) return std::nullopt;
+  ScoreEntry e;
+  const json* name = run_field(raw, {"name"});
+  e.name = sanitize_initials(name ? *name : json());
+  e.score = std::floor(score);
+  const json* difficulty = run_field(raw, {"difficulty"});
+  e.difficulty = sanitize_difficulty(difficulty ? *difficulty : json());
+  e.wave = static_cast<int>(clamp(_int_field(raw, {"wave"}, 1), 1, 200));
+  e.duration_s = std::max(0.0, _int_field(raw, {"duration_s", "durationS"}, 0));
+  const json* created = run_field(raw, {"created_at"});
+  if (created && created->is_string()) e.created_at = created->get<std::string>();
+  return e;
+}
+
+namespace {
+
+std::vector<ScoreEntry> load_table(const Dir& directory, bool& unreadable) {
+  const json data = _read_json(_path(SCORES_FILE, directory), json(), unreadable);
+  const json* rows = &data;
+  if (data.is_object()) {
+    static const json NONE;
+    const auto it = data.find("scores");
+    rows = it == data.end() ? &NONE : &*it;
+  }
+  std::vector<ScoreEntry> table;
+  if (!rows->is_array()) return table;
+  for (const json& row : *rows)
+    if (auto e = _clean_entry(row)) table.push_back(std::move(*e));
+  sort_table(table);
+  if (table.size() > MAX_LOCAL_SCORES) table.resize(MAX_LOCAL_SCORES);
+  return table;
+}
+
+}  // namespace
+
+std::vector<ScoreEntry> top_scores(const Dir& directory) {
+  try {
+    std::lock_guard lock(persistence_lock());
+    bool unreadable;
+    return load_table(directory, unreadable);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::optional<int> add_score(const json& name, const json& run, const Dir& directory) {
+  try {
+    json raw = {{"name", name}, {"score", js_number(run_field(run, {"score"}))}, {"created_at", utc_now()}};
+    if (const json* d = run_field(run, {"difficulty"})) raw["difficulty"] = *d;
+    if (const json* w = run_field(run, {"wave"})) raw["wave"] = *w;
+    if (const json* s = run_field(run, {"duration_s", "durationS"})) raw["duration_s"] = *s;
+    std::optional<ScoreEntry> entry = _clean_entry(raw);
+    if (!entry) return std::nullopt;
+
+    std::lock_guard lock(persistence_lock());
+    bool unreadable;
+    std::vector<ScoreEntry> table = load_table(directory, unreadable);
+    if (unreadable) return std::nullopt;
+    // Appended after every entry and sorted stably, it ranks below all the
+    // entries with its score.
+    const auto rank = std::count_if(table.begin(), table.end(),
+                                    [&](const ScoreEntry& e) { return e.score >= entry->score; });
+    if (rank >= MAX_LOCAL_SCORES) return std::nullopt;
+    table.insert(table.begin() + rank, std::move(*entry));
+    if (table.size() > MAX_LOCAL_SCORES) table.resize(MAX_LOCAL_SCORES);
+
+    json rows = json::array();
+    for (const ScoreEntry& e : table) rows.push_back(to_json(e));
+    if (!write_json_atomic(_path(SCORES_FILE, directory), {{"version", 1}, {"scores", std::move(rows)}}))
+      return std::nullopt;
+    return static_cast<int>(rank);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace vextaris::storage

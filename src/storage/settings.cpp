@@ -1,0 +1,136 @@
+#include <cmath>
+#include <mutex>
+
+#include "core/rules.hpp"
+#include "storage/data_dir.hpp"
+#include "storage/records.hpp"
+
+namespace vextaris::storage {
+
+std::string sanitize_difficulty(const json& raw) { return std::string(core::sanitize_difficulty_name(raw)); }
+
+std::string sanitize_ship(const json& raw) { return std::string(core::ship_by_id(raw).id); }
+
+bool _truthy(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null:
+    case json::value_t::discarded:
+      return false;
+    case json::value_t::boolean:
+      return value.get<bool>();
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+      return value != 0;
+    case json::value_t::number_float:
+      return value.get<double>() != 0;  // NaN counts as true
+    case json::value_t::string:
+      return !value.get_ref<const std::string&>().empty();
+    default:
+      return !value.empty();  // lists, maps, binary
+  }
+}
+
+double _int_field(const json& run, std::initializer_list<std::string_view> names, double fallback) {
+  const json* f = run_field(run, names);
+  if (f == MISSING) return fallback;
+  const double n = js_number(*f);
+  return std::isfinite(n) ? std::floor(n) : fallback;
+}
+
+int _progress_int(const json& value) {
+  const double n = js_number(value);
+  if (!std::isfinite(n)) return 0;
+  return static_cast<int>(clamp(std::floor(n), 0, MAX_PROGRESS));
+}
+
+json to_json(const Settings& s) {
+  return {{"sensitivity", s.sensitivity},
+          {"vibration", s.vibration},
+          {"auto_fire", s.auto_fire},
+          {"music", s.music},
+          {"reduce_fx", s.reduce_fx}};
+}
+
+namespace {
+
+// The first key wins whenever it is there, whatever it holds.
+bool flag(const json& m, std::string_view key, std::string_view old_key, bool fallback) {
+  const json* v = run_field(m, {key, old_key});
+  return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+bool single_flag(const json& m, std::string_view key, bool fallback) {
+  const json* v = run_field(m, {key});
+  return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+}  // namespace
+
+Settings normalize_settings(const json& raw) {
+  json parsed;
+  const json* m = &raw;
+  if (raw.is_string()) {
+    parsed = parse_json(raw.get_ref<const std::string&>()).value_or(json());
+    m = &parsed;
+  }
+  static const json EMPTY = json::object();
+  if (!m->is_object()) m = &EMPTY;
+
+  Settings s;
+  if (const json* v = run_field(*m, {"sensitivity"}); v && !v->is_null() && *v != "") {
+    const double n = js_number(*v);
+    if (std::isfinite(n)) s.sensitivity = clamp(n, SENSITIVITY_MIN, SENSITIVITY_MAX);
+  }
+  s.vibration = single_flag(*m, "vibration", true);
+  s.auto_fire = flag(*m, "auto_fire", "autoFire", true);
+  s.music = single_flag(*m, "music", true);
+  s.reduce_fx = flag(*m, "reduce_fx", "reduceFx", false);
+  return s;
+}
+
+Settings load_settings(const Dir& directory) {
+  try {
+    std::lock_guard lock(persistence_lock());
+    return normalize_settings(read_json(_path(SETTINGS_FILE, directory)));
+  } catch (...) {
+    return {};
+  }
+}
+
+bool save_settings(const json& settings, const Dir& directory) {
+  try {
+    std::lock_guard lock(persistence_lock());
+    return write_json_atomic(_path(SETTINGS_FILE, directory), to_json(normalize_settings(settings)));
+  } catch (...) {
+    return false;
+  }
+}
+
+bool save_settings(const Settings& settings, const Dir& directory) {
+  try {
+    return save_settings(to_json(settings), directory);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool load_muted(const Dir& directory) {
+  try {
+    const json v = read_json(_path(AUDIO_PREFS, directory), json::object());
+    if (!v.is_object()) return false;
+    const auto it = v.find("muted");
+    return it != v.end() && _truthy(*it);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool save_muted(const json& muted, const Dir& directory) {
+  try {
+    return write_json_atomic(_path(AUDIO_PREFS, directory), {{"muted", _truthy(muted)}});
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace vextaris::storage

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+#include "core/initials.hpp"
+#include "storage/json_file.hpp"
+#include "temp_dir.hpp"
+#include "unprivileged.hpp"
+
+using namespace vextaris::storage;
+namespace fs = std::filesystem;
+
+namespace {
+
+void put_file(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Everything in dir whose name marks it as a temporary file.
+std::vector<fs::path> temp_files(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().filename().string().rfind(".tmp-", 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+const json FALLBACK = {{"fallback", true}};
+
+}  // namespace
+
+TEST(ReadJson, TakesAnyValueAndTheNonFiniteLiterals) {
+  TempDir dir;
+  const fs::path p = dir.path() / "f.json";
+  struct Case {
+    std::string text;
+    json want;
+  } cases[] = {
+      {"null", nullptr},
+      {"42", 42},
+      {" [1, 2.5, \"x\"] \n", json::array({1, 2.5, "x"})},
+      {"{\"a\": {\"b\": []}, \"a\": 3}", {{"a", 3}}},  // a repeated key: the last wins
+      {"\"\\u00f1\\ud83d\\ude00\\/\"", "ñ😀/"},
+      {"-0", 0},
+      {"18446744073709551615", 18446744073709551615ULL},
+      {"1e-400", 0.0},
+  };
+  for (const auto& c : cases) {
+    put_file(p, c.text);
+    EXPECT_EQ(read_json(p, FALLBACK), c.want) << c.text;
+  }
+
+  put_file(p, "[NaN, Infinity, -Infinity, 1e999, -1e999, " + std::string(400, '9') + "]");
+  const json v = read_json(p, FALLBACK);
+  ASSERT_TRUE(v.is_array()) << v.dump();
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_TRUE(std::isnan(v[0].get<double>()));
+  for (int i : {1, 3, 5}) EXPECT_EQ(v[i].get<double>(), std::numeric_limits<double>::infinity()) << i;
+  for (int i : {2, 4}) EXPECT_EQ(v[i].get<double>(), -std::numeric_limits<double>::infinity()) << i;
+
+  // A lone surrogate cannot be kept, but it does not cost the whole file.
+  put_file(p, "[\"a\\ud800b\"]");
+  EXPECT_EQ(read_json(p, FALLBACK), json::array({"a\xEF\xBF\xBD" "b"}));
+}
+
+TEST(ReadJson, DamagedFilesGiveTheDefault) {
+  TempDir dir;
+  const fs::path p = dir.path() / "f.json";
+  const std::string deep_ok = std::string(MAX_JSON_DEPTH, '[') + std::string(MAX_JSON_DEPTH, ']');
+  const std::string too_deep = std::string(MAX_JSON_DEPTH + 1, '[') + std::string(MAX_JSON_DEPTH + 1, ']');
+  const std::string damaged[] = {
+      "",
+      "   ",
+      "\xEF\xBB\xBF{}",  // byte-order mark
+      "{\"scores\": [1, 2",  // truncated
+      "{\"a\": \"\xff\"}",   // not UTF-8
+      "{'a': 1}",
+      "[1, 2,]",
+      "{\"a\" 1}",
+      "01",
+      "1.",
+      ".5",
+      "+1",
+      "nan",
+      "-NaN",
+      "+Infinity",
+      "infinity",
+      "\"tab\there\"",
+      "\"bad \\x escape\"",
+      "[1] [2]",
+      std::string("[1]\0", 4),
+      too_deep,
+      std::string(100000, '['),
+  };
+  for (const auto& text : damaged) {
+    put_file(p, text);
+    EXPECT_EQ(read_json(p, FALLBACK), FALLBACK) << text.substr(0, 40);
+  }
+  put_file(p, deep_ok);
+  EXPECT_TRUE(read_json(p, FALLBACK).is_array());
+
+  EXPECT_EQ(read_json(dir.path() / "missing.json", FALLBACK), FALLBACK);
+  EXPECT_EQ(read_json(dir.path(), FALLBACK), FALLBACK);  // a folder
+  EXPECT_TRUE(read_json(dir.path() / "missing.json").is_null());
+}
+
+TEST(WriteJson, ExactTextForm) {
+  struct Case {
+    json value;
+    const char* want;
+  } cases[] = {
+      {json::object(), "{}"},
+      {json::array(), "[]"},
+      {nullptr, "null"},
+      {{{"b", 1}, {"a", json::array({true, false, nullptr})}, {"c", json::object()}},
+       "{\n  \"a\": [\n    true,\n    false,\n    null\n  ],\n  \"b\": 1,\n  \"c\": {}\n}"},
+      {json::array({1, -7, 1.0, 0.5, 1.15, -0.0, 1e300, 5e-324, 123456789.0}),
+       "[\n  1,\n  -7,\n  1.0,\n  0.5,\n  1.15,\n  -0.0,\n  1e+300,\n  5e-324,\n  123456789.0\n]"},
+      {"ñ😀\"\\\n\x01\x7f/", "\"\\u00f1\\ud83d\\ude00\\\"\\\\\\n\\u0001\\u007f/\""},
+      // Keys in code point order, which is not the order of UTF-16 units.
+      {{{"\xef\xbd\x81", 1}, {"\xf0\x9f\x98\x80", 2}, {"z", 3}},
+       "{\n  \"z\": 3,\n  \"\\uff41\": 1,\n  \"\\ud83d\\ude00\": 2\n}"},
+  };
+  TempDir dir;
+  const fs::path p = dir.path() / "f.json";
+  for (const auto& c : cases) {
+    ASSERT_TRUE(write_json_atomic(p, c.value)) << c.want;
+    EXPECT_EQ(file_text(p), c.want);
+    EXPECT_EQ(read_json(p, FALLBACK), c.value) << c.want;
+  }
+}
+
+TEST(WriteJson, ValuesWithoutATextFormAreRefused) {
+  TempDir dir;
+  const fs::path p = dir.path() / "f.json";
+  ASSERT_TRUE(write_json_atomic(p, {{"keep", 1}}));
+  for (const json& bad : {json(std::nan("")), json::array({1, std::numeric_limits<double>::infinity()}),
+                          json{{"k", "\xff"}}, json::binary({1, 2})}) {
+    EXPECT_FALSE(write_json_atomic(p, bad)) << bad.dump();
+    EXPECT_EQ(read_json(p), json({{"keep", 1}}));
+  }
+  EXPECT_TRUE(temp_files(dir.path()).empty());
+}
+
+TEST(WriteJson, CreatesTheFolderAndAnOwnerOnlyFile) {
+  TempDir dir;
+  const fs::path p = dir.path() / "a" / "b" / "f.json";
+  ASSERT_TRUE(write_json_atomic(p, {{"x", 1}}));
+  EXPECT_EQ(read_json(p), json({{"x", 1}}));
+  struct stat st {};
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(write_json_atomic(p, {{"x", 2}}));  // over an existing file
+  EXPECT_EQ(read_json(p), json({{"x", 2}}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(p.parent_path()), fs::directory_iterator()), 1);
+
+  // Relative to the working folder.
+  const fs::path here = fs::current_path();
+  fs::current_path(dir.path());
+  EXPECT_TRUE(write_json_atomic("rel/f.json", 3));
+  fs::current_path(here);
+  EXPECT_EQ(read_json(dir.path() / "rel" / "f.json"), 3);
+}
+
+TEST(WriteJson, FailuresLeaveNoTemporaryFile) {
+  TempDir dir;
+  put_file(dir.path() / "plain", "x");
+  // Its folder cannot be created: a file stands where a folder should be.
+  EXPECT_FALSE(write_json_atomic(dir.path() / "plain" / "sub" / "f.json", 1));
+  // The rename fails: a folder stands where the file should be.
+  fs::create_directory(dir.path() / "taken.json");
+  EXPECT_FALSE(write_json_atomic(dir.path() / "taken.json", 1));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "taken.json"));
+  // The temporary file cannot be created in a read-only folder.
+  const fs::path ro = dir.path() / "ro";
+  fs::create_directory(ro);
+  put_file(ro / "f.json", "1");
+  EXPECT_EQ(run_unprivileged(dir.path(), [&]() -> std::string {
+              fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+              if (write_json_atomic(ro / "f.json", 2)) return "wrote into a read-only folder";
+              fs::permissions(ro, fs::perms::owner_all);
+              return read_json(ro / "f.json") == 1 ? "" : "the old file changed";
+            }),
+            "");
+  EXPECT_TRUE(temp_files(dir.path()).empty());
+}
+
+TEST(JsNumber, LenientConversion) {
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    json value;
+    double want;  // NaN means NaN
+  } cases[] = {
+      {nullptr, 0},
+      {true, 1},
+      {false, 0},
+      {7, 7},
+      {-2.5, -2.5},
+      {18446744073709551615ULL, 18446744073709551615.0},
+      {" 12 ", 12},
+      {"\t\n1.5e2\r ", 150},
+      {"", 0},
+      {"   ", 0},
+      {"1.", 1},
+      {".5", 0.5},
+      {"-.5", -0.5},
+      {"+3", 3},
+      {".", nan},
+      {"1e", nan},
+      {"1e999", inf},
+      {"0x1A", 26},
+      {"0X1a", 26},
+      {"-0x1A", nan},
+      {"+0x1A", nan},
+      {"0o17", 15},
+      {"0b101", 5},
+      {"0b102", nan},
+      {"0x", nan},
+      {"1_000", nan},
+      {"Infinity", inf},
+      {"+Infinity", inf},
+      {"-Infinity", -inf},
+      {"infinity", nan},
+      {"NaN", nan},
+      {"12abc", nan},
+      {"0x" + std::string(300, 'F'), inf},
+      {json::array(), nan},
+      {json::object(), nan},
+  };
+  for (const auto& c : cases) {
+    const double got = js_number(c.value);
+    if (std::isnan(c.want)) EXPECT_TRUE(std::isnan(got)) << c.value.dump();
+    else EXPECT_EQ(got, c.want) << c.value.dump();
+  }
+  EXPECT_EQ(js_number(MISSING), 0);
+}
+
+TEST(RunField, FirstPresentNameEvenWhenNull) {
+  const json run = {{"wave", nullptr}, {"durationS", 60}, {"duration_s", 5}};
+  ASSERT_NE(run_field(run, {"wave"}), MISSING);
+  EXPECT_TRUE(run_field(run, {"wave"})->is_null());
+  EXPECT_EQ(*run_field(run, {"duration_s", "durationS"}), 5);
+  EXPECT_EQ(*run_field(run, {"nope", "durationS"}), 60);
+  EXPECT_EQ(run_field(run, {"score"}), MISSING);
+  EXPECT_EQ(run_field(json::array({1}), {"wave"}), MISSING);
+  EXPECT_EQ(clamp(5, 0.5, 2.0), 2.0);
+  EXPECT_EQ(clamp(-1, 0.5, 2.0), 0.5);
+}
+
+TEST(PersistenceLock, IsReentrantAndShared) {
+  std::unique_lock outer(persistence_lock());
+  // The owner may take it again; another thread may not.
+  ASSERT_TRUE(persistence_lock().try_lock());
+  persistence_lock().unlock();
+  bool other_got_it = true;
+  std::thread([&] {
+    other_got_it = persistence_lock().try_lock();
+    if (other_got_it) persistence_lock().unlock();
+  }).join();
+  EXPECT_FALSE(other_got_it);
+}
