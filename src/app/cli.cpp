@@ -1,5 +1,7 @@
 #include "app/cli.hpp"
 
+#include "core/rules.hpp"
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -121,7 +123,7 @@ std::optional<DebugStart> debug_start_from_env(const platform::EnvLookup& env) {
     }
   }
   const auto ship = env("VEXTARIS_SHIP");
-  if (ship && (*ship == "quetzal" || *ship == "colibri" || *ship == "jaguar_ship")) d.ship = ship;
+  if (ship && core::is_ship_id(*ship)) d.ship = ship;
   return d;
 }
 
