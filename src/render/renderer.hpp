@@ -1,0 +1,165 @@
+#pragma once
+// Draws a whole frame of a game onto the 960 x 680 logical surface with hard
+// pixels only, and keeps the visual state that outlives a frame. Reads the
+// game; never changes it.
+#include <SDL.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/game.hpp"
+#include "fx/fx.hpp"
+#include "platform/sdl_ptr.hpp"
+#include "render/fonts.hpp"
+#include "render/sprites.hpp"
+
+namespace vextaris::render {
+
+// The shadow of gold titles and score digits.
+inline const std::string GOLD_SHADOW = fx::mix_hex(fx::PALETTE.gold, fx::PALETTE.bg, 0.45);
+
+// Screen offsets in blocks by the game's shake_ticks mod 6.
+inline constexpr std::array<std::pair<int, int>, 6> SHAKE{{{1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {0, 1}, {1, 0}}};
+
+struct View {
+  double W = 960;
+  double H = 680;
+  double px_scale = 1;
+  double css_scale = 1;
+  double pillar = 38;
+  double field_top = 80;
+  nlohmann::json extra = nlohmann::json::object();  // fields given but not read
+};
+
+struct Explosion {
+  double x = 0, y = 0;
+  double age = 0;
+  bool big = false;
+  std::string tint;
+  double spin = 0;
+};
+
+struct FloatingText {
+  double x = 0, y = 0;
+  double age = 0;
+  std::string main;
+  std::string color;
+};
+
+struct Ring {
+  double x = 0, y = 0;
+  double age = 0;
+};
+
+struct BannerState {
+  double t = fx::BANNER_TICKS;
+  double D = fx::BANNER_TICKS;
+  long long wave = 1;
+  fx::BannerPlan plan = fx::banner_plan(1);
+  bool hold = false;
+};
+
+struct RenderOptions {
+  bool hud = false;
+  bool shake = false;
+};
+
+enum class Align { left, center, right };
+enum class Baseline { top, alphabetic };
+
+class Renderer {
+ public:
+  // Without sprites or fonts of its own the renderer loads the game's assets.
+  explicit Renderer(SDL_Surface* surface, Sprites* sprites = nullptr, Fonts* fonts = nullptr,
+                    bool backdrop = true);
+
+  SDL_Surface* surface;
+  Sprites* sprites;
+  Fonts* fonts;
+  View V;
+  double SZ = 1;
+  fx::FxPolicy policy = fx::fx_policy(false);
+  const fx::Theme* _theme;
+  long long _last_wave = 0;
+  BannerState banner_state;
+  std::vector<Explosion> explosions;
+  std::vector<FloatingText> floats;
+  std::vector<Ring> rings;
+  int vignette = 0;
+  int emp_outline = 0;
+  int hit_stop = 0;
+  long long emp_pts = 0;
+  long long tick = 0;
+  int _ox = 0, _oy = 0;
+
+  void set_surface(SDL_Surface* s) { surface = s; }
+  void set_view(const nlohmann::json& v);
+  void set_policy(bool reduce_fx) { policy = fx::fx_policy(reduce_fx); }
+  void reset();
+  const fx::Theme& theme() const { return *_theme; }
+  // The sector background arrives with the backgrounds; none until then.
+  bool has_bg() const { return false; }
+
+  // Geometry.
+  double u() const;
+  double sn(double v) const;
+  double tile_scale() const;
+  double side_w() const;
+
+  // Primitives (logical units, "#rrggbb" colours).
+  void rect(double x, double y, double w, double h, std::string_view color);
+  double font(double base) const;
+  double vt_font(double base) const;
+  double text(std::string_view s, double x, double y, double base, std::string_view color,
+              Align align = Align::left, std::string_view shadow = {}, Baseline baseline = Baseline::top);
+  double label(std::string_view s, double x, double y, double base, std::string_view color,
+               Align align = Align::left, Baseline baseline = Baseline::top);
+  double measure(std::string_view s, double base);
+  double measure_label(std::string_view s, double base);
+  void stepped_shape(double x1, double y1, double x2, double y2, double cut, std::string_view color);
+  void frame(double x1, double y1, double x2, double y2, double cut, std::string_view border,
+             std::string_view fill);
+  std::optional<fx::SpriteSize> sprite(std::string_view key, double x, double y, double target_w,
+                                       std::string_view mode = {});
+  std::optional<fx::SpriteSize> sprite_or(std::string_view key, std::string_view fallback, double x, double y,
+                                          double target_w, std::string_view mode = {});
+  void fill_dither(double x, double y, double w, double h, std::string_view color, std::string_view level);
+  SDL_Surface* dither_pattern(std::string_view level);
+
+  // The playfield's shake offset in logical pixels for this frame.
+  std::pair<int, int> shake_offset(const core::Game& g, RenderOptions opts) const;
+  // One whole frame; a given surface becomes the new target.
+  void render(const core::Game* g, RenderOptions opts = {}, SDL_Surface* target = nullptr);
+
+  // Frame parts drawn by the scene, HUD and banner code.
+  void draw_scene(const core::Game& g);
+  void draw_border_band(int band, std::string_view color, std::string_view style);
+  void draw_banner(const core::Game& g);
+  void draw_hud(const core::Game& g);
+
+  // Colour text to its components, converted once.
+  const fx::Rgb& _rgb(std::string_view color);
+
+ private:
+  Uint32 _pixel(std::string_view color);
+  double draw_text(std::string_view s, std::string_view family, double size, double x, double y,
+                   std::string_view color, std::string_view shadow, double d, Align align, Baseline baseline);
+  platform::SurfacePtr make_pattern(std::string_view color, bool dense) const;
+
+  std::unique_ptr<Sprites> own_sprites_;
+  std::unique_ptr<Fonts> own_fonts_;
+  std::map<std::string, fx::Rgb, std::less<>> _rgb_cache;
+  std::map<std::tuple<std::string, std::string, int, int, int>, platform::SurfacePtr> _pats;
+  std::string _flash_key;
+  platform::SurfacePtr _flash;
+};
+
+}  // namespace vextaris::render

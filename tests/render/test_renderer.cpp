@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "core/game.hpp"
+#include "render/renderer.hpp"
+#include "temp_dir.hpp"
+
+using namespace vextaris;
+using namespace vextaris::render;
+
+namespace {
+
+constexpr Uint32 BG = 0x040807;
+constexpr Uint32 GOLD = 0xffd600;
+constexpr Uint32 CYAN = 0x00e5ff;
+
+struct Canvas {
+  platform::SurfacePtr s{SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 32, SDL_PIXELFORMAT_RGB888)};
+  Uint32 at(int x, int y) const {
+    Uint32 v;
+    std::memcpy(&v, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
+  }
+  void clear() { SDL_FillRect(s.get(), nullptr, 0); }
+  // The x range of colour c in row y, or (-1, -1).
+  std::pair<int, int> span(int y, Uint32 c) const {
+    int lo = -1, hi = -1;
+    for (int x = 0; x < 960; ++x)
+      if (at(x, y) == c) {
+        if (lo < 0) lo = x;
+        hi = x;
+      }
+    return {lo, hi};
+  }
+};
+
+class RendererTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  Canvas c;
+  Sprites sprites{dir.path()};
+  std::unique_ptr<Renderer> r;
+  void SetUp() override {
+    ASSERT_TRUE(c.s);
+    r = std::make_unique<Renderer>(c.s.get(), &sprites, nullptr, false);
+    c.clear();
+  }
+  // A 2 x 2 art-pixel sprite (8 x 8 source pixels), all gold.
+  void write_sprite(const char* name) {
+    platform::SurfacePtr img(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32));
+    SDL_FillRect(img.get(), nullptr, SDL_MapRGBA(img->format, 255, 214, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(img.get(), (dir.path() / (std::string(name) + ".png")).c_str()), 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(RendererTest, RectanglesSnapBothEdges) {
+  r->rect(10.4, 20.6, 5.2, 0, "#ffd600");
+  EXPECT_EQ(c.span(21, GOLD), std::make_pair(10, 15));
+  EXPECT_EQ(c.span(20, GOLD), std::make_pair(-1, -1));
+  EXPECT_EQ(c.span(22, GOLD), std::make_pair(-1, -1));
+  // Neighbours meet without a gap.
+  c.clear();
+  r->rect(0.5, 40, 3.3, 1, "#ffd600");
+  r->rect(3.8, 40, 3.3, 1, "#ffd600");
+  EXPECT_EQ(c.span(40, GOLD), std::make_pair(1, 6));
+}
+
+TEST_F(RendererTest, SteppedShapesAndFrames) {
+  r->stepped_shape(0, 0, 40, 20, 6, "#ffd600");
+  struct Row {
+    int y, lo, hi;
+  } rows[] = {{0, 6, 33}, {1, 6, 33}, {2, 4, 35}, {4, 2, 37}, {5, 2, 37}, {6, 0, 39}, {13, 0, 39},
+              {14, 2, 37}, {16, 4, 35}, {18, 6, 33}, {19, 6, 33}};
+  for (const auto& row : rows) EXPECT_EQ(c.span(row.y, GOLD), std::make_pair(row.lo, row.hi)) << row.y;
+  EXPECT_EQ(c.span(20, GOLD), std::make_pair(-1, -1));
+
+  c.clear();
+  r->frame(100, 100, 200, 160, 14, "#ffd600", "#00e5ff");
+  // Straight edges are 4 pixels of border; 7 steps per corner.
+  for (int y = 114; y < 146; ++y) {
+    EXPECT_EQ(c.at(100, y), GOLD);
+    EXPECT_EQ(c.at(103, y), GOLD);
+    EXPECT_EQ(c.at(104, y), y < 118 || y >= 142 ? GOLD : CYAN) << y;
+  }
+  EXPECT_EQ(c.span(100, GOLD), std::make_pair(114, 185));
+  EXPECT_EQ(c.at(150, 104), CYAN);
+  EXPECT_EQ(c.at(150, 103), GOLD);
+}
+
+TEST_F(RendererTest, DitherFillsAreAnchoredToTheScreen) {
+  r->fill_dither(13, 7, 21, 17, "#ffd600", "quarter");
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 50; ++x) {
+      const bool inside = x >= 13 && x < 34 && y >= 7 && y < 24;
+      const bool on = inside && x % 4 < 2 && y % 4 < 2;
+      ASSERT_EQ(c.at(x, y) == GOLD, on) << x << "," << y;
+    }
+  c.clear();
+  r->fill_dither(0, 0, 8, 8, "#ffd600", "half");
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool on = (x % 4 < 2 && y % 4 < 2) || (x % 4 >= 2 && y % 4 >= 2);
+      ASSERT_EQ(c.at(x, y) == GOLD, on) << x << "," << y;
+    }
+  // The shake moves the pattern with the playfield.
+  c.clear();
+  r->_ox = 1;
+  r->fill_dither(0, 0, 8, 8, "#ffd600", "quarter");
+  r->_ox = 0;
+  EXPECT_EQ(c.at(0, 0), 0u);
+  EXPECT_EQ(c.at(1, 0), GOLD);
+  EXPECT_EQ(c.at(2, 0), GOLD);
+  EXPECT_EQ(c.at(3, 0), 0u);
+}
+
+TEST_F(RendererTest, TextShadowsAndBaselines) {
+  const double w = r->text("A", 100, 100, 14, "#ffd600");
+  EXPECT_GT(w, 0);
+  // Find the first gold and first shadow pixel: the shadow sits 2 px right and down.
+  auto first = [&](Uint32 col) {
+    for (int y = 90; y < 140; ++y)
+      for (int x = 90; x < 140; ++x)
+        if (c.at(x, y) == col) return std::make_pair(x, y);
+    return std::make_pair(-1, -1);
+  };
+  c.clear();
+  r->text("I", 100, 100, 14, "#ffd600", Align::left, "#00e5ff");
+  auto g = first(GOLD), s = first(CYAN);
+  ASSERT_GE(g.first, 0);
+  ASSERT_GE(s.first, 0);
+  EXPECT_EQ(s.second - g.second, 2);
+  c.clear();
+  r->text("I", 100, 100, 22, "#ffd600", Align::left, "#00e5ff");
+  g = first(GOLD), s = first(CYAN);
+  EXPECT_EQ(s.second - g.second, 3);
+  EXPECT_EQ(r->font(14), 16);
+  EXPECT_EQ(r->font(22), 24);
+
+  // The alphabetic baseline lifts the text by the font's ascent.
+  c.clear();
+  r->text("I", 100, 120, 14, "#ffd600");
+  const int top_plain = first(GOLD).second;
+  c.clear();
+  r->text("I", 100, 120, 14, "#ffd600", Align::left, {}, Baseline::alphabetic);
+  const int top_alpha = first(GOLD).second;
+  EXPECT_EQ(top_plain - top_alpha, r->fonts->ascent("ps2p", 16));
+
+  // Labels always shadow by 2 pixels in the backdrop colour; centring halves the width.
+  c.clear();
+  const double lw = r->label("HOLA", 480, 300, 20, "#ffd600", Align::center);
+  EXPECT_EQ(lw, r->measure_label("HOLA", 20));
+  const auto span = c.span(300 + 10, GOLD);
+  if (span.first >= 0) {
+    EXPECT_NEAR((span.first + span.second) / 2.0, 480, lw / 2);
+  }
+}
+
+TEST_F(RendererTest, SpritesCentreAndFallBack) {
+  write_sprite("gem");
+  EXPECT_FALSE(r->sprite("nothing", 100, 100, 8));
+  const auto sz = r->sprite("gem", 100, 100, 8);
+  ASSERT_TRUE(sz);
+  EXPECT_EQ(sz->k, 4);  // 2 art pixels drawn 8 wide
+  EXPECT_EQ(c.span(97, GOLD), std::make_pair(96, 103));
+  EXPECT_EQ(c.span(95, GOLD), std::make_pair(-1, -1));
+  c.clear();
+  EXPECT_TRUE(r->sprite_or("nothing", "gem", 200, 200, 8));
+  EXPECT_EQ(c.at(200, 200), GOLD);
+  EXPECT_FALSE(r->sprite_or("nothing", "neither", 200, 200, 8));
+}
+
+TEST_F(RendererTest, FrameOrderShakeAndFlash) {
+  core::Game g(core::json{{"W", 960}, {"H", 680}, {"is_mobile", false}});
+  g.shake_ticks = 16;
+  EXPECT_EQ(r->shake_offset(g, {true, true}), std::make_pair(0, 2));
+  EXPECT_EQ(r->shake_offset(g, {true, false}), std::make_pair(0, 0));
+  g.shake_ticks = 0;
+  EXPECT_EQ(r->shake_offset(g, {true, true}), std::make_pair(0, 0));
+  g.shake_ticks = 15;
+  r->set_policy(true);
+  EXPECT_EQ(r->shake_offset(g, {true, true}), std::make_pair(0, 0));
+  r->set_policy(false);
+
+  // The backdrop first; the sparse cyan flash only while the flash is young.
+  g.emp_flash_ticks = 13;
+  r->render(&g, {true, true});
+  EXPECT_EQ(c.at(0, 0), CYAN);
+  EXPECT_EQ(c.at(2, 0), BG);
+  EXPECT_EQ(c.at(2, 2), BG);
+  g.emp_flash_ticks = 12;
+  r->render(&g, {true, true});
+  EXPECT_EQ(c.at(0, 0), BG);
+  g.emp_flash_ticks = 18;
+  r->set_policy(true);
+  r->render(&g, {true, true});
+  EXPECT_EQ(c.at(0, 0), BG);
+  r->render(nullptr, {true, true});
+  EXPECT_EQ(c.at(480, 340), BG);
+  EXPECT_EQ(r->_ox, 0);
+  EXPECT_EQ(r->_oy, 0);
+}
+
+TEST_F(RendererTest, ResetAndViewAndThemeDefaults) {
+  r->vignette = 9;
+  r->tick = 40;
+  r->explosions.push_back({});
+  r->banner_state.t = 3;
+  r->reset();
+  EXPECT_EQ(r->vignette, 0);
+  EXPECT_TRUE(r->explosions.empty());
+  EXPECT_EQ(r->banner_state.t, 100);
+  EXPECT_EQ(r->tick, 40);  // the renderer's own clock keeps running
+  r->set_view({{"W", 960}, {"field_top", 80}, {"mystery", 5}});
+  EXPECT_EQ(r->V.extra["mystery"], 5);
+  EXPECT_EQ(r->u(), 2);
+  EXPECT_EQ(r->tile_scale(), 2);
+  EXPECT_EQ(r->side_w(), 38);
+  EXPECT_EQ(r->theme().name, "JADE");
+  EXPECT_EQ(GOLD_SHADOW, "#8e7903");
+}
