@@ -20,14 +20,6 @@ double number_or(const json& options, const char* key, double fallback) {
   return std::isfinite(v) ? v : fallback;
 }
 
-bool truthy(const json& v) {
-  if (v.is_boolean()) return v.get<bool>();
-  if (v.is_null()) return false;
-  if (v.is_number()) return v.get<double>() != 0;
-  if (v.is_string() || v.is_array() || v.is_object()) return !v.empty();
-  return false;
-}
-
 double dist(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
 
 }  // namespace
@@ -50,9 +42,9 @@ Input input_from_json(const json& in) {
   }
   if (const json* dx = _field(in, {"dx"}); dx && !dx->is_null()) out.dx = _or0(*dx);
   if (const json* dy = _field(in, {"dy"}); dy && !dy->is_null()) out.dy = _or0(*dy);
-  if (const json* f = _field(in, {"fire"})) out.fire = truthy(*f);
+  if (const json* f = _field(in, {"fire"})) out.fire = _truthy(*f);
   if (const json* p = _field(in, {"pick"}); p && p->is_number()) out.pick = p->get<double>();
-  if (const json* e = _field(in, {"emp"})) out.emp = truthy(*e);
+  if (const json* e = _field(in, {"emp"})) out.emp = _truthy(*e);
   return out;
 }
 
@@ -68,7 +60,7 @@ Game::Game(const json& options, Rng rng, OnEvent on_event)
 
   bounds.W = number_or(o, "W", 540);
   bounds.H = number_or(o, "H", 960);
-  if (const json* m = _field(o, {"is_mobile"}); m && !m->is_null()) bounds.is_mobile = truthy(*m);
+  if (const json* m = _field(o, {"is_mobile"}); m && !m->is_null()) bounds.is_mobile = _truthy(*m);
   bounds.pillar = number_or(o, "pillar", 12);
   bounds.field_top = number_or(o, "field_top", 80);
   bounds.margin = number_or(o, "player_margin", 50);
@@ -101,24 +93,7 @@ void Game::_emit(const std::string& type, const json& data) {
 double Game::duration_seconds() const { return static_cast<double>(tick) / 60.0; }
 
 void Game::set_bounds(const json& patch) {
-  if (patch.is_object()) {
-    auto num = [&](const char* key, double& field) {
-      const json* f = _field(patch, {key});
-      if (f && !f->is_null()) {
-        const double v = _to_number(*f);
-        if (std::isfinite(v)) field = v;
-      }
-    };
-    num("W", bounds.W);
-    num("H", bounds.H);
-    num("pillar", bounds.pillar);
-    num("field_top", bounds.field_top);
-    num("margin", bounds.margin);
-    num("min_y", bounds.min_y);
-    num("max_y", bounds.max_y);
-    num("start_y", bounds.start_y);
-    if (const json* m = _field(patch, {"is_mobile"}); m && !m->is_null()) bounds.is_mobile = truthy(*m);
-  }
+  patch_bounds(bounds, patch);
   player.x = _clamp(player.x, bounds.margin, bounds.W - bounds.margin);
   player.y = _clamp(player.y, bounds.min_y, bounds.max_y);
 }

@@ -128,6 +128,25 @@ double _to_number(const json& v) {
   }
 }
 
+bool _truthy(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null:
+    case json::value_t::discarded:
+      return false;
+    case json::value_t::boolean:
+      return value.get<bool>();
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+      return value != 0;
+    case json::value_t::number_float:
+      return value.get<double>() != 0;  // NaN counts as true
+    case json::value_t::string:
+      return !value.get_ref<const std::string&>().empty();
+    default:
+      return !value.empty();  // lists, maps, binary
+  }
+}
+
 double _or0(const json& v) {
   const double n = _to_number(v);
   return std::isnan(n) ? 0 : n;

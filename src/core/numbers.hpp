@@ -33,6 +33,9 @@ double text_to_number(std::string_view text);
 // Any outside value: null 0, booleans 0/1, numbers themselves, texts as
 // above, lists and maps NaN.
 double _to_number(const json& v);
+// Truth of an outside value: null, false, 0, "" and empty lists or maps are
+// false; everything else (NaN included) is true.
+bool _truthy(const json& v);
 // _to_number, but 0 for NaN.
 double _or0(const json& v);
 

@@ -80,8 +80,7 @@ Enemy _make_enemy(std::string_view type, double x, double y, long long wave, con
   return e;
 }
 
-Bounds bounds_from_json(const json& b) {
-  Bounds out;
+void patch_bounds(Bounds& out, const json& b) {
   auto num = [&](const char* key, double& field) {
     const json* f = _field(b, {key});
     if (f && !f->is_null()) {
@@ -97,8 +96,12 @@ Bounds bounds_from_json(const json& b) {
   num("min_y", out.min_y);
   num("max_y", out.max_y);
   num("start_y", out.start_y);
-  if (const json* m = _field(b, {"is_mobile"}); m && !m->is_null())
-    out.is_mobile = m->is_boolean() ? m->get<bool>() : _or0(*m) != 0;
+  if (const json* m = _field(b, {"is_mobile"}); m && !m->is_null()) out.is_mobile = _truthy(*m);
+}
+
+Bounds bounds_from_json(const json& b) {
+  Bounds out;
+  patch_bounds(out, b);
   return out;
 }
 

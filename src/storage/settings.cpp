@@ -11,24 +11,6 @@ std::string sanitize_difficulty(const json& raw) { return std::string(core::sani
 
 std::string sanitize_ship(const json& raw) { return std::string(core::ship_by_id(raw).id); }
 
-bool _truthy(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null:
-    case json::value_t::discarded:
-      return false;
-    case json::value_t::boolean:
-      return value.get<bool>();
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-      return value != 0;
-    case json::value_t::number_float:
-      return value.get<double>() != 0;  // NaN counts as true
-    case json::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    default:
-      return !value.empty();  // lists, maps, binary
-  }
-}
 
 double _int_field(const json& run, std::initializer_list<std::string_view> names, double fallback) {
   const json* f = run_field(run, names);

@@ -17,20 +17,13 @@ using namespace vextaris::app;
 
 namespace {
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // Points the data folder at a temporary one for the test's duration.
 struct DataDirGuard {
   TempDir dir;
   std::filesystem::path data = dir.path() / "data";
   DataDirGuard() { setenv("VEXTARIS_DATA_DIR", data.c_str(), 1); }
   ~DataDirGuard() { unsetenv("VEXTARIS_DATA_DIR"); }
-  std::string log() const { return slurp(data / "crash.log"); }
+  std::string log() const { return file_text(data / "crash.log"); }
 };
 
 // Counts entries: each begins with a header line.
@@ -60,7 +53,7 @@ TEST(CrashLog, HeaderHasTheFixedGroups) {
 TEST(CrashLog, GuardAppendsAnEntryWithTypeMessageAndCalls) {
   DataDirGuard g;
   std::filesystem::create_directories(g.data);
-  std::ofstream(g.data / "crash.log") << "an earlier entry\n\n";
+  put_file(g.data / "crash.log", "an earlier entry\n\n");
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(run_guarded(deep_failure_in_startup, false), 1);

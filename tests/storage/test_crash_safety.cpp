@@ -24,11 +24,6 @@ json version(int i) {
 }
 constexpr int VERSIONS = 8;
 
-std::string file_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 [[noreturn]] void write_forever(const fs::path& target) {
   for (int i = 0;; i = (i + 1) % VERSIONS) write_json_atomic(target, version(i));
 }

@@ -17,14 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void put_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string file_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Everything in dir whose name marks it as a temporary file.
 std::vector<fs::path> temp_files(const fs::path& dir) {

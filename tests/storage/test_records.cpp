@@ -13,14 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void put_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string file_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 json row(const char* name, double score) { return {{"name", name}, {"score", score}}; }
 
