@@ -82,6 +82,9 @@ class Game {
   bool choose_upgrade(const json& index);
   void set_bounds(const json& patch);
   double duration_seconds() const;
+  // The record of the run so far and its statistics for unlocks.
+  json run_summary() const;
+  json run_stats() const;
 
   // Internal operations, public so the other rule files and tests reach them.
   void _emit(const std::string& type, const json& data = json::object());

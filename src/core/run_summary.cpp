@@ -1,0 +1,90 @@
+#include "core/run_summary.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/initials.hpp"
+
+namespace vextaris::core {
+
+namespace {
+
+// A whole number as a JSON integer where it fits, so it is written without a
+// fraction; beyond that range it stays a double.
+json whole(double v) {
+  if (std::fabs(v) < 9.2e18) return static_cast<long long>(v);
+  return v;
+}
+
+double nan_to0(double v) { return std::isnan(v) ? 0 : v; }
+
+}  // namespace
+
+json run_summary(const Game& g) {
+  return {{"score", g.score},
+          {"wave", g.wave},
+          {"duration_s", whole(_js_round(g.duration_seconds()))},
+          {"difficulty", g.difficulty}};
+}
+
+json run_stats(const Game& g) {
+  json up = json::object();
+  for (std::size_t i = 0; i < UPGRADE_IDS.size(); ++i) up[std::string(UPGRADE_IDS[i])] = g.player.upgrades[i];
+  // The sector never falls within a run, so the current one is the highest.
+  return {{"wave", g.wave},
+          {"sector", g.sector},
+          {"max_sector", g.sector},
+          {"bosses_killed", g.bosses_killed},
+          {"max_boss_sector", g.max_boss_sector},
+          {"ship", g.player.ship},
+          {"upgrades", up}};
+}
+
+double max_plausible_score(double duration_s) {
+  const double d = _clamp(nan_to0(duration_s), 0, LIMITS.MAX_DURATION_S);
+  return std::min(static_cast<double>(LIMITS.SCORE_CAP), std::floor(LIMITS.SCORE_RATE * d + LIMITS.SCORE_BASE));
+}
+
+double max_plausible_score(const json& duration_s) { return max_plausible_score(_to_number(duration_s)); }
+
+bool is_plausible_run(const json& run) {
+  const double score = _num_field(run, {"score"});
+  const double wave = _num_field(run, {"wave"});
+  const double d = _num_field(run, {"duration_s", "durationS"});
+  // Every comparison with NaN is false, so a missing field fails here.
+  return score > 0 && wave >= 1 && wave <= 200 && d >= 5 && d <= LIMITS.MAX_DURATION_S &&
+         d >= LIMITS.MIN_SECONDS_PER_WAVE * (wave - 1) && score <= max_plausible_score(d);
+}
+
+std::optional<nlohmann::ordered_json> build_score_payload(const json& run) {
+  const double score = std::floor(nan_to0(_num_field(run, {"score"})));
+  if (!(score > 0) || std::isinf(score)) return std::nullopt;
+
+  double wave = _num_field(run, {"wave"});
+  wave = (std::isnan(wave) || wave == 0) ? 1 : _floor(wave);
+  wave = _clamp(wave, 1, 200);
+
+  double duration = std::floor(nan_to0(_num_field(run, {"duration_s", "durationS"})));
+  duration = std::max({duration, 5.0, LIMITS.MIN_SECONDS_PER_WAVE * (wave - 1)});
+  duration = std::min(duration, static_cast<double>(LIMITS.MAX_DURATION_S));
+
+  std::string difficulty = "NORMAL";
+  if (const json* d = _field(run, {"difficulty"}); d && d->is_string()) {
+    const auto& text = d->get_ref<const std::string&>();
+    if (std::find(DIFFICULTIES.begin(), DIFFICULTIES.end(), text) != DIFFICULTIES.end()) difficulty = text;
+  }
+
+  const json* name = _field(run, {"name"});
+  nlohmann::ordered_json out;
+  out["name"] = sanitize_initials(name ? *name : json(nullptr));
+  out["score"] = whole(score);
+  out["difficulty"] = difficulty;
+  out["wave"] = static_cast<long long>(wave);
+  out["duration_s"] = static_cast<long long>(duration);
+  return out;
+}
+
+json Game::run_summary() const { return core::run_summary(*this); }
+json Game::run_stats() const { return core::run_stats(*this); }
+
+}  // namespace vextaris::core
