@@ -20,7 +20,6 @@ double number_or(const json& options, const char* key, double fallback) {
   return std::isfinite(v) ? v : fallback;
 }
 
-double dist(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
 
 }  // namespace
 
@@ -248,7 +247,7 @@ void Game::step(const Input& input) {
       Enemy& e = enemies[ei];
       if (b.dead || e.hp <= 0) continue;
       if (std::find(b.hits.begin(), b.hits.end(), e.uid) != b.hits.end()) continue;
-      if (!(dist(b.x, b.y, e.x, e.y) < 26)) continue;
+      if (!closer_than(b.x, b.y, e.x, e.y, 26)) continue;
       if (b.pierce > 0) {
         --b.pierce;
         b.hits.push_back(e.uid);
@@ -271,7 +270,7 @@ void Game::step(const Input& input) {
       }
     }
     PlayerBullet& b = bullets[bi];
-    if (!b.dead && boss && dist(b.x, b.y, boss->x, boss->y) < 58) {
+    if (!b.dead && boss && closer_than(b.x, b.y, boss->x, boss->y, 58)) {
       b.dead = true;
       --boss->hp;
       _spawn_particles(b.x, b.y, "#ff2a6d", 4);
@@ -303,7 +302,7 @@ void Game::step(const Input& input) {
   for (EnemyBullet& b : enemy_bullets) {
     b.x += b.vx + wind / 2;
     b.y += b.vy;
-    if (!over && player.invuln_ticks <= 0 && dist(b.x, b.y, player.x, player.y) < hit_radius) {
+    if (!over && player.invuln_ticks <= 0 && closer_than(b.x, b.y, player.x, player.y, hit_radius)) {
       b.dead = true;
       _damage_player();
     }
@@ -315,7 +314,7 @@ void Game::step(const Input& input) {
   // 15. Body contact.
   if (!over) {
     for (Enemy& e : enemies) {
-      if (player.invuln_ticks <= 0 && dist(e.x, e.y, player.x, player.y) < hit_radius + 6) {
+      if (player.invuln_ticks <= 0 && closer_than(e.x, e.y, player.x, player.y, hit_radius + 6)) {
         e.hp = 0;
         _damage_player();
         if (over) break;

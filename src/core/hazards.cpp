@@ -113,7 +113,7 @@ void Game::_update_hazards() {
       h.y += h.vy;
       for (PlayerBullet& b : bullets) {
         if (h.hp <= 0) break;
-        if (b.dead || !(std::hypot(b.x - h.x, b.y - h.y) < h.w / 2 + 8)) continue;
+        if (b.dead || !closer_than(b.x, b.y, h.x, h.y, h.w / 2 + 8)) continue;
         b.dead = true;
         --h.hp;
         if (h.hp <= 0) {
@@ -122,7 +122,7 @@ void Game::_update_hazards() {
         }
       }
       if (h.hp > 0 && !over && player.invuln_ticks <= 0 &&
-          std::hypot(h.x - player.x, h.y - player.y) < hit_radius + h.w / 2 - 4) {
+          closer_than(h.x, h.y, player.x, player.y, hit_radius + h.w / 2 - 4)) {
         h.hp = 0;
         _emit("hazardHit", {{"kind", "debris"}, {"x", player.x}, {"y", player.y}});
         _damage_player();

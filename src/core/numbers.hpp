@@ -1,6 +1,7 @@
 #pragma once
 // The number rules every part of the simulation shares: rounding, lenient
 // conversion of outside values, field access and the seeded generator.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -19,6 +20,15 @@ double _js_round(double x);
 double _floor(double x);
 bool _is_finite(double x);
 double _clamp(double v, double lo, double hi);
+
+// Euclidean distance below r. The cheap box test first gives the same answer
+// as hypot alone (hypot is never below the larger leg), at a fraction of the
+// cost in the per-tick collision loops.
+inline bool closer_than(double ax, double ay, double bx, double by, double r) {
+  const double dx = ax - bx, dy = ay - by;
+  if (!(std::fabs(dx) < r && std::fabs(dy) < r)) return false;
+  return std::hypot(dx, dy) < r;
+}
 
 // Floor division and a remainder that is never negative.
 constexpr long long floor_div(long long a, long long b) {
