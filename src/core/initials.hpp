@@ -1,22 +1,16 @@
 #pragma once
-// The pilot's initials, and the text form every JSON value is written in:
-// the saved files use it, and the initials rule reads letters out of it.
+// The pilot's initials: letters read out of any value's text form.
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_text.hpp"
+
 namespace vextaris::core {
 
 inline constexpr std::string_view DEFAULT_INITIALS = "ZOL";
-
-// Two-blank indent, one member or element per line, keys in code point
-// order, everything outside ASCII as \u escapes, whole numbers bare and
-// doubles shortest with a fraction or exponent. Absent when the value has a
-// NaN or an infinity or a text that is not UTF-8; with lenient set those are
-// written as NaN / Infinity / -Infinity and U+FFFD instead.
-std::optional<std::string> json_text(const nlohmann::json& value, bool lenient = false);
 
 // Null gives "", booleans "true"/"false", texts themselves, anything else its
 // text form; then upper-cased the Unicode way (ß -> SS), letters A-Z only,

@@ -27,7 +27,7 @@
 #include <unistd.h>
 #endif
 
-#include "core/initials.hpp"
+#include "core/json_text.hpp"
 #include "core/numbers.hpp"
 #include "platform/utf8.hpp"
 
