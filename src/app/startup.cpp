@@ -13,6 +13,7 @@
 #include "app/window.hpp"
 #include "platform/os.hpp"
 #include "storage/data_dir.hpp"
+#include "storage/records.hpp"
 
 namespace vextaris::app {
 
@@ -48,11 +49,13 @@ void fit_to_window(BackdropApp& app) {
 }  // namespace
 
 audio::NullAudio make_audio(bool enabled, const fs::path& directory, const nlohmann::json* settings) {
+  const bool muted = storage::load_muted(directory);
+  // The mixer-backed audio object (which takes `settings` for its music
+  // switch) replaces this silent one when sound arrives; until then every
+  // run is silent, with the saved mute flag kept.
   (void)enabled;
-  (void)directory;
   (void)settings;
-  // Silent until the mixer-backed audio object and the saved mute flag arrive.
-  return audio::NullAudio(false);
+  return audio::NullAudio(muted);
 }
 
 leaderboard::NullLeaderboard _real_leaderboard() { return leaderboard::NullLeaderboard{}; }

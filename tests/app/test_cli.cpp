@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/cli.hpp"
+#include "app/startup.hpp"
 #include "run_process.hpp"
 #include "temp_dir.hpp"
 
@@ -150,4 +151,12 @@ TEST(Program, SelftestRunsHeadlessInAFreshDataFolder) {
   for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
     if (e.path().filename().string().rfind("vextaris-selftest-", 0) == 0) ++folders;
   EXPECT_EQ(folders, 1);
+}
+
+TEST(MakeAudio, CarriesTheSavedMuteFlag) {
+  TempDir tmp;
+  EXPECT_FALSE(vextaris::app::make_audio(true, tmp.path()).muted);
+  put_file(tmp.path() / "audio.json", R"({"muted": true})");
+  EXPECT_TRUE(vextaris::app::make_audio(true, tmp.path()).muted);
+  EXPECT_TRUE(vextaris::app::make_audio(false, tmp.path()).muted);
 }
