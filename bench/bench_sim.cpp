@@ -11,9 +11,7 @@ using namespace vextaris::core;
 namespace {
 
 json desktop(std::string_view difficulty, long long start_wave = 1) {
-  return {{"W", 960},         {"H", 680},           {"is_mobile", false},    {"pillar", 38},
-          {"field_top", 80},  {"player_margin", 84}, {"player_min_y", 306.0}, {"player_max_y", 622},
-          {"player_start_y", 598}, {"difficulty", difficulty}, {"start_wave", start_wave}};
+  return desktop_options({{"difficulty", difficulty}, {"start_wave", start_wave}});
 }
 
 // The caps all full at once: 36 enemies, 140 enemy bullets, 300 particles,

@@ -47,10 +47,7 @@ void BackdropApp::handle_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
-          if (window) {
-            const auto [w, h] = window->size();
-            viewport.fit(w, h);
-          }
+          fit_viewport();
           reset_clock();
           dirty = true;
           break;
@@ -78,15 +75,17 @@ void BackdropApp::handle_event(const SDL_Event& e) {
 }
 
 void BackdropApp::toggle_fullscreen() {
-  if (window) {
-    window->toggle_fullscreen();
-    const auto [w, h] = window->size();
-    viewport.fit(w, h);
-  } else {
-    fullscreen_flag_ = !fullscreen_flag_;
-  }
+  if (window) window->toggle_fullscreen();
+  else fullscreen_flag_ = !fullscreen_flag_;
+  fit_viewport();
   reset_clock();
   dirty = true;
+}
+
+void BackdropApp::fit_viewport() {
+  if (!window) return;
+  const auto [w, h] = window->size();
+  viewport.fit(w, h);
 }
 
 bool BackdropApp::fullscreen() const { return window ? window->fullscreen : fullscreen_flag_; }

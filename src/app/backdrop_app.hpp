@@ -44,6 +44,8 @@ class BackdropApp {
   void handle_event(const SDL_Event& e);
   void toggle_fullscreen();
   bool fullscreen() const;
+  // Fits the viewport to the window's current size (when there is a window).
+  void fit_viewport();
   void close();
 
  private:

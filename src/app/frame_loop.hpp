@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "fx/fx.hpp"
 #include "platform/sdl_ptr.hpp"
 
 namespace vextaris::app {
@@ -15,10 +16,8 @@ inline constexpr int MAX_STEPS = 5;
 inline constexpr double ELAPSED_CAP_MS = 100.0;
 inline constexpr int FRAME_CAP = 120;
 
-struct Rgb {
-  Uint8 r, g, b;
-};
-inline constexpr Rgb BG_RGB{4, 8, 7};
+// The backdrop and letterbox colour: the palette's bg.
+inline constexpr fx::Rgb BG_RGB = fx::hex_to_rgb(fx::PALETTE.bg);
 
 // The accumulator: feeds whole ticks of STEP_MS from the elapsed time, at most
 // MAX_STEPS a call; a longer backlog is dropped. Returns the ticks run.

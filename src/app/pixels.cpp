@@ -25,7 +25,8 @@ platform::SurfacePtr make_cursor(int scale) {
   if (!s) return s;
   SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
   const Uint32 outline = SDL_MapRGBA(s->format, BG_RGB.r, BG_RGB.g, BG_RGB.b, 255);
-  const Uint32 fill = SDL_MapRGBA(s->format, 255, 214, 0, 255);  // the palette's gold
+  constexpr fx::Rgb gold = fx::hex_to_rgb(fx::PALETTE.gold);
+  const Uint32 fill = SDL_MapRGBA(s->format, gold.r, gold.g, gold.b, 255);
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < cols; ++x) {
       const char c = CURSOR_ART[y][x];

@@ -40,12 +40,6 @@ fs::path make_selftest_dir() {
   return pattern;
 }
 
-void fit_to_window(BackdropApp& app) {
-  if (!app.window) return;
-  const auto [w, h] = app.window->size();
-  app.viewport.fit(w, h);
-}
-
 }  // namespace
 
 audio::NullAudio make_audio(bool enabled, const fs::path& directory, const nlohmann::json* settings) {
@@ -67,7 +61,7 @@ int run_game(const RunGameArgs& args) {
   BackdropApp app(make_audio(args.audio), args.leaderboard ? args.leaderboard : &own,
                   args.viewport_mode, &window,
                   args.debug_start ? args.debug_start : debug_start_from_env());
-  fit_to_window(app);
+  app.fit_viewport();
   try {
     app.run();
   } catch (...) {
@@ -84,7 +78,7 @@ bool selftest(int frames) {
   fs::path folder = storage::data_dir();
   leaderboard::NullLeaderboard board;
   BackdropApp app(make_audio(true, folder), &board, "auto", &window, std::nullopt);
-  fit_to_window(app);
+  app.fit_viewport();
   auto frame = [&] { window.present(app.render(), app.viewport); };
   frame();
   // Feed the clock by hand: one tick's worth of time per pass.

@@ -13,13 +13,6 @@ namespace {
 // arithmetic on hit points and scores exact.
 constexpr long long MAX_START_WAVE = 1'000'000'000;
 
-double number_or(const json& options, const char* key, double fallback) {
-  const json* f = _field(options, {key});
-  if (!f || f->is_null()) return fallback;
-  const double v = _to_number(*f);
-  return std::isfinite(v) ? v : fallback;
-}
-
 
 }  // namespace
 
@@ -48,25 +41,25 @@ Input input_from_json(const json& in) {
 }
 
 Game::Game(const json& options, Rng rng, OnEvent on_event)
-    : options_(options.is_object() ? options : json::object()),
-      rng_(rng ? std::move(rng) : default_rng()),
+    : rng_(rng ? std::move(rng) : default_rng()),
       on_event_(std::move(on_event)) {
-  const json& o = options_;
+  static const json NONE = json::object();
+  const json& o = options.is_object() ? options : NONE;
   difficulty = std::string(sanitize_difficulty_name(_get(o, "difficulty", "NORMAL")));
   diff_ = &diff_config(difficulty);
   content_ = &content_config(difficulty);
   ship_ = &ship_by_id(_get(o, "ship", "quetzal"));
 
-  bounds.W = number_or(o, "W", 540);
-  bounds.H = number_or(o, "H", 960);
+  bounds.W = _finite_field(o, "W", bounds.W);
+  bounds.H = _finite_field(o, "H", bounds.H);
   if (const json* m = _field(o, {"is_mobile"}); m && !m->is_null()) bounds.is_mobile = _truthy(*m);
-  bounds.pillar = number_or(o, "pillar", 12);
-  bounds.field_top = number_or(o, "field_top", 80);
-  bounds.margin = number_or(o, "player_margin", 50);
-  bounds.min_y = number_or(o, "player_min_y", 384);
-  bounds.max_y = number_or(o, "player_max_y", 810);
-  bounds.start_y = number_or(o, "player_start_y", 790);
-  hit_radius = number_or(o, "hit_radius", bounds.is_mobile ? 16 : 22);
+  bounds.pillar = _finite_field(o, "pillar", bounds.pillar);
+  bounds.field_top = _finite_field(o, "field_top", bounds.field_top);
+  bounds.margin = _finite_field(o, "player_margin", bounds.margin);
+  bounds.min_y = _finite_field(o, "player_min_y", bounds.min_y);
+  bounds.max_y = _finite_field(o, "player_max_y", bounds.max_y);
+  bounds.start_y = _finite_field(o, "player_start_y", bounds.start_y);
+  hit_radius = _finite_field(o, "hit_radius", bounds.is_mobile ? 16 : 22);
 
   player.x = bounds.W / 2;
   player.y = bounds.start_y;
@@ -79,6 +72,15 @@ Game::Game(const json& options, Rng rng, OnEvent on_event)
   _enter_wave(wave);
 }
 
+json desktop_options(const json& extra) {
+  json o{{"W", 960},         {"H", 680},            {"is_mobile", false},    {"pillar", 38},
+         {"field_top", 80},  {"player_margin", 84}, {"player_min_y", 306.0}, {"player_max_y", 622},
+         {"player_start_y", 598}};
+  if (extra.is_object())
+    for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
+  return o;
+}
+
 Game create_game(const json& options, Rng rng, OnEvent on_event) {
   return Game(options, std::move(rng), std::move(on_event));
 }
@@ -86,7 +88,8 @@ Game create_game(const json& options, Rng rng, OnEvent on_event) {
 double Game::_rand() { return rng_(); }
 
 void Game::_emit(const std::string& type, const json& data) {
-  if (on_event_) on_event_(type, data.is_object() ? data : json::object());
+  static const json EMPTY = json::object();  // events without data carry an empty record
+  if (on_event_) on_event_(type, data.is_object() ? data : EMPTY);
 }
 
 double Game::duration_seconds() const { return static_cast<double>(tick) / 60.0; }

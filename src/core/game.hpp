@@ -87,7 +87,7 @@ class Game {
   json run_stats() const;
 
   // Internal operations, public so the other rule files and tests reach them.
-  void _emit(const std::string& type, const json& data = json::object());
+  void _emit(const std::string& type, const json& data = json());
   long long _award(double base_pts, bool chain);
   void _spawn_particles(double x, double y, const std::string& color, int count);
   void _enter_wave(long long w);
@@ -130,10 +130,8 @@ class Game {
   const DiffConfig& diff() const { return *diff_; }
   const ContentConfig& content() const { return *content_; }
   const Ship& ship() const { return *ship_; }
-  const json& options() const { return options_; }
 
  private:
-  json options_;
   const DiffConfig* diff_;
   const ContentConfig* content_;
   const Ship* ship_;
@@ -142,6 +140,10 @@ class Game {
 };
 
 Game create_game(const json& options = json::object(), Rng rng = nullptr, OnEvent on_event = nullptr);
+
+// The field as the desktop shell plays it (960 x 680, side pillars of 38),
+// with the fields of `extra` laid over it.
+json desktop_options(const json& extra = json::object());
 
 // The first wave of a game: the lenient number, floored, at least 1; not
 // finite gives 1.

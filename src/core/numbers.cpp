@@ -22,8 +22,6 @@ double _floor(double x) { return std::isfinite(x) ? std::floor(x) : x; }
 
 bool _is_finite(double x) { return std::isfinite(x); }
 
-double _clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
-
 namespace {
 
 bool is_space(char32_t c) {
@@ -170,6 +168,13 @@ json _get(const json& o, std::string_view key, const json& fallback) {
   if (!o.is_object()) return fallback;
   auto it = o.find(key);
   return it == o.end() ? fallback : *it;
+}
+
+double _finite_field(const json& o, std::string_view key, double fallback) {
+  const json* f = _field(o, {key});
+  if (!f || f->is_null()) return fallback;
+  const double v = _to_number(*f);
+  return std::isfinite(v) ? v : fallback;
 }
 
 double _stat_number(const json& stats, std::string_view snake, std::string_view camel) {

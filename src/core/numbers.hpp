@@ -1,6 +1,7 @@
 #pragma once
 // The number rules every part of the simulation shares: rounding, lenient
 // conversion of outside values, field access and the seeded generator.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,7 @@ double _js_round(double x);
 // floor of a finite value; NaN and infinities come back unchanged.
 double _floor(double x);
 bool _is_finite(double x);
-double _clamp(double v, double lo, double hi);
+constexpr double _clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
 
 // Euclidean distance below r. The cheap box test first gives the same answer
 // as hypot alone (hypot is never below the larger leg), at a fraction of the
@@ -55,6 +56,8 @@ const json* _field(const json& o, std::initializer_list<std::string_view> names)
 // _to_number of the first present field; NaN when none is present.
 double _num_field(const json& o, std::initializer_list<std::string_view> names);
 json _get(const json& o, std::string_view key, const json& fallback);
+// The field's lenient number when present, not null and finite; else fallback.
+double _finite_field(const json& o, std::string_view key, double fallback);
 // Either spelling of a statistics field; 0 when absent, NaN or zero.
 double _stat_number(const json& stats, std::string_view snake, std::string_view camel);
 

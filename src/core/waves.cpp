@@ -81,13 +81,7 @@ Enemy _make_enemy(std::string_view type, double x, double y, long long wave, con
 }
 
 void patch_bounds(Bounds& out, const json& b) {
-  auto num = [&](const char* key, double& field) {
-    const json* f = _field(b, {key});
-    if (f && !f->is_null()) {
-      const double v = _to_number(*f);
-      if (std::isfinite(v)) field = v;
-    }
-  };
+  auto num = [&](const char* key, double& field) { field = _finite_field(b, key, field); };
   num("W", out.W);
   num("H", out.H);
   num("pillar", out.pillar);

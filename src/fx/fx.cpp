@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/story_data.hpp"
+#include "core/waves.hpp"
 
 namespace vextaris::fx {
 
@@ -41,12 +42,12 @@ std::string_view upgrade_icon(std::string_view upgrade) {
 
 int theme_index_for_wave(double wave) {
   // NaN and 0 or less count as wave 1; the index is (sector - 1) mod 4.
-  return static_cast<int>(((_wave_number(wave) - 1) / 3) % 4);
+  return static_cast<int>((sector_of_wave(wave) - 1) % 4);
 }
 
 const Theme& theme_for_wave(double wave) { return THEMES[static_cast<std::size_t>(theme_index_for_wave(wave))]; }
 
-long long sector_of_wave(double wave) { return (_wave_number(wave) + 2) / 3; }
+long long sector_of_wave(double wave) { return core::sector_for(_wave_number(wave)); }
 
 std::string boss_name_by_id(std::string_view id) {
   if (id.empty()) return {};

@@ -59,9 +59,9 @@ void Renderer::reset() {
   banner_state.plan = fx::banner_plan(1);
 }
 
-double Renderer::u() const { return std::max(2.0, fx::js_round(V.px_scale * 2)) / V.px_scale; }
+double Renderer::u() const { return tile_scale() / V.px_scale; }
 
-double Renderer::sn(double v) const { return fx::js_round(v * V.px_scale) / V.px_scale; }
+double Renderer::sn(double v) const { return fx::snap(v, V.px_scale); }
 
 double Renderer::tile_scale() const { return std::max(2.0, fx::js_round(V.px_scale * 2)); }
 

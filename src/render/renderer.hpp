@@ -105,8 +105,6 @@ class Renderer {
   void set_policy(bool reduce_fx) { policy = fx::fx_policy(reduce_fx); }
   void reset();
   const fx::Theme& theme() const { return *_theme; }
-  // The sector background arrives with the backgrounds; none until then.
-  bool has_bg() const { return false; }
 
   // Geometry.
   double u() const;

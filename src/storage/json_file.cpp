@@ -478,7 +478,7 @@ double js_number(const json* value) { return value ? core::_to_number(*value) : 
 
 double js_number(const json& value) { return core::_to_number(value); }
 
-double clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
+double clamp(double v, double lo, double hi) { return core::_clamp(v, lo, hi); }
 
 const json* run_field(const json& run, std::initializer_list<std::string_view> names) {
   return core::_field(run, names);

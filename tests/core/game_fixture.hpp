@@ -10,13 +10,7 @@ namespace testing_core {
 
 using vextaris::core::json;
 
-inline json desktop_options(json extra = json::object()) {
-  json o{{"W", 960},         {"H", 680},           {"is_mobile", false},    {"pillar", 38},
-         {"field_top", 80},  {"player_margin", 84}, {"player_min_y", 306.0}, {"player_max_y", 622},
-         {"player_start_y", 598}};
-  for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
-  return o;
-}
+using vextaris::core::desktop_options;
 
 struct EventLog {
   std::vector<std::pair<std::string, json>> events;

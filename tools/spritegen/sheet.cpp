@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "fx/fx.hpp"
+
 namespace vextaris::spritegen {
 namespace {
 
@@ -50,9 +52,11 @@ void draw_text(Image& img, int x, int y, std::string_view s, Rgb color) {
     }
 }
 
-// The game's whole-factor sizing: k = max(1, floor(target / art width + 0.5)).
-int factor_for(int art_w, int target_w) {
-    return std::max(1, static_cast<int>(std::floor(static_cast<double>(target_w) / art_w + 0.5)));
+// The game's own whole-factor sizing, so the sheet shows sprites as drawn.
+int factor_for(const Art& art, int target_w) {
+    return vextaris::fx::sprite_draw_size(art.w * vextaris::fx::ART_PX, art.h * vextaris::fx::ART_PX, target_w, 1,
+                                          vextaris::fx::ART_PX)
+        .k;
 }
 
 void blit_art(Image& img, const Art& art, int x0, int y0, int k) {
@@ -145,7 +149,7 @@ Image contact_sheet(const std::vector<Art>& arts, int zoom) {
         int x = PAD;
         int row_h = 0;
         for (const auto& [art, target] : row) {
-            const int k = factor_for(art->w, target);
+            const int k = factor_for(*art, target);
             std::string label = art->name + " " + std::to_string(art->w * k);
             const int cell_w = std::max(art->w * k, text_width(label));
             if (x + cell_w > SHEET_W - PAD && x > PAD) {

@@ -12,13 +12,6 @@ namespace {
 
 using vextaris::core::json;
 
-// The desktop shell's field, as the game is played on a computer.
-json desktop_geometry() {
-  return {{"W", 960},         {"H", 680},           {"is_mobile", false},    {"pillar", 38},
-          {"field_top", 80},  {"player_margin", 84}, {"player_min_y", 306.0}, {"player_max_y", 622},
-          {"player_start_y", 598}};
-}
-
 int usage(const char* why) {
   std::fprintf(stderr,
                "trace: %s\n"
@@ -32,7 +25,7 @@ int usage(const char* why) {
 
 int main(int argc, char** argv) {
   vextaris::core::TraceSpec spec;
-  json options = desktop_geometry();
+  json options = vextaris::core::desktop_options();
   options["difficulty"] = "NORMAL";
   options["ship"] = "quetzal";
   options["start_wave"] = 1;
