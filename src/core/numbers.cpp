@@ -145,6 +145,11 @@ bool _truthy(const json& value) {
   }
 }
 
+json _whole_json(double v) {
+  if (v >= -9223372036854775808.0 && v < 9223372036854775808.0) return static_cast<std::int64_t>(v);
+  return v;
+}
+
 double _or0(const json& v) {
   const double n = _to_number(v);
   return std::isnan(n) ? 0 : n;

@@ -44,6 +44,9 @@ double text_to_number(std::string_view text);
 // Any outside value: null 0, booleans 0/1, numbers themselves, texts as
 // above, lists and maps NaN.
 double _to_number(const json& v);
+// A whole-valued double as a JSON integer while 64 bits hold it (so it is
+// written without a fraction); beyond that the double itself.
+json _whole_json(double v);
 // Truth of an outside value: null, false, 0, "" and empty lists or maps are
 // false; everything else (NaN included) is true.
 bool _truthy(const json& v);

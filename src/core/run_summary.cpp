@@ -9,13 +9,6 @@ namespace vextaris::core {
 
 namespace {
 
-// A whole number as a JSON integer where it fits, so it is written without a
-// fraction; beyond that range it stays a double.
-json whole(double v) {
-  if (std::fabs(v) < 9.2e18) return static_cast<long long>(v);
-  return v;
-}
-
 double nan_to0(double v) { return std::isnan(v) ? 0 : v; }
 
 }  // namespace
@@ -23,7 +16,7 @@ double nan_to0(double v) { return std::isnan(v) ? 0 : v; }
 json run_summary(const Game& g) {
   return {{"score", g.score},
           {"wave", g.wave},
-          {"duration_s", whole(_js_round(g.duration_seconds()))},
+          {"duration_s", _whole_json(_js_round(g.duration_seconds()))},
           {"difficulty", g.difficulty}};
 }
 
@@ -77,7 +70,7 @@ std::optional<nlohmann::ordered_json> build_score_payload(const json& run) {
   const json* name = _field(run, {"name"});
   nlohmann::ordered_json out;
   out["name"] = sanitize_initials(name ? *name : json(nullptr));
-  out["score"] = whole(score);
+  out["score"] = _whole_json(score);
   out["difficulty"] = difficulty;
   out["wave"] = static_cast<long long>(wave);
   out["duration_s"] = static_cast<long long>(duration);

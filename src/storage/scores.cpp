@@ -10,13 +10,6 @@ namespace vextaris::storage {
 
 namespace {
 
-// A whole number as an integer while one can hold it; beyond that the
-// double itself, which still has no fraction.
-json whole(double v) {
-  if (v >= -9223372036854775808.0 && v < 9223372036854775808.0) return static_cast<std::int64_t>(v);
-  return v;
-}
-
 std::string utc_now() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -38,9 +31,9 @@ void sort_table(std::vector<ScoreEntry>& table) {
 }  // namespace
 
 json to_json(const ScoreEntry& e) {
-  return {{"name", e.name},         {"score", whole(e.score)},
+  return {{"name", e.name},         {"score", core::_whole_json(e.score)},
           {"difficulty", e.difficulty}, {"wave", e.wave},
-          {"duration_s", whole(e.duration_s)}, {"created_at", e.created_at}};
+          {"duration_s", core::_whole_json(e.duration_s)}, {"created_at", e.created_at}};
 }
 
 bool operator==(const ScoreEntry& a, const ScoreEntry& b) {
