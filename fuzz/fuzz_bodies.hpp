@@ -130,7 +130,7 @@ inline void muted_body(const std::uint8_t* data, std::size_t size) {
   put_file(storage::AUDIO_PREFS, data, size);
   const bool muted = storage::load_muted(scratch());
   const json v = storage::read_json(scratch() / storage::AUDIO_PREFS, json::object());
-  require(muted == (v.is_object() && v.contains("muted") && storage::_truthy(v["muted"])), "mute flag");
+  require(muted == (v.is_object() && v.contains("muted") && storage::truthy(v["muted"])), "mute flag");
 }
 
 }  // namespace vextaris::fuzz

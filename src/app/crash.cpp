@@ -139,7 +139,7 @@ std::string crash_header(std::tm t) {
          "  " + compiler_runtime() + "  " + platform::os_short_name() + " ===";
 }
 
-fs::path crash_log_path() { return storage::_path("crash.log"); }
+fs::path crash_log_path() { return storage::path("crash.log"); }
 
 std::optional<fs::path> write_crash_log(const Failure& failure) {
   try {

@@ -83,14 +83,14 @@ Input autopilot_input(const Game& g) {
   if (pick) {
     tx = pick->x;
   } else if (g.boss) {
-    tx = _clamp(g.boss->x + g.boss->dx_last * (p.y - g.boss->y) / 11.5, b.margin, b.W - b.margin);
+    tx = clamp(g.boss->x + g.boss->dx_last * (p.y - g.boss->y) / 11.5, b.margin, b.W - b.margin);
   } else if (!g.enemies.empty()) {
     const Enemy* low = &g.enemies.front();
     for (const Enemy& e : g.enemies)
       if (e.y > low->y) low = &e;
     tx = low->x;
   }
-  const double chase = _clamp(tx - p.x, -4.5, 4.5);
+  const double chase = clamp(tx - p.x, -4.5, 4.5);
 
   // Only threats that come near the ship's height within the lookahead can
   // add anything; dropping the rest first leaves every cost exactly as it
@@ -106,7 +106,7 @@ Input autopilot_input(const Game& g) {
     double cost = 0;
     double px = p.x;
     for (int s = 1; s <= AP_LOOKAHEAD; ++s) {
-      px = _clamp(px + mv, b.margin, b.W - b.margin);
+      px = clamp(px + mv, b.margin, b.W - b.margin);
       const double weight = 1 + (6 - s) * 0.05;
       for (const Threat& t : threats) {
         const double ex = t.x + t.vx * s - px;
@@ -135,7 +135,7 @@ Input autopilot_input(const Game& g) {
   }
 
   in.dx = best_dx;
-  in.dy = _clamp((b.start_y - p.y) * 0.1, -3, 3);
+  in.dy = clamp((b.start_y - p.y) * 0.1, -3, 3);
   const bool swamped = g.boss && g.boss->phase == 3 && g.enemy_bullets.size() > 24;
   in.emp = p.emp_count > 0 && (danger >= 3 || swamped);
   return in;

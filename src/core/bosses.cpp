@@ -117,7 +117,7 @@ void Game::_summon_adds(Boss& bo) {
   if (alive >= 4) return;
   const double W = bounds.W;
   for (int s : {-1, 1}) {
-    const double sx = _clamp(bo.x + 90 * s, bounds.pillar + 60, W - bounds.pillar - 60);
+    const double sx = clamp(bo.x + 90 * s, bounds.pillar + 60, W - bounds.pillar - 60);
     Enemy e = _make_enemy("calavera", sx, bounds.field_top + 200, wave,
                           {{"returning", true}, {"add", true}, {"phase", s < 0 ? 0.0 : 1.3}});
     // Rises out of the boss and slides down into its slot.

@@ -85,7 +85,7 @@ void Game::_update_enemies() {
     const double tx = e.mode == "sweep" ? e.base_x + e.dir * sweep_t * e.amp : e.base_x + sway;
     const double ty = e.base_y + std::sin(t * 0.08 + e.phase) * 5;
     if (e.type == "espejo") {
-      const double mx = _clamp(W - player.x + e.off, bounds.pillar + 40, W - bounds.pillar - 40);
+      const double mx = clamp(W - player.x + e.off, bounds.pillar + 40, W - bounds.pillar - 40);
       e.x += (mx - e.x) * 0.04;
       e.y = ty;
       if (--e.cool <= 0) {
@@ -127,7 +127,7 @@ void Game::_update_enemies() {
   // Formation shot, thinner as the formation thins.
   if (!enemies.empty()) {
     const double n = static_cast<double>(enemies.size());
-    const double thin = _clamp(std::sqrt(n / static_cast<double>(std::max(1LL, wave_size))), 0.5, 1);
+    const double thin = clamp(std::sqrt(n / static_cast<double>(std::max(1LL, wave_size))), 0.5, 1);
     if (_rand() < d.shot_rate * (1 + 0.03 * wf) * thin / 60) {
       const auto idx = std::min(enemies.size() - 1, static_cast<std::size_t>(std::floor(_rand() * n)));
       const Enemy& s = enemies[idx];

@@ -17,7 +17,7 @@ constexpr long long MAX_START_WAVE = 1'000'000'000;
 }  // namespace
 
 long long read_start_wave(const json& value) {
-  const double n = _to_number(value);
+  const double n = to_number(value);
   if (!std::isfinite(n)) return 1;
   const double f = std::floor(n);
   if (f <= 0) return 1;
@@ -27,16 +27,16 @@ long long read_start_wave(const json& value) {
 Input input_from_json(const json& in) {
   Input out;
   if (!in.is_object()) return out;
-  if (const json* t = _field(in, {"target"}); t && t->is_object() && !t->empty()) {
-    const json* x = _field(*t, {"x"});
-    const json* y = _field(*t, {"y"});
+  if (const json* t = field(in, {"target"}); t && t->is_object() && !t->empty()) {
+    const json* x = field(*t, {"x"});
+    const json* y = field(*t, {"y"});
     if (x && y && x->is_number() && y->is_number()) out.target = Point{x->get<double>(), y->get<double>()};
   }
-  if (const json* dx = _field(in, {"dx"}); dx && !dx->is_null()) out.dx = _or0(*dx);
-  if (const json* dy = _field(in, {"dy"}); dy && !dy->is_null()) out.dy = _or0(*dy);
-  if (const json* f = _field(in, {"fire"})) out.fire = _truthy(*f);
-  if (const json* p = _field(in, {"pick"}); p && p->is_number()) out.pick = p->get<double>();
-  if (const json* e = _field(in, {"emp"})) out.emp = _truthy(*e);
+  if (const json* dx = field(in, {"dx"}); dx && !dx->is_null()) out.dx = _or0(*dx);
+  if (const json* dy = field(in, {"dy"}); dy && !dy->is_null()) out.dy = _or0(*dy);
+  if (const json* f = field(in, {"fire"})) out.fire = truthy(*f);
+  if (const json* p = field(in, {"pick"}); p && p->is_number()) out.pick = p->get<double>();
+  if (const json* e = field(in, {"emp"})) out.emp = truthy(*e);
   return out;
 }
 
@@ -52,7 +52,7 @@ Game::Game(const json& options, Rng rng, OnEvent on_event)
 
   bounds.W = _finite_field(o, "W", bounds.W);
   bounds.H = _finite_field(o, "H", bounds.H);
-  if (const json* m = _field(o, {"is_mobile"}); m && !m->is_null()) bounds.is_mobile = _truthy(*m);
+  if (const json* m = field(o, {"is_mobile"}); m && !m->is_null()) bounds.is_mobile = truthy(*m);
   bounds.pillar = _finite_field(o, "pillar", bounds.pillar);
   bounds.field_top = _finite_field(o, "field_top", bounds.field_top);
   bounds.margin = _finite_field(o, "player_margin", bounds.margin);
@@ -96,8 +96,8 @@ double Game::duration_seconds() const { return static_cast<double>(tick) / 60.0;
 
 void Game::set_bounds(const json& patch) {
   patch_bounds(bounds, patch);
-  player.x = _clamp(player.x, bounds.margin, bounds.W - bounds.margin);
-  player.y = _clamp(player.y, bounds.min_y, bounds.max_y);
+  player.x = clamp(player.x, bounds.margin, bounds.W - bounds.margin);
+  player.y = clamp(player.y, bounds.min_y, bounds.max_y);
 }
 
 long long Game::_award(double base_pts, bool chain) {
@@ -221,8 +221,8 @@ void Game::step(const Input& input) {
     player.y += input.dy * s;
   }
   player.x += wind;
-  player.x = _clamp(player.x, bounds.margin, bounds.W - bounds.margin);
-  player.y = _clamp(player.y, bounds.min_y, bounds.max_y);
+  player.x = clamp(player.x, bounds.margin, bounds.W - bounds.margin);
+  player.y = clamp(player.y, bounds.min_y, bounds.max_y);
 
   // 8. Fire.
   if (input.fire) _fire_weapon();

@@ -25,7 +25,7 @@ bool Game::_spawn_beam(double x, double w, int warn, int life, const std::string
   if (hazards.size() >= static_cast<std::size_t>(MAX_HAZARDS) ||
       count_kind(hazards, "beam") >= static_cast<std::size_t>(MAX_BEAMS))
     return false;
-  x = _clamp(x, bounds.pillar + 40, bounds.W - bounds.pillar - 40);
+  x = clamp(x, bounds.pillar + 40, bounds.W - bounds.pillar - 40);
   Hazard h;
   h.kind = "beam";
   h.x = x;
@@ -94,7 +94,7 @@ void Game::_update_hazards() {
     if (beam_cool <= 0) {
       if (count_kind(hazards, "beam") == 0) {
         const double d1 = _rand();
-        const double bx = _clamp(player.x + (d1 - 0.5) * 240, bounds.pillar + 40, W - bounds.pillar - 40);
+        const double bx = clamp(player.x + (d1 - 0.5) * 240, bounds.pillar + 40, W - bounds.pillar - 40);
         _spawn_beam(bx, BEAM_W, BEAM_WARN, BEAM_LIFE, "flare");
         if (sector >= 5 && std::abs(W - 2 * bx) > 140) _spawn_beam(W - bx, BEAM_W, BEAM_WARN, BEAM_LIFE, "flare");
         const double d2 = _rand();

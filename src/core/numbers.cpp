@@ -106,7 +106,7 @@ double text_to_number(std::string_view text) {
   return std::strtod(s.c_str(), nullptr);
 }
 
-double _to_number(const json& v) {
+double to_number(const json& v) {
   switch (v.type()) {
     case json::value_t::null:
     case json::value_t::discarded:
@@ -126,7 +126,7 @@ double _to_number(const json& v) {
   }
 }
 
-bool _truthy(const json& value) {
+bool truthy(const json& value) {
   switch (value.type()) {
     case json::value_t::null:
     case json::value_t::discarded:
@@ -145,17 +145,17 @@ bool _truthy(const json& value) {
   }
 }
 
-json _whole_json(double v) {
+json whole_json(double v) {
   if (v >= -9223372036854775808.0 && v < 9223372036854775808.0) return static_cast<std::int64_t>(v);
   return v;
 }
 
 double _or0(const json& v) {
-  const double n = _to_number(v);
+  const double n = to_number(v);
   return std::isnan(n) ? 0 : n;
 }
 
-const json* _field(const json& o, std::initializer_list<std::string_view> names) {
+const json* field(const json& o, std::initializer_list<std::string_view> names) {
   if (!o.is_object()) return nullptr;
   for (std::string_view n : names) {
     auto it = o.find(n);
@@ -165,8 +165,8 @@ const json* _field(const json& o, std::initializer_list<std::string_view> names)
 }
 
 double _num_field(const json& o, std::initializer_list<std::string_view> names) {
-  const json* f = _field(o, names);
-  return f ? _to_number(*f) : std::nan("");
+  const json* f = field(o, names);
+  return f ? to_number(*f) : std::nan("");
 }
 
 json _get(const json& o, std::string_view key, const json& fallback) {
@@ -176,16 +176,16 @@ json _get(const json& o, std::string_view key, const json& fallback) {
 }
 
 double _finite_field(const json& o, std::string_view key, double fallback) {
-  const json* f = _field(o, {key});
+  const json* f = field(o, {key});
   if (!f || f->is_null()) return fallback;
-  const double v = _to_number(*f);
+  const double v = to_number(*f);
   return std::isfinite(v) ? v : fallback;
 }
 
 double _stat_number(const json& stats, std::string_view snake, std::string_view camel) {
-  const json* f = _field(stats, {snake, camel});
+  const json* f = field(stats, {snake, camel});
   if (!f) return 0;
-  const double n = _to_number(*f);
+  const double n = to_number(*f);
   return std::isnan(n) ? 0 : n;
 }
 
@@ -194,7 +194,7 @@ double combo_multiplier(double combo) {
 }
 
 Rng create_rng(const json& seed) {
-  double s = _to_number(seed);
+  double s = to_number(seed);
   if (!std::isfinite(s)) s = 0;
   s = std::fmod(std::trunc(s), 4294967296.0);
   if (s < 0) s += 4294967296.0;

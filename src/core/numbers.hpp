@@ -20,7 +20,7 @@ double _js_round(double x);
 // floor of a finite value; NaN and infinities come back unchanged.
 double _floor(double x);
 bool _is_finite(double x);
-constexpr double _clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
+constexpr double clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
 
 // Euclidean distance below r. The cheap box test first gives the same answer
 // as hypot alone (hypot is never below the larger leg), at a fraction of the
@@ -43,20 +43,20 @@ constexpr long long floor_mod(long long a, long long b) { return a - floor_div(a
 double text_to_number(std::string_view text);
 // Any outside value: null 0, booleans 0/1, numbers themselves, texts as
 // above, lists and maps NaN.
-double _to_number(const json& v);
+double to_number(const json& v);
 // A whole-valued double as a JSON integer while 64 bits hold it (so it is
 // written without a fraction); beyond that the double itself.
-json _whole_json(double v);
+json whole_json(double v);
 // Truth of an outside value: null, false, 0, "" and empty lists or maps are
 // false; everything else (NaN included) is true.
-bool _truthy(const json& v);
-// _to_number, but 0 for NaN.
+bool truthy(const json& v);
+// to_number, but 0 for NaN.
 double _or0(const json& v);
 
 // The first of the names that o has (a key counts even when null), or null
 // pointer when none is there or o is not a map.
-const json* _field(const json& o, std::initializer_list<std::string_view> names);
-// _to_number of the first present field; NaN when none is present.
+const json* field(const json& o, std::initializer_list<std::string_view> names);
+// to_number of the first present field; NaN when none is present.
 double _num_field(const json& o, std::initializer_list<std::string_view> names);
 json _get(const json& o, std::string_view key, const json& fallback);
 // The field's lenient number when present, not null and finite; else fallback.

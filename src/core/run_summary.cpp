@@ -16,7 +16,7 @@ double nan_to0(double v) { return std::isnan(v) ? 0 : v; }
 json run_summary(const Game& g) {
   return {{"score", g.score},
           {"wave", g.wave},
-          {"duration_s", _whole_json(_js_round(g.duration_seconds()))},
+          {"duration_s", whole_json(_js_round(g.duration_seconds()))},
           {"difficulty", g.difficulty}};
 }
 
@@ -34,11 +34,11 @@ json run_stats(const Game& g) {
 }
 
 double max_plausible_score(double duration_s) {
-  const double d = _clamp(nan_to0(duration_s), 0, LIMITS.MAX_DURATION_S);
+  const double d = clamp(nan_to0(duration_s), 0, LIMITS.MAX_DURATION_S);
   return std::min(static_cast<double>(LIMITS.SCORE_CAP), std::floor(LIMITS.SCORE_RATE * d + LIMITS.SCORE_BASE));
 }
 
-double max_plausible_score(const json& duration_s) { return max_plausible_score(_to_number(duration_s)); }
+double max_plausible_score(const json& duration_s) { return max_plausible_score(to_number(duration_s)); }
 
 bool is_plausible_run(const json& run) {
   const double score = _num_field(run, {"score"});
@@ -55,22 +55,22 @@ std::optional<nlohmann::ordered_json> build_score_payload(const json& run) {
 
   double wave = _num_field(run, {"wave"});
   wave = (std::isnan(wave) || wave == 0) ? 1 : _floor(wave);
-  wave = _clamp(wave, 1, 200);
+  wave = clamp(wave, 1, 200);
 
   double duration = std::floor(nan_to0(_num_field(run, {"duration_s", "durationS"})));
   duration = std::max({duration, 5.0, LIMITS.MIN_SECONDS_PER_WAVE * (wave - 1)});
   duration = std::min(duration, static_cast<double>(LIMITS.MAX_DURATION_S));
 
   std::string difficulty = "NORMAL";
-  if (const json* d = _field(run, {"difficulty"}); d && d->is_string()) {
+  if (const json* d = field(run, {"difficulty"}); d && d->is_string()) {
     const auto& text = d->get_ref<const std::string&>();
     if (std::find(DIFFICULTIES.begin(), DIFFICULTIES.end(), text) != DIFFICULTIES.end()) difficulty = text;
   }
 
-  const json* name = _field(run, {"name"});
+  const json* name = field(run, {"name"});
   nlohmann::ordered_json out;
   out["name"] = sanitize_initials(name ? *name : json(nullptr));
-  out["score"] = _whole_json(score);
+  out["score"] = whole_json(score);
   out["difficulty"] = difficulty;
   out["wave"] = static_cast<long long>(wave);
   out["duration_s"] = static_cast<long long>(duration);

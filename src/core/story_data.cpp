@@ -17,18 +17,18 @@ int _sector_index(double sector) {
   return (r + 2) % 4 + 2;
 }
 
-int _sector_index(const nlohmann::json& sector) { return _sector_index(_to_number(sector)); }
+int _sector_index(const nlohmann::json& sector) { return _sector_index(to_number(sector)); }
 
 const SectorEntry& sector_entry(double sector) {
   return SECTORS[static_cast<std::size_t>(_sector_index(sector) - 1)];
 }
 
-const SectorEntry& sector_entry(const nlohmann::json& sector) { return sector_entry(_to_number(sector)); }
+const SectorEntry& sector_entry(const nlohmann::json& sector) { return sector_entry(to_number(sector)); }
 
 std::string_view boss_id_for_sector(double sector) { return sector_entry(sector).boss; }
 
 std::string_view boss_id_for_sector(const nlohmann::json& sector) {
-  return boss_id_for_sector(_to_number(sector));
+  return boss_id_for_sector(to_number(sector));
 }
 
 int sector_lap(double sector) {
@@ -39,7 +39,7 @@ int sector_lap(double sector) {
   return lap >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(lap);
 }
 
-int sector_lap(const nlohmann::json& sector) { return sector_lap(_to_number(sector)); }
+int sector_lap(const nlohmann::json& sector) { return sector_lap(to_number(sector)); }
 
 const UpgradeText* upgrade_text(std::string_view id) {
   for (const UpgradeText& u : UPGRADE_TEXTS)

@@ -64,16 +64,16 @@ Enemy _make_enemy(std::string_view type, double x, double y, long long wave, con
     const std::string& k = it.key();
     const json& v = it.value();
     if (k == "mode" && v.is_string()) e.mode = v.get<std::string>();
-    else if (k == "dir") e.dir = _to_number(v) < 0 ? -1 : 1;
-    else if (k == "amp") e.amp = _to_number(v);
-    else if (k == "phase") e.phase = _to_number(v);
-    else if (k == "off") e.off = _to_number(v);
+    else if (k == "dir") e.dir = to_number(v) < 0 ? -1 : 1;
+    else if (k == "amp") e.amp = to_number(v);
+    else if (k == "phase") e.phase = to_number(v);
+    else if (k == "off") e.off = to_number(v);
     else if (k == "cool") e.cool = static_cast<int>(_or0(v));
     else if (k == "add") e.add = v.is_boolean() ? v.get<bool>() : _or0(v) != 0;
     else if (k == "hp") e.hp = static_cast<long long>(_or0(v));
     else if (k == "pts") e.pts = static_cast<int>(_or0(v));
-    else if (k == "vx") e.vx = _to_number(v);
-    else if (k == "vy") e.vy = _to_number(v);
+    else if (k == "vx") e.vx = to_number(v);
+    else if (k == "vy") e.vy = to_number(v);
     else if (k == "diving" && v.is_boolean()) e.diving = v.get<bool>();
     else if (k == "returning" && v.is_boolean()) e.returning = v.get<bool>();
   }
@@ -90,7 +90,7 @@ void patch_bounds(Bounds& out, const json& b) {
   num("min_y", out.min_y);
   num("max_y", out.max_y);
   num("start_y", out.start_y);
-  if (const json* m = _field(b, {"is_mobile"}); m && !m->is_null()) out.is_mobile = _truthy(*m);
+  if (const json* m = field(b, {"is_mobile"}); m && !m->is_null()) out.is_mobile = truthy(*m);
 }
 
 Bounds bounds_from_json(const json& b) {
@@ -132,7 +132,7 @@ std::vector<Enemy> build_formation(long long wave, const Bounds& bounds) {
     const long long rows = std::min(4LL, 2 + floor_div(wave, 3));
     const long long cols = std::min(max_cols - 1, 5 + floor_div(wave, 4));
     const double start = (W - static_cast<double>(cols - 1) * spacing) / 2;
-    const double amp = _clamp(70, 0, start - bounds.pillar - 30);
+    const double amp = clamp(70, 0, start - bounds.pillar - 30);
     for (long long r = 0; r < rows; ++r)
       for (long long c = 0; c < cols; ++c) {
         const char* type = r == 0 ? "commander" : r % 2 == 1 ? "striker" : "swarmer";

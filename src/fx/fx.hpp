@@ -85,7 +85,7 @@ constexpr double _floor(double y) {
 // floor(x + 0.5): unlike the simulation's _js_round, the largest double
 // below 0.5 gives 1 here, because x + 0.5 already rounds up to 1.0.
 constexpr double js_round(double x) { return _floor(x + 0.5); }
-constexpr double clamp(double v, double lo, double hi) { return core::_clamp(v, lo, hi); }
+using core::clamp;
 
 constexpr int _hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

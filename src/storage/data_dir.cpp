@@ -24,7 +24,7 @@ fs::path data_dir_for(Os os, const platform::EnvLookup& env) {
 
 fs::path data_dir() { return data_dir_for(platform::current_os(), platform::process_env); }
 
-fs::path _path(std::string_view name, const fs::path& directory) {
+fs::path path(std::string_view name, const fs::path& directory) {
   return (directory.empty() ? data_dir() : directory) / fs::path(name);
 }
 

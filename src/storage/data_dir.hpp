@@ -16,6 +16,6 @@ std::filesystem::path data_dir();
 std::filesystem::path data_dir_for(platform::Os os, const platform::EnvLookup& env);
 
 // The file name in directory, or in data_dir() when directory is empty.
-std::filesystem::path _path(std::string_view name, const std::filesystem::path& directory = {});
+std::filesystem::path path(std::string_view name, const std::filesystem::path& directory = {});
 
 }  // namespace vextaris::storage

@@ -474,14 +474,14 @@ bool write_json_atomic(const fs::path& path, const json& data) {
   }
 }
 
-double js_number(const json* value) { return value ? core::_to_number(*value) : 0.0; }
+double js_number(const json* value) { return value ? core::to_number(*value) : 0.0; }
 
-double js_number(const json& value) { return core::_to_number(value); }
+double js_number(const json& value) { return core::to_number(value); }
 
-double clamp(double v, double lo, double hi) { return core::_clamp(v, lo, hi); }
+double clamp(double v, double lo, double hi) { return core::clamp(v, lo, hi); }
 
 const json* run_field(const json& run, std::initializer_list<std::string_view> names) {
-  return core::_field(run, names);
+  return core::field(run, names);
 }
 
 std::recursive_mutex& persistence_lock() {

@@ -21,7 +21,7 @@ bool operator==(const Player& a, const Player& b) {
 namespace {
 
 Player load(const Dir& directory, bool& unreadable) {
-  json data = _read_json(_path(PLAYER_FILE, directory), json::object(), unreadable);
+  json data = _read_json(path(PLAYER_FILE, directory), json::object(), unreadable);
   if (!data.is_object()) data = json::object();
   const auto get = [&](const char* key) { return data.value(key, json()); };
   Player p;
@@ -61,8 +61,8 @@ bool save_player(const PlayerUpdate& u, const Dir& directory) {
     if (!u.max_sector.is_null()) p.max_sector = std::max(p.max_sector, _progress_int(u.max_sector));
     if (!u.max_boss_sector.is_null())
       p.max_boss_sector = std::max(p.max_boss_sector, _progress_int(u.max_boss_sector));
-    if (!u.intro_seen.is_null()) p.intro_seen = _truthy(u.intro_seen);
-    return write_json_atomic(_path(PLAYER_FILE, directory), to_json(p));
+    if (!u.intro_seen.is_null()) p.intro_seen = truthy(u.intro_seen);
+    return write_json_atomic(path(PLAYER_FILE, directory), to_json(p));
   } catch (...) {
     return false;
   }

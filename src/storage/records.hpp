@@ -39,7 +39,7 @@ std::string sanitize_difficulty(const json& raw);
 // One of SHIP_IDS exactly, else "quetzal".
 std::string sanitize_ship(const json& raw);
 // Null, false, 0, "", [] and {} are false; every other value is true.
-using core::_truthy;
+using core::truthy;
 // The first present field of run, rounded down; fallback when none is
 // present or its number is not finite.
 double _int_field(const json& run, std::initializer_list<std::string_view> names, double fallback);

@@ -31,9 +31,9 @@ void sort_table(std::vector<ScoreEntry>& table) {
 }  // namespace
 
 json to_json(const ScoreEntry& e) {
-  return {{"name", e.name},         {"score", core::_whole_json(e.score)},
+  return {{"name", e.name},         {"score", core::whole_json(e.score)},
           {"difficulty", e.difficulty}, {"wave", e.wave},
-          {"duration_s", core::_whole_json(e.duration_s)}, {"created_at", e.created_at}};
+          {"duration_s", core::whole_json(e.duration_s)}, {"created_at", e.created_at}};
 }
 
 bool operator==(const ScoreEntry& a, const ScoreEntry& b) {
@@ -61,7 +61,7 @@ std::optional<ScoreEntry> _clean_entry(const json& raw) {
 namespace {
 
 std::vector<ScoreEntry> load_table(const Dir& directory, bool& unreadable) {
-  const json data = _read_json(_path(SCORES_FILE, directory), json(), unreadable);
+  const json data = _read_json(path(SCORES_FILE, directory), json(), unreadable);
   const json* rows = &data;
   if (data.is_object()) {
     static const json NONE;
@@ -112,7 +112,7 @@ std::optional<int> add_score(const json& name, const json& run, const Dir& direc
 
     json rows = json::array();
     for (const ScoreEntry& e : table) rows.push_back(to_json(e));
-    if (!write_json_atomic(_path(SCORES_FILE, directory), {{"version", 1}, {"scores", std::move(rows)}}))
+    if (!write_json_atomic(path(SCORES_FILE, directory), {{"version", 1}, {"scores", std::move(rows)}}))
       return std::nullopt;
     return static_cast<int>(rank);
   } catch (...) {

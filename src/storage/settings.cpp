@@ -73,7 +73,7 @@ Settings normalize_settings(const json& raw) {
 Settings load_settings(const Dir& directory) {
   try {
     std::lock_guard lock(persistence_lock());
-    return normalize_settings(read_json(_path(SETTINGS_FILE, directory)));
+    return normalize_settings(read_json(path(SETTINGS_FILE, directory)));
   } catch (...) {
     return {};
   }
@@ -82,7 +82,7 @@ Settings load_settings(const Dir& directory) {
 bool save_settings(const json& settings, const Dir& directory) {
   try {
     std::lock_guard lock(persistence_lock());
-    return write_json_atomic(_path(SETTINGS_FILE, directory), to_json(normalize_settings(settings)));
+    return write_json_atomic(path(SETTINGS_FILE, directory), to_json(normalize_settings(settings)));
   } catch (...) {
     return false;
   }
@@ -98,10 +98,10 @@ bool save_settings(const Settings& settings, const Dir& directory) {
 
 bool load_muted(const Dir& directory) {
   try {
-    const json v = read_json(_path(AUDIO_PREFS, directory), json::object());
+    const json v = read_json(path(AUDIO_PREFS, directory), json::object());
     if (!v.is_object()) return false;
     const auto it = v.find("muted");
-    return it != v.end() && _truthy(*it);
+    return it != v.end() && truthy(*it);
   } catch (...) {
     return false;
   }
@@ -109,7 +109,7 @@ bool load_muted(const Dir& directory) {
 
 bool save_muted(const json& muted, const Dir& directory) {
   try {
-    return write_json_atomic(_path(AUDIO_PREFS, directory), {{"muted", _truthy(muted)}});
+    return write_json_atomic(path(AUDIO_PREFS, directory), {{"muted", truthy(muted)}});
   } catch (...) {
     return false;
   }

@@ -408,7 +408,7 @@ TEST(BossSummon, PairsOfSkullsSlideIntoSlotsUpToTheCap) {
       if (t == 300 && ph == 3) {
         ASSERT_EQ(g.enemies.size(), 2u);
         const Boss& bo = *g.boss;
-        const double slot_x[] = {_clamp(bo.x - 90, 98, 862), _clamp(bo.x + 90, 98, 862)};
+        const double slot_x[] = {clamp(bo.x - 90, 98, 862), clamp(bo.x + 90, 98, 862)};
         for (std::size_t k = 0; k < 2; ++k) {
           const Enemy& e = g.enemies[k];
           EXPECT_EQ(e.type, "calavera");

@@ -29,7 +29,7 @@ TEST(Numbers, LenientConversionOfOutsideValues) {
       {"0x20000000000001", 9007199254740992.0}, {"0x20000000000003", 9007199254740996.0},
   };
   for (const auto& c : cases)
-    EXPECT_TRUE(same(_to_number(c.v), c.want)) << c.v.dump() << " gave " << _to_number(c.v);
+    EXPECT_TRUE(same(to_number(c.v), c.want)) << c.v.dump() << " gave " << to_number(c.v);
   EXPECT_EQ(_or0("abc"), 0);
   EXPECT_EQ(_or0("-3"), -3);
 }
@@ -48,9 +48,9 @@ TEST(Numbers, HalfUpRounding) {
 
 TEST(Numbers, FieldsAndStatistics) {
   const json o{{"wave", nullptr}, {"maxSector", "4"}, {"score", "x"}};
-  ASSERT_NE(_field(o, {"wave"}), nullptr);  // present even when null
-  EXPECT_TRUE(_field(o, {"wave"})->is_null());
-  EXPECT_EQ(_field(o, {"nope"}), nullptr);
+  ASSERT_NE(field(o, {"wave"}), nullptr);  // present even when null
+  EXPECT_TRUE(field(o, {"wave"})->is_null());
+  EXPECT_EQ(field(o, {"nope"}), nullptr);
   EXPECT_TRUE(std::isnan(_num_field(o, {"nope"})));
   EXPECT_EQ(_num_field(o, {"nope", "maxSector"}), 4);
   EXPECT_EQ(_stat_number(o, "max_sector", "maxSector"), 4);

@@ -45,7 +45,7 @@ TEST(DataDir, ReadsTheEnvironmentOnEveryCall) {
   EXPECT_EQ(storage::data_dir(), "/tmp/first");
   setenv("VEXTARIS_DATA_DIR", "/tmp/second", 1);
   EXPECT_EQ(storage::data_dir(), "/tmp/second");
-  EXPECT_EQ(storage::_path("scores.json"), "/tmp/second/scores.json");
-  EXPECT_EQ(storage::_path("scores.json", "/elsewhere"), "/elsewhere/scores.json");
+  EXPECT_EQ(storage::path("scores.json"), "/tmp/second/scores.json");
+  EXPECT_EQ(storage::path("scores.json", "/elsewhere"), "/elsewhere/scores.json");
   unsetenv("VEXTARIS_DATA_DIR");
 }

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     } else if (flag == "--start-wave") {
       options["start_wave"] = value;
     } else if (flag == "--ticks") {
-      const double t = vextaris::core::_to_number(json(value));
+      const double t = vextaris::core::to_number(json(value));
       if (!(t >= 0) || t > 1e12) return usage("--ticks wants a count of ticks");
       spec.ticks = static_cast<long long>(t);
     } else {
