@@ -4,10 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "core/rules.hpp"
+
 namespace vextaris::app {
 
-inline constexpr int LOGICAL_W = 960;
-inline constexpr int LOGICAL_H = 680;
+using core::LOGICAL_H;
+using core::LOGICAL_W;
 inline constexpr int W = LOGICAL_W;
 inline constexpr int H = LOGICAL_H;
 

@@ -73,7 +73,7 @@ Game::Game(const json& options, Rng rng, OnEvent on_event)
 }
 
 json desktop_options(const json& extra) {
-  json o{{"W", 960},         {"H", 680},            {"is_mobile", false},    {"pillar", 38},
+  json o{{"W", LOGICAL_W},   {"H", LOGICAL_H},            {"is_mobile", false},    {"pillar", 38},
          {"field_top", 80},  {"player_margin", 84}, {"player_min_y", 306.0}, {"player_max_y", 622},
          {"player_start_y", 598}};
   if (extra.is_object())

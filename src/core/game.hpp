@@ -141,7 +141,7 @@ class Game {
 
 Game create_game(const json& options = json::object(), Rng rng = nullptr, OnEvent on_event = nullptr);
 
-// The field as the desktop shell plays it (960 x 680, side pillars of 38),
+// The field as the desktop shell plays it (the logical picture, side pillars of 38),
 // with the fields of `extra` laid over it.
 json desktop_options(const json& extra = json::object());
 

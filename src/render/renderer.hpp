@@ -30,8 +30,8 @@ inline const std::string GOLD_SHADOW = fx::mix_hex(fx::PALETTE.gold, fx::PALETTE
 inline constexpr std::array<std::pair<int, int>, 6> SHAKE{{{1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {0, 1}, {1, 0}}};
 
 struct View {
-  double W = 960;
-  double H = 680;
+  double W = core::LOGICAL_W;
+  double H = core::LOGICAL_H;
   double px_scale = 1;
   double css_scale = 1;
   double pillar = 38;
