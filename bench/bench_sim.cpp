@@ -33,7 +33,8 @@ Game max_load() {
     e.diving = i % 6 == 0;
     e.vy = e.diving ? 3 : 0;
     e.cool = 1;
-    g._add_enemy(e);
+    e.uid = ++g.uid_counter;
+    g.enemies.push_back(e);
   }
   for (int i = 0; i < MAX_ENEMY_BULLETS; ++i) {
     const double a = i * 0.7;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game.hpp"
+#include "core/game_steps.hpp"
 #include "core/waves.hpp"
 
 namespace vextaris::core {
@@ -15,14 +15,14 @@ int boss_phase_for(double hp, double max_hp) {
   return r > 0.66 ? 1 : r > 0.33 ? 2 : 3;
 }
 
-Boss Game::_make_boss(std::string_view id) const {
+Boss _make_boss(const Game& g, std::string_view id) {
   Boss b;
   b.id = std::string(id);
-  b.x = bounds.W / 2;
-  b.y = bounds.field_top + BOSS_SPAWN_DY + (id == "mictlantecuhtli" ? 46 : 0);
+  b.x = g.bounds.W / 2;
+  b.y = g.bounds.field_top + BOSS_SPAWN_DY + (id == "mictlantecuhtli" ? 46 : 0);
   b.vx = id == "mictlantecuhtli" ? 1.8 : id == "huitzilopochtli" ? 2.2 : 2.6;
-  b.hp = b.max_hp = boss_stats(wave).hp;
-  if (id == "tezcatlipoca") b.decoy = Decoy{bounds.W / 2, b.y};
+  b.hp = b.max_hp = boss_stats(g.wave).hp;
+  if (id == "tezcatlipoca") b.decoy = Decoy{g.bounds.W / 2, b.y};
   return b;
 }
 
@@ -37,14 +37,14 @@ int serpent_set(long long t, int ph) { return static_cast<int>(floor_mod(t / 360
 
 }  // namespace
 
-void Game::_update_boss() {
-  if (!boss) return;
-  Boss& bo = *boss;
-  const double sm = diff().speed_mult;
+void _update_boss(Game& g) {
+  if (!g.boss) return;
+  Boss& bo = *g.boss;
+  const double sm = g.diff().speed_mult;
   const double ps = phase_speed(bo.phase);
-  const double W = bounds.W;
-  const double margin = bounds.is_mobile ? 110 : 170;
-  const double base = bounds.field_top + BOSS_SPAWN_DY;
+  const double W = g.bounds.W;
+  const double margin = g.bounds.is_mobile ? 110 : 170;
+  const double base = g.bounds.field_top + BOSS_SPAWN_DY;
 
   const double x0 = bo.x;
   if (bo.id == "quetzalcoatl") {
@@ -66,121 +66,121 @@ void Game::_update_boss() {
   ++bo.shoot_timer;
   const long long t = bo.shoot_timer;
   const int ph = bo.phase;
-  if (bo.id == "tlaloc") _set_rain(bo, t, ph);
-  else if (bo.id == "mictlantecuhtli") _set_death(bo, t, ph, true);
-  else if (bo.id == "tezcatlipoca") _set_mirror(bo, t, ph);
-  else if (bo.id == "huitzilopochtli") _set_sun(bo, t, ph);
+  if (bo.id == "tlaloc") _set_rain(g, bo, t, ph);
+  else if (bo.id == "mictlantecuhtli") _set_death(g, bo, t, ph, true);
+  else if (bo.id == "tezcatlipoca") _set_mirror(g, bo, t, ph);
+  else if (bo.id == "huitzilopochtli") _set_sun(g, bo, t, ph);
   else if (bo.id == "quetzalcoatl") {
     switch (serpent_set(t, ph)) {
-      case 0: _set_rain(bo, t, ph); break;
-      case 1: _set_death(bo, t, ph, false); break;
-      case 2: _set_mirror(bo, t, ph); break;
-      default: _set_sun(bo, t, ph); break;
+      case 0: _set_rain(g, bo, t, ph); break;
+      case 1: _set_death(g, bo, t, ph, false); break;
+      case 2: _set_mirror(g, bo, t, ph); break;
+      default: _set_sun(g, bo, t, ph); break;
     }
   }
   // A swap may have moved the boss.
   if (bo.decoy) bo.decoy->x = W - bo.x;
 }
 
-void Game::_set_rain(Boss& bo, long long t, int ph) {
-  const double sm = diff().speed_mult;
+void _set_rain(Game& g, Boss& bo, long long t, int ph) {
+  const double sm = g.diff().speed_mult;
   const Point at{bo.x, bo.y};
-  if (t % (ph == 3 ? 40 : 46) == 0) _fan(at, 5, 18, 1.35, 5.2 * sm);
-  if (ph >= 2 && t % 70 == 0) _aimed_burst(at, 3, 0.18, 4.4 * sm);
-  if (ph == 3 && t % 90 == 0) _ring(at, 12, 3.2 * sm, static_cast<double>(bo.shoot_timer) * 0.01);
+  if (t % (ph == 3 ? 40 : 46) == 0) _fan(g, at, 5, 18, 1.35, 5.2 * sm);
+  if (ph >= 2 && t % 70 == 0) _aimed_burst(g, at, 3, 0.18, 4.4 * sm);
+  if (ph == 3 && t % 90 == 0) _ring(g, at, 12, 3.2 * sm, static_cast<double>(bo.shoot_timer) * 0.01);
   const long long n = ph == 1 ? 120 : ph == 2 ? 100 : 90;
   if (t % n == 0) {
     const long long i = t / n;
-    const int cols = content().drop_cols;
-    const double gap = (bounds.W - 2 * bounds.pillar - 80) / cols;
+    const int cols = g.content().drop_cols;
+    const double gap = (g.bounds.W - 2 * g.bounds.pillar - 80) / cols;
     for (int c = 0; c < cols; ++c) {
-      double x = bounds.pillar + 40 + c * gap;
+      double x = g.bounds.pillar + 40 + c * gap;
       // Successive curtains alternate, so no lane stays safe.
       if (i % 2 == 1) x += gap / 2;
-      _push_enemy_bullet(x, bounds.field_top + 20, 0, 3.6 * sm);
+      _push_enemy_bullet(g, x, g.bounds.field_top + 20, 0, 3.6 * sm);
     }
   }
-  if (ph == 3 && t % 180 == 0) _spawn_beam(player.x, 34, 45, 14, "lightning");
+  if (ph == 3 && t % 180 == 0) _spawn_beam(g, g.player.x, 34, 45, 14, "lightning");
 }
 
-void Game::_set_death(Boss& bo, long long t, int ph, bool summon) {
-  const double sm = diff().speed_mult;
+void _set_death(Game& g, Boss& bo, long long t, int ph, bool summon) {
+  const double sm = g.diff().speed_mult;
   const Point at{bo.x, bo.y};
-  if (t % (ph == 1 ? 80 : ph == 2 ? 70 : 55) == 0) _aimed_burst(at, ph == 1 ? 3 : 5, 0.2, 3.8 * sm);
-  if (t % (ph == 3 ? 70 : 90) == 0) _fan(at, ph == 1 ? 3 : 5, 26, 0.9, 3.6 * sm);
-  if (ph == 3 && t % 150 == 0) _ring(at, 10, 2.6 * sm, static_cast<double>(bo.shoot_timer) * 0.01);
-  if (summon && ((ph == 2 && t % 360 == 0) || (ph == 3 && t % 300 == 0))) _summon_adds(bo);
+  if (t % (ph == 1 ? 80 : ph == 2 ? 70 : 55) == 0) _aimed_burst(g, at, ph == 1 ? 3 : 5, 0.2, 3.8 * sm);
+  if (t % (ph == 3 ? 70 : 90) == 0) _fan(g, at, ph == 1 ? 3 : 5, 26, 0.9, 3.6 * sm);
+  if (ph == 3 && t % 150 == 0) _ring(g, at, 10, 2.6 * sm, static_cast<double>(bo.shoot_timer) * 0.01);
+  if (summon && ((ph == 2 && t % 360 == 0) || (ph == 3 && t % 300 == 0))) _summon_adds(g, bo);
 }
 
-void Game::_summon_adds(Boss& bo) {
-  const auto alive = std::count_if(enemies.begin(), enemies.end(), [](const Enemy& e) { return e.add && e.hp > 0; });
+void _summon_adds(Game& g, Boss& bo) {
+  const auto alive = std::count_if(g.enemies.begin(), g.enemies.end(), [](const Enemy& e) { return e.add && e.hp > 0; });
   if (alive >= 4) return;
-  const double W = bounds.W;
+  const double W = g.bounds.W;
   for (int s : {-1, 1}) {
-    const double sx = clamp(bo.x + 90 * s, bounds.pillar + 60, W - bounds.pillar - 60);
-    Enemy e = _make_enemy("calavera", sx, bounds.field_top + 200, wave,
+    const double sx = clamp(bo.x + 90 * s, g.bounds.pillar + 60, W - g.bounds.pillar - 60);
+    Enemy e = _make_enemy("calavera", sx, g.bounds.field_top + 200, g.wave,
                           {{"returning", true}, {"add", true}, {"phase", s < 0 ? 0.0 : 1.3}});
     // Rises out of the boss and slides down into its slot.
     e.y = bo.y + 40;
-    _add_enemy(std::move(e));
+    _add_enemy(g, std::move(e));
   }
-  _emit("bossSummon", {{"id", bo.id}, {"count", 2}});
+  _emit(g, "bossSummon", {{"id", bo.id}, {"count", 2}});
 }
 
-void Game::_set_mirror(Boss& bo, long long t, int ph) {
-  const double sm = diff().speed_mult;
+void _set_mirror(Game& g, Boss& bo, long long t, int ph) {
+  const double sm = g.diff().speed_mult;
   const Point at{bo.x, bo.y};
-  if (t % (ph == 1 ? 55 : ph == 2 ? 46 : 38) == 0) _aimed_burst(at, 3, 0.16, 4.6 * sm);
-  if (ph >= 2 && t % 90 == 0) _fan(at, 5, 18, 1.2, 5.0 * sm);
+  if (t % (ph == 1 ? 55 : ph == 2 ? 46 : 38) == 0) _aimed_burst(g, at, 3, 0.16, 4.6 * sm);
+  if (ph >= 2 && t % 90 == 0) _fan(g, at, 5, 18, 1.2, 5.0 * sm);
   if (!bo.decoy) return;
   if (t % 90 == 45)
     for (int k = -1; k <= 1; ++k)
-      _push_enemy_bullet(bo.decoy->x + 16 * k, bo.decoy->y + 34, 0.8 * k, 4.8 * sm);
+      _push_enemy_bullet(g, bo.decoy->x + 16 * k, bo.decoy->y + 34, 0.8 * k, 4.8 * sm);
   if (ph == 3 && t % 180 == 0) {
-    bo.x = bounds.W - bo.x;
+    bo.x = g.bounds.W - bo.x;
     bo.vx = -bo.vx;
-    bo.decoy->x = bounds.W - bo.x;
-    _emit("bossSwap", {{"x", bo.x}, {"y", bo.y}, {"id", bo.id}});
+    bo.decoy->x = g.bounds.W - bo.x;
+    _emit(g, "bossSwap", {{"x", bo.x}, {"y", bo.y}, {"id", bo.id}});
   }
 }
 
-void Game::_set_sun(Boss& bo, long long t, int ph) {
-  const double sm = diff().speed_mult;
+void _set_sun(Game& g, Boss& bo, long long t, int ph) {
+  const double sm = g.diff().speed_mult;
   const Point at{bo.x, bo.y};
   if (t % (ph == 1 ? 100 : ph == 2 ? 85 : 65) == 0)
-    _ring(at, ph == 1 ? 10 : ph == 2 ? 12 : 14, 3.0 * sm, static_cast<double>(bo.shoot_timer) * 0.013);
-  if (ph == 3 && t % 40 == 0) _fan(at, 5, 18, 1.35, 5.2 * sm);
+    _ring(g, at, ph == 1 ? 10 : ph == 2 ? 12 : 14, 3.0 * sm, static_cast<double>(bo.shoot_timer) * 0.013);
+  if (ph == 3 && t % 40 == 0) _fan(g, at, 5, 18, 1.35, 5.2 * sm);
   if ((ph == 2 && t % 260 == 0) || (ph == 3 && t % 200 == 0)) {
-    const double px = player.x;
-    _spawn_beam(px, BEAM_W, BEAM_WARN, BEAM_LIFE, "flare");
+    const double px = g.player.x;
+    _spawn_beam(g, px, BEAM_W, BEAM_WARN, BEAM_LIFE, "flare");
     // A twin only when the two lanes are far enough apart.
-    if (ph == 3 && std::abs(bounds.W - 2 * px) > 140) _spawn_beam(bounds.W - px, BEAM_W, BEAM_WARN, BEAM_LIFE, "flare");
+    if (ph == 3 && std::abs(g.bounds.W - 2 * px) > 140) _spawn_beam(g, g.bounds.W - px, BEAM_W, BEAM_WARN, BEAM_LIFE, "flare");
   }
 }
 
-void Game::_check_boss_state() {
-  if (!boss) return;
-  Boss& bo = *boss;
+void _check_boss_state(Game& g) {
+  if (!g.boss) return;
+  Boss& bo = *g.boss;
   if (bo.hp <= 0) {
-    const long long pts = _award(1000, false);
-    ++kills;
+    const long long pts = _award(g, 1000, false);
+    ++g.kills;
     const double x = bo.x, y = bo.y;
     const std::string id = bo.id;
-    _spawn_particles(x, y, "#ffd600", 35);
-    boss.reset();
+    _spawn_particles(g, x, y, "#ffd600", 35);
+    g.boss.reset();
     // Adds and halves vanish without points.
-    enemies.clear();
-    enemy_bullets.clear();
-    boss_down = true;
-    ++bosses_killed;
-    max_boss_sector = std::max(max_boss_sector, sector);
-    _emit("bossKill", {{"wave", wave}, {"pts", pts}, {"x", x}, {"y", y}, {"id", id}, {"sector", sector}});
+    g.enemies.clear();
+    g.enemy_bullets.clear();
+    g.boss_down = true;
+    ++g.bosses_killed;
+    g.max_boss_sector = std::max(g.max_boss_sector, g.sector);
+    _emit(g, "bossKill", {{"wave", g.wave}, {"pts", pts}, {"x", x}, {"y", y}, {"id", id}, {"sector", g.sector}});
     return;
   }
   const int ph = boss_phase_for(static_cast<double>(bo.hp), static_cast<double>(bo.max_hp));
   if (ph != bo.phase) {
     bo.phase = ph;
-    _emit("bossPhase", {{"phase", ph}, {"id", bo.id}});
+    _emit(g, "bossPhase", {{"phase", ph}, {"id", bo.id}});
   }
 }
 

@@ -1,76 +1,76 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game.hpp"
+#include "core/game_steps.hpp"
 
 namespace vextaris::core {
 
-double Game::_bullet_speed() const {
-  return 4.8 * diff().speed_mult * (1 + 0.012 * static_cast<double>(std::min(wave, 20LL)));
+double _bullet_speed(const Game& g) {
+  return 4.8 * g.diff().speed_mult * (1 + 0.012 * static_cast<double>(std::min(g.wave, 20LL)));
 }
 
-void Game::_push_enemy_bullet(double x, double y, double vx, double vy) {
-  if (enemy_bullets.size() >= static_cast<std::size_t>(MAX_ENEMY_BULLETS)) return;
-  enemy_bullets.push_back({x, y, vx, vy, false});
-  _emit("enemyShot");
+void _push_enemy_bullet(Game& g, double x, double y, double vx, double vy) {
+  if (g.enemy_bullets.size() >= static_cast<std::size_t>(MAX_ENEMY_BULLETS)) return;
+  g.enemy_bullets.push_back({x, y, vx, vy, false});
+  _emit(g, "enemyShot");
 }
 
-void Game::_aimed_shot(double x, double y, double spd) {
-  const double a = std::atan2(player.y - y, player.x - x);
-  _push_enemy_bullet(x, y, std::cos(a) * spd, std::sin(a) * spd);
+void _aimed_shot(Game& g, double x, double y, double spd) {
+  const double a = std::atan2(g.player.y - y, g.player.x - x);
+  _push_enemy_bullet(g, x, y, std::cos(a) * spd, std::sin(a) * spd);
 }
 
-void Game::_fan(const Point& bo, int n, double gap, double vx_step, double vy) {
+void _fan(Game& g, const Point& bo, int n, double gap, double vx_step, double vy) {
   for (int k = 0; k < n; ++k) {
     const double off = k - (n - 1) / 2.0;
-    _push_enemy_bullet(bo.x + off * gap, bo.y + 34, off * vx_step, vy);
+    _push_enemy_bullet(g, bo.x + off * gap, bo.y + 34, off * vx_step, vy);
   }
 }
 
-void Game::_aimed_burst(const Point& bo, int n, double step, double spd) {
-  const double base = std::atan2(player.y - bo.y, player.x - bo.x);
+void _aimed_burst(Game& g, const Point& bo, int n, double step, double spd) {
+  const double base = std::atan2(g.player.y - bo.y, g.player.x - bo.x);
   for (int k = 0; k < n; ++k) {
     const double a = base + (k - (n - 1) / 2.0) * step;
-    _push_enemy_bullet(bo.x, bo.y + 30, std::cos(a) * spd, std::sin(a) * spd);
+    _push_enemy_bullet(g, bo.x, bo.y + 30, std::cos(a) * spd, std::sin(a) * spd);
   }
 }
 
-void Game::_ring(const Point& bo, int n, double spd, double rot) {
+void _ring(Game& g, const Point& bo, int n, double spd, double rot) {
   for (int k = 0; k < n; ++k) {
     const double a = static_cast<double>(k) / n * 2 * M_PI + rot;
-    _push_enemy_bullet(bo.x, bo.y, std::cos(a) * spd, std::sin(a) * spd);
+    _push_enemy_bullet(g, bo.x, bo.y, std::cos(a) * spd, std::sin(a) * spd);
   }
 }
 
-void Game::_update_enemies() {
-  const DiffConfig& d = diff();
-  const double wf = static_cast<double>(std::min(wave, 20LL));
-  const double t = static_cast<double>(tick);
-  const double sway = std::sin(t * 0.04) * (bounds.is_mobile ? 30 : 38);
+void _update_enemies(Game& g) {
+  const DiffConfig& d = g.diff();
+  const double wf = static_cast<double>(std::min(g.wave, 20LL));
+  const double t = static_cast<double>(g.tick);
+  const double sway = std::sin(t * 0.04) * (g.bounds.is_mobile ? 30 : 38);
   const double sweep_t = std::sin(t * 0.035);
 
   // Dive start.
-  const auto divers = std::count_if(enemies.begin(), enemies.end(),
+  const auto divers = std::count_if(g.enemies.begin(), g.enemies.end(),
                                     [](const Enemy& e) { return e.diving || e.tele > 0; });
-  const long long max_divers = std::min(6LL, 2 + floor_div(wave, 4));
+  const long long max_divers = std::min(6LL, 2 + floor_div(g.wave, 4));
   if (divers < max_divers &&
-      _rand() < d.dive_rate * (1 + 0.04 * static_cast<double>(std::min(wave, 25LL))) / 60) {
+      _rand(g) < d.dive_rate * (1 + 0.04 * static_cast<double>(std::min(g.wave, 25LL))) / 60) {
     std::vector<std::size_t> pool;
-    for (std::size_t i = 0; i < enemies.size(); ++i) {
-      const Enemy& e = enemies[i];
+    for (std::size_t i = 0; i < g.enemies.size(); ++i) {
+      const Enemy& e = g.enemies[i];
       if (e.diving || e.returning || e.tele != 0 || e.type == "espejo") continue;
       pool.push_back(i);
       if (e.type == "jaguar") pool.push_back(i);  // twice as likely
     }
     if (!pool.empty()) {
-      const auto pick = std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand() * static_cast<double>(pool.size()))));
-      Enemy& e = enemies[pool[pick]];
+      const auto pick = std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * static_cast<double>(pool.size()))));
+      Enemy& e = g.enemies[pool[pick]];
       if (e.type == "jaguar") {
         e.tele = JAGUAR_TELEGRAPH;
-        e.lock_x = player.x;
-        _emit("enemyTelegraph", {{"type", "jaguar"}, {"x", e.x}, {"y", e.y}, {"ticks", JAGUAR_TELEGRAPH}});
+        e.lock_x = g.player.x;
+        _emit(g, "enemyTelegraph", {{"type", "jaguar"}, {"x", e.x}, {"y", e.y}, {"ticks", JAGUAR_TELEGRAPH}});
       } else {
-        const double angle = std::atan2(player.y - e.y, player.x - e.x);
+        const double angle = std::atan2(g.player.y - e.y, g.player.x - e.x);
         const double speed = 3.8 * d.speed_mult * (1 + 0.01 * wf);
         e.diving = true;
         e.vx = std::cos(angle) * speed;
@@ -80,23 +80,23 @@ void Game::_update_enemies() {
   }
 
   // Motion.
-  const double W = bounds.W;
-  for (Enemy& e : enemies) {
+  const double W = g.bounds.W;
+  for (Enemy& e : g.enemies) {
     const double tx = e.mode == "sweep" ? e.base_x + e.dir * sweep_t * e.amp : e.base_x + sway;
     const double ty = e.base_y + std::sin(t * 0.08 + e.phase) * 5;
     if (e.type == "espejo") {
-      const double mx = clamp(W - player.x + e.off, bounds.pillar + 40, W - bounds.pillar - 40);
+      const double mx = clamp(W - g.player.x + e.off, g.bounds.pillar + 40, W - g.bounds.pillar - 40);
       e.x += (mx - e.x) * 0.04;
       e.y = ty;
       if (--e.cool <= 0) {
-        _aimed_shot(e.x, e.y + 18, 0.9 * _bullet_speed());
+        _aimed_shot(g, e.x, e.y + 18, 0.9 * _bullet_speed(g));
         e.cool = static_cast<int>(std::floor(300 / d.shot_rate));
       }
     } else if (e.tele > 0) {
       e.x = tx;
       e.y = ty;
       if (--e.tele == 0) {
-        const double angle = std::atan2(std::max(player.y - e.y, 60.0), e.lock_x - e.x);
+        const double angle = std::atan2(std::max(g.player.y - e.y, 60.0), e.lock_x - e.x);
         const double speed = 7.2 * d.speed_mult * (1 + 0.01 * wf);
         e.diving = true;
         e.vx = std::cos(angle) * speed;
@@ -105,10 +105,10 @@ void Game::_update_enemies() {
     } else if (e.diving) {
       e.x += e.vx;
       e.y += e.vy;
-      if (e.y > bounds.H - 20 || e.x < -20 || e.x > W + 20) {
+      if (e.y > g.bounds.H - 20 || e.x < -20 || e.x > W + 20) {
         e.diving = false;
         e.returning = true;
-        e.y = bounds.field_top + ENEMY_ENTRY_DY;
+        e.y = g.bounds.field_top + ENEMY_ENTRY_DY;
         e.x = tx;
       }
     } else if (e.returning) {
@@ -125,21 +125,21 @@ void Game::_update_enemies() {
   }
 
   // Formation shot, thinner as the formation thins.
-  if (!enemies.empty()) {
-    const double n = static_cast<double>(enemies.size());
-    const double thin = clamp(std::sqrt(n / static_cast<double>(std::max(1LL, wave_size))), 0.5, 1);
-    if (_rand() < d.shot_rate * (1 + 0.03 * wf) * thin / 60) {
-      const auto idx = std::min(enemies.size() - 1, static_cast<std::size_t>(std::floor(_rand() * n)));
-      const Enemy& s = enemies[idx];
-      const double v = _bullet_speed();
-      if (s.type == "commander" && wave >= 4 && _rand() < 0.35) _aimed_shot(s.x, s.y + 18, v);
-      else _push_enemy_bullet(s.x, s.y + 18, 0, v);
+  if (!g.enemies.empty()) {
+    const double n = static_cast<double>(g.enemies.size());
+    const double thin = clamp(std::sqrt(n / static_cast<double>(std::max(1LL, g.wave_size))), 0.5, 1);
+    if (_rand(g) < d.shot_rate * (1 + 0.03 * wf) * thin / 60) {
+      const auto idx = std::min(g.enemies.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * n)));
+      const Enemy& s = g.enemies[idx];
+      const double v = _bullet_speed(g);
+      if (s.type == "commander" && g.wave >= 4 && _rand(g) < 0.35) _aimed_shot(g, s.x, s.y + 18, v);
+      else _push_enemy_bullet(g, s.x, s.y + 18, 0, v);
     }
   }
 }
 
-void Game::_death_effects(const Enemy& e, std::vector<Enemy>& spawned) {
-  const double sm = diff().speed_mult;
+void _death_effects(Game& g, const Enemy& e, std::vector<Enemy>& spawned) {
+  const double sm = g.diff().speed_mult;
   if (e.type == "calavera") {
     for (int s : {-1, 1}) {
       Enemy half;
@@ -147,23 +147,23 @@ void Game::_death_effects(const Enemy& e, std::vector<Enemy>& spawned) {
       half.x = e.x, half.y = e.y;
       half.base_x = e.base_x, half.base_y = e.base_y;
       half.phase = e.phase;
-      half.hp = enemy_stats("swarmer", wave).hp;
+      half.hp = enemy_stats("swarmer", g.wave).hp;
       half.pts = 30;
       half.diving = true;
       half.vx = s * 2.6 * sm;
       half.vy = 2.2 * sm;
       // The next uid at once, so the halves count as divers straight away.
-      half.uid = ++uid_counter;
+      half.uid = ++g.uid_counter;
       spawned.push_back(std::move(half));
     }
-    _emit("calaveraSplit", {{"x", e.x}, {"y", e.y}});
+    _emit(g, "calaveraSplit", {{"x", e.x}, {"y", e.y}});
   } else if (e.type == "solar") {
-    const double rv = 0.55 * _bullet_speed();
+    const double rv = 0.55 * _bullet_speed(g);
     for (int k = 0; k < 8; ++k) {
       const double a = k / 8.0 * 2 * M_PI + M_PI / 8;
-      _push_enemy_bullet(e.x, e.y, std::cos(a) * rv, std::sin(a) * rv);
+      _push_enemy_bullet(g, e.x, e.y, std::cos(a) * rv, std::sin(a) * rv);
     }
-    _emit("solarBurst", {{"x", e.x}, {"y", e.y}});
+    _emit(g, "solarBurst", {{"x", e.x}, {"y", e.y}});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/game_steps.hpp"
 #include "core/waves.hpp"
 
 namespace vextaris::core {
@@ -69,7 +70,7 @@ Game::Game(const json& options, Rng rng, OnEvent on_event)
   player.speed_mult = ship_->speed_pct / 100.0;
 
   wave = read_start_wave(_get(o, "start_wave", 1));
-  _enter_wave(wave);
+  _enter_wave(*this, wave);
 }
 
 json desktop_options(const json& extra) {
@@ -85,11 +86,11 @@ Game create_game(const json& options, Rng rng, OnEvent on_event) {
   return Game(options, std::move(rng), std::move(on_event));
 }
 
-double Game::_rand() { return rng_(); }
+double _rand(Game& g) { return g.rng_(); }
 
-void Game::_emit(const std::string& type, const json& data) {
+void _emit(Game& g, const std::string& type, const json& data) {
   static const json EMPTY = json::object();  // events without data carry an empty record
-  if (on_event_) on_event_(type, data.is_object() ? data : EMPTY);
+  if (g.on_event_) g.on_event_(type, data.is_object() ? data : EMPTY);
 }
 
 double Game::duration_seconds() const { return static_cast<double>(tick) / 60.0; }
@@ -100,74 +101,74 @@ void Game::set_bounds(const json& patch) {
   player.y = clamp(player.y, bounds.min_y, bounds.max_y);
 }
 
-long long Game::_award(double base_pts, bool chain) {
+long long _award(Game& g, double base_pts, bool chain) {
   if (chain) {
-    const double m0 = combo_multiplier(combo);
-    ++combo;
-    combo_timer = COMBO_WINDOW;
-    best_combo = std::max(best_combo, combo);
-    const double m1 = combo_multiplier(combo);
-    if (m1 > m0) _emit("comboUp", {{"multiplier", m1}, {"combo", combo}});
+    const double m0 = combo_multiplier(g.combo);
+    ++g.combo;
+    g.combo_timer = COMBO_WINDOW;
+    g.best_combo = std::max(g.best_combo, g.combo);
+    const double m1 = combo_multiplier(g.combo);
+    if (m1 > m0) _emit(g, "comboUp", {{"multiplier", m1}, {"combo", g.combo}});
   }
-  const auto points = static_cast<long long>(_js_round(base_pts * diff_->score_mult * combo_multiplier(combo)));
-  score += points;
+  const auto points = static_cast<long long>(_js_round(base_pts * g.diff().score_mult * combo_multiplier(g.combo)));
+  g.score += points;
   return points;
 }
 
-void Game::_spawn_particles(double x, double y, const std::string& color, int count) {
-  for (int i = 0; i < count && particles.size() < static_cast<std::size_t>(MAX_PARTICLES); ++i) {
-    const double angle = _rand() * 2 * M_PI;
-    const double speed = _rand() * 4.5 + 1;
-    const int life = 18 + static_cast<int>(std::floor(_rand() * 14));
-    particles.push_back({x, y, std::cos(angle) * speed, std::sin(angle) * speed, life, color});
+void _spawn_particles(Game& g, double x, double y, const std::string& color, int count) {
+  for (int i = 0; i < count && g.particles.size() < static_cast<std::size_t>(MAX_PARTICLES); ++i) {
+    const double angle = _rand(g) * 2 * M_PI;
+    const double speed = _rand(g) * 4.5 + 1;
+    const int life = 18 + static_cast<int>(std::floor(_rand(g) * 14));
+    g.particles.push_back({x, y, std::cos(angle) * speed, std::sin(angle) * speed, life, color});
   }
 }
 
-void Game::_add_enemy(Enemy e) {
-  ++uid_counter;
-  e.uid = uid_counter;
-  enemies.push_back(std::move(e));
+void _add_enemy(Game& g, Enemy e) {
+  ++g.uid_counter;
+  e.uid = g.uid_counter;
+  g.enemies.push_back(std::move(e));
 }
 
-void Game::_enter_wave(long long w) {
-  wave = w;
+void _enter_wave(Game& g, long long w) {
+  g.wave = w;
   const long long s = sector_for(w);
-  if (s != sector) {
-    sector = s;
-    sector_tick = 0;
-    debris_cool = 60;
-    beam_cool = 90;
-    hazards.clear();
-    wind = 0;
-    wind_warn = 0;
-    wind_dir = 0;
+  if (s != g.sector) {
+    g.sector = s;
+    g.sector_tick = 0;
+    g.debris_cool = 60;
+    g.beam_cool = 90;
+    g.hazards.clear();
+    g.wind = 0;
+    g.wind_warn = 0;
+    g.wind_dir = 0;
     const SectorInfo info = sector_info(s);
-    _emit("sectorStart", {{"sector", info.sector},
+    _emit(g, "sectorStart", {{"sector", info.sector},
                           {"slot", info.slot},
                           {"theme", info.theme},
                           {"boss_id", info.boss_id},
                           {"new_enemy", info.new_enemy ? json(*info.new_enemy) : json(nullptr)},
                           {"wave", w}});
   }
-  _spawn_wave(w);
+  _spawn_wave(g, w);
 }
 
-void Game::_spawn_wave(long long w) {
-  enemies.clear();
-  boss.reset();
+void _spawn_wave(Game& g, long long w) {
+  g.enemies.clear();
+  g.boss.reset();
   const auto p = pattern_for(w);
-  pattern = p ? std::optional<std::string>(std::string(*p)) : std::nullopt;
+  g.pattern = p ? std::optional<std::string>(std::string(*p)) : std::nullopt;
   if (is_boss_wave(w)) {
-    boss = _make_boss(boss_id_for(sector));
-    wave_size = 1;
-    hazards.clear();
-    wind = 0;
-    wind_warn = 0;
-    _emit("bossSpawn", {{"wave", w}, {"id", boss->id}});
+    g.boss = _make_boss(g, boss_id_for(g.sector));
+    g.wave_size = 1;
+    g.hazards.clear();
+    g.wind = 0;
+    g.wind_warn = 0;
+    _emit(g, "bossSpawn", {{"wave", w}, {"id", g.boss->id}});
     return;
   }
-  for (Enemy& e : build_formation(w, bounds)) _add_enemy(std::move(e));
-  wave_size = static_cast<long long>(enemies.size());
+  for (Enemy& e : build_formation(w, g.bounds)) _add_enemy(g, std::move(e));
+  g.wave_size = static_cast<long long>(g.enemies.size());
 }
 
 void Game::step(const json& input) { step(input_from_json(input)); }
@@ -205,7 +206,7 @@ void Game::step(const Input& input) {
   if (combo_timer > 0) {
     --combo_timer;
     if (combo_timer == 0 && combo > 0) {
-      if (combo >= 5) _emit("comboLost", {{"combo", combo}});
+      if (combo >= 5) _emit(*this, "comboLost", {{"combo", combo}});
       combo = 0;
     }
   }
@@ -225,7 +226,7 @@ void Game::step(const Input& input) {
   player.y = clamp(player.y, bounds.min_y, bounds.max_y);
 
   // 8. Fire.
-  if (input.fire) _fire_weapon();
+  if (input.fire) _fire_weapon(*this);
 
   // 9. Player bullets fly.
   for (PlayerBullet& b : bullets) {
@@ -237,9 +238,9 @@ void Game::step(const Input& input) {
   });
 
   // 10. Enemies, boss, hazards.
-  _update_enemies();
-  _update_boss();
-  _update_hazards();
+  _update_enemies(*this);
+  _update_boss(*this);
+  _update_hazards(*this);
   if (over) return;
 
   // 11. Player bullets against enemies and the boss.
@@ -260,25 +261,25 @@ void Game::step(const Input& input) {
       --e.hp;
       if (e.hp <= 0) {
         ++kills;
-        const long long pts = _award(e.pts + (e.type == "solar" ? SOLAR_BONUS : 0), true);
-        _spawn_particles(e.x, e.y, "#ffd600", 14);
-        _emit("enemyKill",
+        const long long pts = _award(*this, e.pts + (e.type == "solar" ? SOLAR_BONUS : 0), true);
+        _spawn_particles(*this, e.x, e.y, "#ffd600", 14);
+        _emit(*this, "enemyKill",
               {{"type", e.type}, {"pts", pts}, {"x", e.x}, {"y", e.y}, {"mult", combo_multiplier(combo)}});
         // Copy: the drop roll and death effects may grow other lists.
         const Enemy dead = e;
-        _roll_drop(dead);
-        _death_effects(dead, spawned);
+        _roll_drop(*this, dead);
+        _death_effects(*this, dead, spawned);
       } else {
-        _emit("enemyHit", {{"type", e.type}});
+        _emit(*this, "enemyHit", {{"type", e.type}});
       }
     }
     PlayerBullet& b = bullets[bi];
     if (!b.dead && boss && closer_than(b.x, b.y, boss->x, boss->y, 58)) {
       b.dead = true;
       --boss->hp;
-      _spawn_particles(b.x, b.y, "#ff2a6d", 4);
-      _emit("bossHit");
-      _check_boss_state();
+      _spawn_particles(*this, b.x, b.y, "#ff2a6d", 4);
+      _emit(*this, "bossHit");
+      _check_boss_state(*this);
     }
   }
 
@@ -291,14 +292,14 @@ void Game::step(const Input& input) {
   if (enemies.empty() && !boss) {
     if (boss_down) {
       boss_down = false;
-      _emit("waveClear", {{"wave", wave}, {"boss", true}});
-      _enter_upgrade();
+      _emit(*this, "waveClear", {{"wave", wave}, {"boss", true}});
+      _enter_upgrade(*this);
       return;
     }
     const long long cleared = wave;
     ++wave;
-    _emit("waveClear", {{"wave", cleared}});
-    _enter_wave(wave);
+    _emit(*this, "waveClear", {{"wave", cleared}});
+    _enter_wave(*this, wave);
   }
 
   // 14. Enemy bullets fly and may hit the player.
@@ -307,7 +308,7 @@ void Game::step(const Input& input) {
     b.y += b.vy;
     if (!over && player.invuln_ticks <= 0 && closer_than(b.x, b.y, player.x, player.y, hit_radius)) {
       b.dead = true;
-      _damage_player();
+      _damage_player(*this);
     }
   }
   std::erase_if(enemy_bullets, [this](const EnemyBullet& b) {
@@ -319,7 +320,7 @@ void Game::step(const Input& input) {
     for (Enemy& e : enemies) {
       if (player.invuln_ticks <= 0 && closer_than(e.x, e.y, player.x, player.y, hit_radius + 6)) {
         e.hp = 0;
-        _damage_player();
+        _damage_player(*this);
         if (over) break;
       }
     }
@@ -328,7 +329,7 @@ void Game::step(const Input& input) {
 
   // 16-17.
   if (over) return;
-  _update_pickups();
+  _update_pickups(*this);
 }
 
 }  // namespace vextaris::core

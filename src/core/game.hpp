@@ -86,52 +86,15 @@ class Game {
   json run_summary() const;
   json run_stats() const;
 
-  // Internal operations, public so the other rule files and tests reach them.
-  void _emit(const std::string& type, const json& data = json());
-  long long _award(double base_pts, bool chain);
-  void _spawn_particles(double x, double y, const std::string& color, int count);
-  void _enter_wave(long long w);
-  void _spawn_wave(long long w);
-  void _add_enemy(Enemy e);
-  double _rand();
-
-  // Player side: firing, damage, drops and pickups.
-  int _fire_interval() const;
-  void _fire_weapon();
-  void _damage_player();
-  void _roll_drop(const Enemy& e);
-  void _update_pickups();
-  // Enemies: movement and fire, and what a kill leaves behind.
-  void _update_enemies();
-  void _death_effects(const Enemy& e, std::vector<Enemy>& spawned);
-  // Enemy fire shared with the bosses; every bullet obeys the cap.
-  double _bullet_speed() const;
-  void _push_enemy_bullet(double x, double y, double vx, double vy);
-  // A bullet from (x, y) towards the player at speed spd.
-  void _aimed_shot(double x, double y, double spd);
-  void _fan(const Point& bo, int n, double gap, double vx_step, double vy);
-  void _aimed_burst(const Point& bo, int n, double step, double spd);
-  void _ring(const Point& bo, int n, double spd, double rot);
-  // Bosses.
-  Boss _make_boss(std::string_view id) const;
-  void _update_boss();
-  void _check_boss_state();
-  void _set_rain(Boss& bo, long long t, int ph);
-  void _set_death(Boss& bo, long long t, int ph, bool summon);
-  void _set_mirror(Boss& bo, long long t, int ph);
-  void _set_sun(Boss& bo, long long t, int ph);
-  void _summon_adds(Boss& bo);
-  // Hazards.
-  bool _spawn_beam(double x, double w, int warn, int life, const std::string& style);
-  void _update_hazards();
-  // Upgrades.
-  void _enter_upgrade();
-
   const DiffConfig& diff() const { return *diff_; }
   const ContentConfig& content() const { return *content_; }
   const Ship& ship() const { return *ship_; }
 
  private:
+  // The tick's own steps reach the random source and the callback.
+  friend double _rand(Game& g);
+  friend void _emit(Game& g, const std::string& type, const json& data);
+
   const DiffConfig* diff_;
   const ContentConfig* content_;
   const Ship* ship_;

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game.hpp"
+#include "core/game_steps.hpp"
 #include "core/shots.hpp"
 
 namespace vextaris::core {
@@ -50,100 +50,100 @@ std::vector<PlayerBullet> player_shots(int level, double x, double y, long long 
   return out;
 }
 
-int Game::_fire_interval() const {
+int _fire_interval(const Game& g) {
   // Whole-number arithmetic: base x (1 - 0.12 r) x fire_pct / 100, halves up.
-  const long long base = player.overdrive_ticks > 0 ? 6 : 10;
-  const long long r = player.upgrade("rapid");
-  const long long f = ship().fire_pct;
+  const long long base = g.player.overdrive_ticks > 0 ? 6 : 10;
+  const long long r = g.player.upgrade("rapid");
+  const long long f = g.ship().fire_pct;
   const long long interval = (base * (100 - 12 * r) * f + 5000) / 10000;
   return static_cast<int>(std::max(3LL, interval));
 }
 
-void Game::_fire_weapon() {
-  if (player.shoot_cooldown > 0) return;
-  player.shoot_cooldown = _fire_interval();
-  auto volley = player_shots(player.weapon_level, player.x, player.y, tick,
-                             ShotMods{player.upgrade("spread"), player.ship});
-  const int p = player.upgrade("pierce");
+void _fire_weapon(Game& g) {
+  if (g.player.shoot_cooldown > 0) return;
+  g.player.shoot_cooldown = _fire_interval(g);
+  auto volley = player_shots(g.player.weapon_level, g.player.x, g.player.y, g.tick,
+                             ShotMods{g.player.upgrade("spread"), g.player.ship});
+  const int p = g.player.upgrade("pierce");
   for (PlayerBullet& b : volley) {
     if (p > 0) {
       b.pierce = p;
       b.hits.clear();
     }
-    bullets.push_back(std::move(b));
+    g.bullets.push_back(std::move(b));
   }
-  _emit("shoot", {{"level", player.weapon_level}});
+  _emit(g, "shoot", {{"level", g.player.weapon_level}});
 }
 
-void Game::_damage_player() {
-  shake_ticks = 16;
-  combo = 0;
-  combo_timer = 0;
-  _spawn_particles(player.x, player.y, "#ff2a6d", 20);
-  if (player.shield) {
-    player.shield = false;
-    player.invuln_ticks = 70;
-    _emit("playerHit", {{"lives", player.lives}, {"shield_broken", true}, {"x", player.x}, {"y", player.y}});
+void _damage_player(Game& g) {
+  g.shake_ticks = 16;
+  g.combo = 0;
+  g.combo_timer = 0;
+  _spawn_particles(g, g.player.x, g.player.y, "#ff2a6d", 20);
+  if (g.player.shield) {
+    g.player.shield = false;
+    g.player.invuln_ticks = 70;
+    _emit(g, "playerHit", {{"lives", g.player.lives}, {"shield_broken", true}, {"x", g.player.x}, {"y", g.player.y}});
     return;
   }
-  --player.lives;
-  player.weapon_level = std::max(1, player.weapon_level - 1);
-  player.invuln_ticks = 90;
-  _emit("playerHit", {{"lives", player.lives}, {"shield_broken", false}, {"x", player.x}, {"y", player.y}});
-  if (player.lives <= 0) {
-    over = true;
-    state = "over";
-    _emit("gameOver", {{"score", score}, {"wave", wave}});
+  --g.player.lives;
+  g.player.weapon_level = std::max(1, g.player.weapon_level - 1);
+  g.player.invuln_ticks = 90;
+  _emit(g, "playerHit", {{"lives", g.player.lives}, {"shield_broken", false}, {"x", g.player.x}, {"y", g.player.y}});
+  if (g.player.lives <= 0) {
+    g.over = true;
+    g.state = "over";
+    _emit(g, "gameOver", {{"score", g.score}, {"wave", g.wave}});
   }
 }
 
-void Game::_roll_drop(const Enemy& e) {
-  if (!(_rand() < diff().drop_rate)) return;
+void _roll_drop(Game& g, const Enemy& e) {
+  if (!(_rand(g) < g.diff().drop_rate)) return;
   std::string type;
-  if (diff().life_share > 0 && player.lives < diff().max_lives && _rand() < diff().life_share) {
+  if (g.diff().life_share > 0 && g.player.lives < g.diff().max_lives && _rand(g) < g.diff().life_share) {
     type = "life";
   } else {
     static const char* kinds[] = {"core", "shield", "emp"};
-    const int k = std::clamp(static_cast<int>(std::floor(_rand() * 3)), 0, 2);
+    const int k = std::clamp(static_cast<int>(std::floor(_rand(g) * 3)), 0, 2);
     type = kinds[k];
   }
-  powerups.push_back({e.x, e.y, type, false});
+  g.powerups.push_back({e.x, e.y, type, false});
 }
 
-void Game::_update_pickups() {
-  const int m = player.upgrade("magnet");
-  for (Pickup& p : powerups) {
+void _update_pickups(Game& g) {
+  const int m = g.player.upgrade("magnet");
+  for (Pickup& p : g.powerups) {
     p.y += 2.4;
     if (m > 0) {
-      const double d = std::hypot(player.x - p.x, player.y - p.y);
+      const double d = std::hypot(g.player.x - p.x, g.player.y - p.y);
       if (d < 110 + 70 * m && d > 0.001) {
-        p.x += (player.x - p.x) / d * 4;
-        p.y += (player.y - p.y) / d * 4;
+        p.x += (g.player.x - p.x) / d * 4;
+        p.y += (g.player.y - p.y) / d * 4;
       }
     }
-    if (std::hypot(player.x - p.x, player.y - p.y) < 30) {
+    if (std::hypot(g.player.x - p.x, g.player.y - p.y) < 30) {
       p.collected = true;
-      score += 25;
+      g.score += 25;
       bool gained = false;
       if (p.type == "core") {
-        player.weapon_level = std::min(3, player.weapon_level + 1);
-        player.overdrive_ticks = 300 + 120 * player.upgrade("overdrive");
+        g.player.weapon_level = std::min(3, g.player.weapon_level + 1);
+        g.player.overdrive_ticks = 300 + 120 * g.player.upgrade("overdrive");
       } else if (p.type == "shield") {
-        player.shield = true;
+        g.player.shield = true;
       } else if (p.type == "emp") {
-        player.emp_count = std::min(5, player.emp_count + 1);
+        g.player.emp_count = std::min(5, g.player.emp_count + 1);
       } else if (p.type == "life") {
-        if (player.lives < diff().max_lives) {
-          ++player.lives;
+        if (g.player.lives < g.diff().max_lives) {
+          ++g.player.lives;
           gained = true;
         } else {
-          score += 250;
+          g.score += 250;
         }
       }
-      _emit("powerup", {{"type", p.type}, {"x", p.x}, {"y", p.y}, {"gained", gained}});
+      _emit(g, "powerup", {{"type", p.type}, {"x", p.x}, {"y", p.y}, {"gained", gained}});
     }
   }
-  std::erase_if(powerups, [this](const Pickup& p) { return p.collected || p.y >= bounds.H - 25; });
+  std::erase_if(g.powerups, [&g](const Pickup& p) { return p.collected || p.y >= g.bounds.H - 25; });
 }
 
 }  // namespace vextaris::core

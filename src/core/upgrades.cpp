@@ -1,37 +1,37 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game.hpp"
+#include "core/game_steps.hpp"
 #include "core/upgrades.hpp"
 
 namespace vextaris::core {
 
-void Game::_enter_upgrade() {
+void _enter_upgrade(Game& g) {
   std::vector<std::string_view> pool;
   for (const Upgrade& u : UPGRADES)
-    if (player.upgrade(u.id) < u.max) pool.push_back(u.id);
+    if (g.player.upgrade(u.id) < u.max) pool.push_back(u.id);
   std::vector<std::string> options;
   while (options.size() < 3 && !pool.empty()) {
-    const auto i = std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand() * static_cast<double>(pool.size()))));
+    const auto i = std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * static_cast<double>(pool.size()))));
     options.emplace_back(pool[i]);
     pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  enemy_bullets.clear();
-  bullets.clear();
-  hazards.clear();
-  wind = 0;
-  wind_warn = 0;
+  g.enemy_bullets.clear();
+  g.bullets.clear();
+  g.hazards.clear();
+  g.wind = 0;
+  g.wind_warn = 0;
   if (options.empty()) {
     // Every upgrade is at its maximum: nothing to choose, so the run goes on
     // as it would after a choice instead of waiting for ever.
-    upgrade_options.clear();
-    player.invuln_ticks = std::max(player.invuln_ticks, 60);
-    _enter_wave(wave + 1);
+    g.upgrade_options.clear();
+    g.player.invuln_ticks = std::max(g.player.invuln_ticks, 60);
+    _enter_wave(g, g.wave + 1);
     return;
   }
-  state = "upgrade";
-  upgrade_options = options;
-  _emit("upgradeOffered", {{"options", options}, {"wave", wave}, {"sector", sector}});
+  g.state = "upgrade";
+  g.upgrade_options = options;
+  _emit(g, "upgradeOffered", {{"options", options}, {"wave", g.wave}, {"sector", g.sector}});
 }
 
 bool Game::choose_upgrade(const json& index) {
@@ -52,8 +52,8 @@ bool Game::choose_upgrade(const json& index) {
   upgrade_options.clear();
   state = "play";
   player.invuln_ticks = std::max(player.invuln_ticks, 60);
-  _emit("upgradeChosen", {{"id", id}, {"level", level}, {"index", static_cast<long long>(k)}});
-  _enter_wave(wave + 1);
+  _emit(*this, "upgradeChosen", {{"id", id}, {"level", level}, {"index", static_cast<long long>(k)}});
+  _enter_wave(*this, wave + 1);
   return true;
 }
 
@@ -65,21 +65,21 @@ bool Game::emp() {
   enemy_bullets.clear();
   for (Enemy& e : enemies) {
     e.hp -= 2;
-    _spawn_particles(e.x, e.y, "#00e5ff", 8);
+    _spawn_particles(*this, e.x, e.y, "#00e5ff", 8);
     if (e.hp <= 0) {
       ++kills;
-      const long long pts = _award(e.pts, false);
-      _emit("empKill", {{"type", e.type}, {"pts", pts}, {"x", e.x}, {"y", e.y}});
+      const long long pts = _award(*this, e.pts, false);
+      _emit(*this, "empKill", {{"type", e.type}, {"pts", pts}, {"x", e.x}, {"y", e.y}});
     }
   }
   std::erase_if(enemies, [](const Enemy& e) { return e.hp <= 0; });
   std::erase_if(hazards, [](const Hazard& h) { return h.kind == "debris"; });
   if (boss) {
     boss->hp -= 12;
-    _spawn_particles(boss->x, boss->y, "#00e5ff", 18);
-    _check_boss_state();
+    _spawn_particles(*this, boss->x, boss->y, "#00e5ff", 18);
+    _check_boss_state(*this);
   }
-  _emit("emp", {{"remaining", player.emp_count}, {"x", player.x}, {"y", player.y}});
+  _emit(*this, "emp", {{"remaining", player.emp_count}, {"x", player.x}, {"y", player.y}});
   return true;
 }
 

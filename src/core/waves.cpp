@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/game_steps.hpp"
 #include "core/numbers.hpp"
 
 namespace vextaris::core {

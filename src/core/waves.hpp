@@ -34,18 +34,11 @@ struct HazardLevels {
 };
 HazardLevels hazard_levels(long long sector);
 
-// Fields of `extra` (mode, dir, amp, phase, off, cool, add, ...) overwrite
-// the fresh record's.
-Enemy _make_enemy(std::string_view type, double x, double y, long long wave,
-                  const nlohmann::json& extra = nlohmann::json::object());
-
 // The enemies of a formation wave, in list (and uid) order.
 std::vector<Enemy> build_formation(long long wave, const Bounds& bounds);
 // A bounds-like map (W, H, is_mobile, pillar, field_top, margin, min_y,
 // max_y, start_y); odd or absent values keep what was there.
 Bounds bounds_from_json(const nlohmann::json& b);
 void patch_bounds(Bounds& bounds, const nlohmann::json& patch);
-
-void _apply_sector_mix(std::vector<Enemy>& out, long long wave);
 
 }  // namespace vextaris::core

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/game.hpp"
+#include "core/game_steps.hpp"
 
 namespace testing_core {
 

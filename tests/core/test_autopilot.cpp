@@ -122,7 +122,7 @@ TEST(Autopilot, ChasesPickupsThenTheBossLeadThenTheLowestEnemy) {
   }
   {  // The boss: where it will be when a shot of 11.5 reaches it.
     Game g = empty_game();
-    g.boss = g._make_boss("tlaloc");
+    g.boss = _make_boss(g, "tlaloc");
     g.boss->x = 400;
     g.boss->y = 154;
     g.boss->dx_last = 0.1;
@@ -274,7 +274,7 @@ TEST(Autopilot, AsksForTheEmpWhenAPhaseThreeBossFloodsTheField) {
   } cases[] = {{3, 25, true}, {3, 24, false}, {2, 60, false}};
   for (const auto& c : cases) {
     Game g = empty_game();
-    g.boss = g._make_boss("huitzilopochtli");
+    g.boss = _make_boss(g, "huitzilopochtli");
     g.boss->phase = c.phase;
     for (int i = 0; i < c.bullets; ++i) g.enemy_bullets.push_back({100.0 + i, 150, 0, 1, false});  // far away
     EXPECT_EQ(autopilot_input(g).emp, c.want) << c.phase << " " << c.bullets;

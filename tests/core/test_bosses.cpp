@@ -51,13 +51,13 @@ TEST(BossState, PhaseThresholdsAndEvents) {
   Game g = boss_game("tlaloc", s, &log);
   ASSERT_EQ(g.boss->hp, 75);
   g.boss->hp = 50;
-  g._check_boss_state();
+  _check_boss_state(g);
   EXPECT_TRUE(log.events.empty());
   g.boss->hp = 49;
-  g._check_boss_state();
-  g._check_boss_state();  // no change, no second event
+  _check_boss_state(g);
+  _check_boss_state(g);  // no change, no second event
   g.boss->hp = 24;
-  g._check_boss_state();
+  _check_boss_state(g);
   ASSERT_EQ(log.of("bossPhase"), (std::vector<json>{{{"phase", 2}, {"id", "tlaloc"}}, {{"phase", 3}, {"id", "tlaloc"}}}));
   EXPECT_EQ(g.boss->phase, 3);
   EXPECT_EQ(s.used, 0u);
@@ -94,7 +94,7 @@ TEST(BossMovement, BouncesPastTheMarginsAndTurnsOnTheNextStep) {
     int ticks = 0;
     while (bo.x <= c.W - c.margin && ticks < 1000) {
       const double before = bo.x;
-      g._update_boss();
+      _update_boss(g);
       ++ticks;
       if (bo.x <= c.W - c.margin) {
         EXPECT_EQ(bo.vx, c.vx);
@@ -104,12 +104,12 @@ TEST(BossMovement, BouncesPastTheMarginsAndTurnsOnTheNextStep) {
     ASSERT_GT(bo.x, c.W - c.margin);
     EXPECT_EQ(bo.vx, -c.vx);  // turned, but not pulled back
     const double out = bo.x;
-    g._update_boss();
+    _update_boss(g);
     EXPECT_DOUBLE_EQ(bo.x, out - c.vx * SM);
     EXPECT_LT(bo.dx_last, 0);
     // Leftwards until it passes the left margin, then back.
     while (bo.x >= c.margin && ticks < 3000) {
-      g._update_boss();
+      _update_boss(g);
       ++ticks;
     }
     ASSERT_LT(bo.x, c.margin);
@@ -124,7 +124,7 @@ TEST(BossMovement, PhaseSpeedsAndTheDeathBossBob) {
     Script s;
     Game g = boss_game("huitzilopochtli", s);
     g.boss->phase = ph;
-    g._update_boss();
+    _update_boss(g);
     EXPECT_EQ(g.boss->x, 480 + 2.2 * SM * ps[ph - 1]) << ph;
     EXPECT_EQ(g.boss->dx_last, g.boss->x - 480);
     EXPECT_EQ(g.boss->y, 154);
@@ -135,7 +135,7 @@ TEST(BossMovement, PhaseSpeedsAndTheDeathBossBob) {
   EXPECT_EQ(g.boss->y, 200);
   double lo = 1e9, hi = -1e9;
   for (int k = 1; k <= 400; ++k) {
-    g._update_boss();
+    _update_boss(g);
     // The bob reads the timer as it was before this tick's count.
     EXPECT_DOUBLE_EQ(g.boss->y, 80 + 74 + 46 + 14 * std::sin((k - 1) * 0.02)) << k;
     lo = std::min(lo, g.boss->y);
@@ -161,7 +161,7 @@ TEST(BossMovement, SerpentSweepsTheWidthOnASinePath) {
     const double step = 0.016 * SM * (c.ph == 1 ? 1.0 : 1.6);
     double ang = 0, lo = 1e9, hi = -1e9, prev = bo.x;
     for (int k = 1; k <= 420; ++k) {
-      g._update_boss();
+      _update_boss(g);
       ang += step;
       ASSERT_DOUBLE_EQ(bo.ang, ang);
       ASSERT_DOUBLE_EQ(bo.x, c.mid + c.reach * std::sin(ang));
@@ -191,7 +191,7 @@ TEST(BossMirror, DecoyMirrorsFiresAndSwapsInPhaseThree) {
       const double x_before = bo.x, vx_before = bo.vx;
       g.enemy_bullets.clear();
       log.clear();
-      g._update_boss();
+      _update_boss(g);
       ASSERT_TRUE(bo.decoy);
       ASSERT_EQ(bo.decoy->x, 960 - bo.x);
       ASSERT_EQ(bo.decoy->y, bo.y);
@@ -228,7 +228,7 @@ TEST(BossRain, CurtainsAlternateBetweenTwoOffsets) {
   std::vector<std::vector<double>> curtains;
   for (long long t = 1; t <= 480; ++t) {
     g.enemy_bullets.clear();
-    g._update_boss();
+    _update_boss(g);
     if (t % 120 != 0) continue;
     std::vector<double> xs;
     for (const EnemyBullet& b : g.enemy_bullets)
@@ -246,7 +246,7 @@ TEST(BossRain, CurtainsAlternateBetweenTwoOffsets) {
   Game hard = boss_game("tlaloc", hs, nullptr, {{"difficulty", "HARDCORE"}});
   for (int t = 1; t <= 120; ++t) {
     hard.enemy_bullets.clear();
-    hard._update_boss();
+    _update_boss(hard);
   }
   ASSERT_EQ(hard.enemy_bullets.size(), 6u);  // six columns, 134 apart, shifted by 67
   EXPECT_EQ(hard.enemy_bullets[0].x, 78 + 67);
@@ -354,7 +354,7 @@ void run_schedule(std::string_view id, int ph, json extra, SetFor set_for) {
   for (long long t = 1; t <= 1800; ++t) {
     g.enemy_bullets.clear();
     log.clear();
-    g._update_boss();
+    _update_boss(g);
     ASSERT_EQ(g.boss->shoot_timer, t);
     expect_volleys(g, set_for(t), ph, t, !log.of("bossSwap").empty());
     ASSERT_EQ(log.of("enemyShot").size(), g.enemy_bullets.size());
@@ -387,7 +387,7 @@ TEST(BossAttacks, SerpentCyclesTheFourSetsAPhaseApart) {
   EventLog log;
   Game g = boss_game("quetzalcoatl", s, &log);
   g.boss->phase = 3;
-  for (int t = 1; t <= 1800; ++t) g._update_boss();
+  for (int t = 1; t <= 1800; ++t) _update_boss(g);
   EXPECT_TRUE(g.enemies.empty());
   EXPECT_TRUE(log.of("bossSummon").empty());
   EXPECT_TRUE(log.of("bossSwap").empty());
@@ -403,7 +403,7 @@ TEST(BossSummon, PairsOfSkullsSlideIntoSlotsUpToTheCap) {
     std::vector<long long> at;
     for (long long t = 1; t <= 1080; ++t) {
       const std::size_t before = log.of("bossSummon").size();
-      g._update_boss();
+      _update_boss(g);
       if (log.of("bossSummon").size() > before) at.push_back(t);
       if (t == 300 && ph == 3) {
         ASSERT_EQ(g.enemies.size(), 2u);
@@ -437,14 +437,14 @@ TEST(BossSummon, PairsOfSkullsSlideIntoSlotsUpToTheCap) {
   EventLog log;
   Game g = boss_game("mictlantecuhtli", s, &log);
   g.boss->x = 120;  // near the left pillar: the left slot is held inside the field
-  for (int k = 0; k < 3; ++k) g._add_enemy(_make_enemy("calavera", 300, 280, 6, {{"add", true}}));
-  g._add_enemy(_make_enemy("calavera", 400, 280, 6));
-  g._summon_adds(*g.boss);
+  for (int k = 0; k < 3; ++k) _add_enemy(g, _make_enemy("calavera", 300, 280, 6, {{"add", true}}));
+  _add_enemy(g, _make_enemy("calavera", 400, 280, 6));
+  _summon_adds(g, *g.boss);
   ASSERT_EQ(g.enemies.size(), 6u);
   EXPECT_EQ(g.enemies[4].x, 98);
   EXPECT_EQ(g.enemies[5].x, 210);
   EXPECT_EQ(g.enemies[5].uid, 6);
-  g._summon_adds(*g.boss);
+  _summon_adds(g, *g.boss);
   EXPECT_EQ(g.enemies.size(), 6u);
   EXPECT_EQ(log.of("bossSummon").size(), 1u);
 }
@@ -456,7 +456,7 @@ TEST(BossAttacks, NoBossDrawsARandomNumber) {
       Game g = boss_game(id, s);
       g.boss->phase = ph;
       for (int t = 0; t < 1500; ++t) {
-        g._update_boss();
+        _update_boss(g);
         g.enemy_bullets.clear();
       }
       EXPECT_EQ(s.used, 0u) << id << " phase " << ph;
@@ -472,7 +472,7 @@ TEST(BossKill, AwardsClearsTheFieldAndEndsTheWave) {
   g.max_boss_sector = 0;
   g.boss->hp = 1;
   g.bullets.push_back(shot_at(480, 154));
-  g._add_enemy(_make_enemy("calavera", 300, 280, 3, {{"add", true}}));
+  _add_enemy(g, _make_enemy("calavera", 300, 280, 3, {{"add", true}}));
   g.enemy_bullets.push_back({100, 300, 0, 0, false});
   const long long score = g.score, kills = g.kills;
   g.step();
@@ -506,16 +506,16 @@ TEST(BossKill, AwardsClearsTheFieldAndEndsTheWave) {
   Game e = boss_game("tlaloc", s2);
   e.max_boss_sector = 7;
   e.boss->hp = -2;
-  e._add_enemy(_make_enemy("swarmer", 300, 280, 3));
+  _add_enemy(e, _make_enemy("swarmer", 300, 280, 3));
   e.enemy_bullets.push_back({100, 300, 0, 0, false});
-  e._check_boss_state();
+  _check_boss_state(e);
   EXPECT_FALSE(e.boss);
   EXPECT_TRUE(e.enemies.empty());
   EXPECT_TRUE(e.enemy_bullets.empty());
   EXPECT_TRUE(e.boss_down);
   EXPECT_EQ(e.max_boss_sector, 7);
   EXPECT_EQ(e.score, 1000);
-  e._check_boss_state();  // no boss: nothing
+  _check_boss_state(e);  // no boss: nothing
   EXPECT_EQ(e.bosses_killed, 1);
 }
 
@@ -524,7 +524,7 @@ TEST(BossKill, SkullHalvesFromEarlierInTheTickOutliveTheBoss) {
   EventLog log;
   Game g = boss_game("mictlantecuhtli", s, &log);
   g.boss->hp = 1;
-  g._add_enemy(_make_enemy("calavera", 300, 320, 6, {{"add", true}, {"hp", 1}}));
+  _add_enemy(g, _make_enemy("calavera", 300, 320, 6, {{"add", true}, {"hp", 1}}));
   g.bullets.push_back(shot_at(300, 320));              // kills the skull first
   g.bullets.push_back(shot_at(g.boss->x, g.boss->y));  // then the boss
   g.step();
@@ -567,9 +567,9 @@ TEST(BossBeams, LightningAndFlaresAtThePlayersLane) {
     Game g = boss_game(c.id, s, &log);
     g.boss->phase = c.ph;
     g.player.x = c.px;
-    for (long long t = 1; t < c.t; ++t) g._update_boss();
+    for (long long t = 1; t < c.t; ++t) _update_boss(g);
     EXPECT_TRUE(log.of("hazardWarn").empty());
-    g._update_boss();
+    _update_boss(g);
     const bool flare = c.id == "huitzilopochtli";
     std::vector<json> want;
     for (double x : c.xs)
@@ -585,8 +585,8 @@ TEST(BossBeams, LightningAndFlaresAtThePlayersLane) {
   Game g = boss_game("huitzilopochtli", s);
   g.boss->phase = 3;
   g.player.x = 200;
-  for (int k = 0; k < 3; ++k) ASSERT_TRUE(g._spawn_beam(600, 56, 60, 30, "flare"));
-  for (int t = 1; t <= 200; ++t) g._update_boss();
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(_spawn_beam(g, 600, 56, 60, 30, "flare"));
+  for (int t = 1; t <= 200; ++t) _update_boss(g);
   ASSERT_EQ(g.hazards.size(), 4u);
   EXPECT_EQ(g.hazards[3].x, 200);
 }

@@ -15,7 +15,7 @@ TEST(Enemies, NoDiveRollWhileDiversAreAtTheLimit) {
     for (int i = 0; i < diving; ++i) g.enemies[i].diving = true;
     s.draws = {0.99, 0.99};  // no dive, no shot
     s.used = 0;
-    g._update_enemies();
+    _update_enemies(g);
     // Wave 1 allows 2 divers: with two already out only the shot roll draws.
     EXPECT_EQ(s.used, diving == 2 ? 1u : 2u) << diving;
   }
@@ -38,7 +38,7 @@ TEST(Enemies, FormationShotsThinOutWithTheFormation) {
     g.enemies.resize(c.left);
     s.draws = {0.99, c.d3, 0.0};
     s.used = 0;
-    g._update_enemies();
+    _update_enemies(g);
     EXPECT_EQ(g.enemy_bullets.size(), c.fires ? 1u : 0u) << c.left << " " << c.d3;
     if (c.fires) {
       EXPECT_EQ(g.enemy_bullets[0].vx, 0);  // wave 1 commanders shoot straight down
@@ -54,7 +54,7 @@ TEST(Enemies, CommandersAimFromWaveFourWithAFifthDraw) {
   ASSERT_EQ(g.enemies[0].type, "commander");
   s.draws = {0.99, 0.0, 0.0, 0.2};
   s.used = 0;
-  g._update_enemies();
+  _update_enemies(g);
   EXPECT_EQ(s.used, 4u);
   ASSERT_EQ(g.enemy_bullets.size(), 1u);
   const auto& b = g.enemy_bullets[0];
@@ -72,7 +72,7 @@ TEST(Enemies, JaguarsLockThenPounceDownwards) {
   const double pool = 10 + 2;                 // ten enemies, two jaguars counted twice
   s.draws = {0.0, (pos + 0.5) / pool, 0.99};
   s.used = 0;
-  g._update_enemies();
+  _update_enemies(g);
   ASSERT_EQ(g.enemies[j].tele, 19);
   EXPECT_EQ(g.enemies[j].lock_x, g.player.x);
   ASSERT_EQ(log.of("enemyTelegraph").size(), 1u);
@@ -84,7 +84,7 @@ TEST(Enemies, JaguarsLockThenPounceDownwards) {
   g.player.x = 100;
   s.draws.assign(100, 0.99);
   s.used = 0;
-  for (int i = 0; i < 19; ++i) g._update_enemies();
+  for (int i = 0; i < 19; ++i) _update_enemies(g);
   const Enemy& e = g.enemies[j];
   EXPECT_TRUE(e.diving);
   EXPECT_GT(e.vy, 0);
@@ -101,7 +101,7 @@ TEST(Enemies, MirrorEnemiesShootOnTheirOwnClock) {
   std::vector<int> fired;
   for (int t = 1; t <= 111 + 162 + 1; ++t) {
     const int before = g.enemies[0].cool;
-    g._update_enemies();
+    _update_enemies(g);
     if (g.enemies[0].cool > before) fired.push_back(t);
   }
   EXPECT_EQ(fired, (std::vector<int>{111, 111 + 162}));
@@ -114,7 +114,7 @@ TEST(Enemies, SkullsSplitAndSolarDronesBurst) {
   skull.uid = 99;
   std::vector<Enemy> spawned;
   const long long uid0 = g.uid_counter;
-  g._death_effects(skull, spawned);
+  _death_effects(g, skull, spawned);
   ASSERT_EQ(spawned.size(), 2u);
   EXPECT_EQ(spawned[0].uid, uid0 + 1);
   EXPECT_EQ(spawned[1].uid, uid0 + 2);
@@ -127,7 +127,7 @@ TEST(Enemies, SkullsSplitAndSolarDronesBurst) {
   Enemy sun = _make_enemy("solar", 300, 200, 11);
   log.clear();
   g.enemy_bullets.clear();
-  g._death_effects(sun, spawned);
+  _death_effects(g, sun, spawned);
   EXPECT_EQ(g.enemy_bullets.size(), 8u);
   for (const auto& b : g.enemy_bullets) {
     EXPECT_GT(std::abs(b.vx), 1e-6);  // nothing straight down ...
@@ -139,7 +139,7 @@ TEST(Enemies, SkullsSplitAndSolarDronesBurst) {
   // At the cap: no bullets, no shots, but the burst is still reported.
   g.enemy_bullets.resize(140);
   log.clear();
-  g._death_effects(sun, spawned);
+  _death_effects(g, sun, spawned);
   EXPECT_EQ(g.enemy_bullets.size(), 140u);
   EXPECT_EQ(log.types(), std::vector<std::string>{"solarBurst"});
 }

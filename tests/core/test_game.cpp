@@ -108,8 +108,8 @@ TEST(Game, PiercingShotsPassThroughOnceThenStop) {
   g.enemies.clear();
   Enemy a = _make_enemy("striker", 300, 300, 1);
   Enemy b = _make_enemy("commander", 300, 300, 1);
-  g._add_enemy(a);
-  g._add_enemy(b);
+  _add_enemy(g, a);
+  _add_enemy(g, b);
   PlayerBullet shot;
   shot.x = 300, shot.y = 300, shot.pierce = 1;
   g.bullets.push_back(shot);
@@ -135,18 +135,18 @@ TEST(Game, PiercingShotsPassThroughOnceThenStop) {
 TEST(Game, AwardsCombosAndLapses) {
   EventLog log;
   Game g(desktop_options({{"difficulty", "HARDCORE"}}), create_rng(1), log.callback());
-  for (int i = 0; i < 4; ++i) g._award(80, true);
+  for (int i = 0; i < 4; ++i) _award(g, 80, true);
   EXPECT_EQ(g.score, 480);  // 4 x round(80 x 1.5)
   log.clear();
-  EXPECT_EQ(g._award(80, true), 180);  // the fifth kill lifts the multiplier to 1.5 first
+  EXPECT_EQ(_award(g, 80, true), 180);  // the fifth kill lifts the multiplier to 1.5 first
   EXPECT_EQ(log.types(), std::vector<std::string>{"comboUp"});
   EXPECT_EQ(log.events[0].second, (json{{"multiplier", 1.5}, {"combo", 5}}));
-  EXPECT_EQ(g._award(33, false), 74);  // flat: no combo change, still multiplied (74.25)
+  EXPECT_EQ(_award(g, 33, false), 74);  // flat: no combo change, still multiplied (74.25)
   EXPECT_EQ(g.combo, 5);
   EXPECT_EQ(g.best_combo, 5);
 
   g.enemies.clear();  // keep the wave from ending
-  g._add_enemy(_make_enemy("striker", 100, 100, 1));
+  _add_enemy(g, _make_enemy("striker", 100, 100, 1));
   log.clear();
   for (int i = 0; i < COMBO_WINDOW; ++i) g.step(Input{});
   EXPECT_EQ(g.combo, 0);
@@ -163,13 +163,13 @@ TEST(Game, ParticlesDrawThreeTimesEachUpToTheCap) {
   Script s;
   Game g(desktop_options(), s.rng());
   s.used = 0;
-  g._spawn_particles(10, 20, "#ffd600", 2);
+  _spawn_particles(g, 10, 20, "#ffd600", 2);
   EXPECT_EQ(s.used, 6u);
   ASSERT_EQ(g.particles.size(), 2u);
   EXPECT_EQ(g.particles[0].life, 18 + 7);
   g.particles.resize(299, g.particles[0]);
   s.used = 0;
-  g._spawn_particles(10, 20, "#ffd600", 14);
+  _spawn_particles(g, 10, 20, "#ffd600", 14);
   EXPECT_EQ(g.particles.size(), 300u);
   EXPECT_EQ(s.used, 3u);  // no draws once the cap is reached
 }

@@ -106,7 +106,7 @@ TEST(HazardDebris, SpawnRecordAndGapsByDifficultyAndSector) {
     g.beam_cool = 1000;  // keep flares out of the draws from sector 5 on
     next_draws(s, {0.25, 0.75, c.d3});
     const std::size_t before = s.used;
-    g._update_hazards();
+    _update_hazards(g);
     EXPECT_EQ(s.used - before, 3u) << c.start_wave << c.difficulty;
     EXPECT_EQ(g.debris_cool, c.want_cool) << c.start_wave << " " << c.difficulty << " " << c.d3;
     ASSERT_EQ(g.hazards.size(), 1u);
@@ -135,7 +135,7 @@ TEST(HazardDebris, FullListOrLiveBeamWaitsThirtyTicksWithoutDraws) {
   g.beam_cool = 1;
   next_draws(s, {});
   const std::size_t before = s.used;
-  g._update_hazards();
+  _update_hazards(g);
   EXPECT_EQ(s.used, before);
   EXPECT_EQ(g.debris_cool, 30);
   EXPECT_EQ(g.beam_cool, 30);
@@ -151,7 +151,7 @@ TEST(HazardDebris, FullListOrLiveBeamWaitsThirtyTicksWithoutDraws) {
   full.debris_cool = 1;
   next_draws(s2, {});
   const std::size_t before2 = s2.used;
-  full._update_hazards();
+  _update_hazards(full);
   EXPECT_EQ(s2.used, before2);
   EXPECT_EQ(full.debris_cool, 30);
 }
@@ -159,7 +159,7 @@ TEST(HazardDebris, FullListOrLiveBeamWaitsThirtyTicksWithoutDraws) {
 TEST(HazardDebris, NothingAmbientBeforeTheGraceOrDuringTheBoss) {
   Game early(desktop_options({{"start_wave", 13}}), create_rng(3));
   early.sector_tick = 239;
-  early._update_hazards();
+  _update_hazards(early);
   EXPECT_EQ(early.debris_cool, 60);  // counts down only once ambient
   EXPECT_EQ(early.beam_cool, 90);
 
@@ -168,7 +168,7 @@ TEST(HazardDebris, NothingAmbientBeforeTheGraceOrDuringTheBoss) {
   boss.sector_tick = 1000;
   boss.debris_cool = 1;
   boss.beam_cool = 1;
-  boss._update_hazards();
+  _update_hazards(boss);
   EXPECT_TRUE(boss.hazards.empty());
   EXPECT_EQ(boss.debris_cool, 1);
   EXPECT_EQ(boss.wind, 0);
@@ -182,7 +182,7 @@ TEST(HazardDebris, BulletsChipAndBreakIt) {
   // Two in range break it; the third is left alone; one just out of range.
   g.bullets = {still_bullet(300, 222.9), still_bullet(300, 223), still_bullet(310, 200), still_bullet(300, 190)};
   const std::size_t particles = g.particles.size();
-  g._update_hazards();
+  _update_hazards(g);
   EXPECT_TRUE(g.bullets[0].dead);
   EXPECT_FALSE(g.bullets[1].dead);
   EXPECT_TRUE(g.bullets[2].dead);
@@ -197,7 +197,7 @@ TEST(HazardDebris, BulletsChipAndBreakIt) {
   log.clear();
   g.hazards = {debris_at(300, 200)};
   g.bullets = {still_bullet(300, 200)};
-  g._update_hazards();
+  _update_hazards(g);
   ASSERT_EQ(g.hazards.size(), 1u);
   EXPECT_EQ(g.hazards[0].hp, 1);
   EXPECT_TRUE(log.of("hazardBreak").empty());
@@ -236,7 +236,7 @@ TEST(HazardDebris, PlayerContactHitsOrPassesThroughWhileInvulnerable) {
   Hazard falling = debris_at(px, py);
   falling.vy = 2;
   g.hazards = {falling};
-  g._update_hazards();
+  _update_hazards(g);
   ASSERT_EQ(g.hazards.size(), 1u);
   EXPECT_EQ(g.hazards[0].hp, 2);
   EXPECT_EQ(g.hazards[0].y, py + 2);
@@ -245,12 +245,12 @@ TEST(HazardDebris, PlayerContactHitsOrPassesThroughWhileInvulnerable) {
   // 22 + 15 - 4 = 33 pixels reach.
   g.player.invuln_ticks = 0;
   g.hazards = {debris_at(px, py - 33)};
-  g._update_hazards();
+  _update_hazards(g);
   EXPECT_EQ(g.hazards.size(), 1u);
   EXPECT_EQ(g.player.lives, 3);
 
   g.hazards = {debris_at(px, py - 32.9)};
-  g._update_hazards();
+  _update_hazards(g);
   EXPECT_TRUE(g.hazards.empty());
   EXPECT_EQ(g.player.lives, 2);
   ASSERT_GE(log.events.size(), 2u);
@@ -270,7 +270,7 @@ TEST(HazardDebris, LeavesTheFieldByTheKeepRules) {
                {-30, 300, false}, {989, 300, true},  {990, 300, false}};
   for (const Case& c : cases) {
     g.hazards = {debris_at(c.x, c.y)};
-    g._update_hazards();
+    _update_hazards(g);
     EXPECT_EQ(g.hazards.size(), c.kept ? 1u : 0u) << c.x << "," << c.y;
   }
 }
@@ -278,7 +278,7 @@ TEST(HazardDebris, LeavesTheFieldByTheKeepRules) {
 TEST(HazardBeam, SpawnCapsClampAndWarning) {
   EventLog log;
   Game g(desktop_options({{"start_wave", 10}}), create_rng(5), log.callback());
-  EXPECT_TRUE(g._spawn_beam(0, 34, 40, 20, "lightning"));
+  EXPECT_TRUE(_spawn_beam(g, 0, 34, 40, 20, "lightning"));
   ASSERT_EQ(g.hazards.size(), 1u);
   const Hazard& b = g.hazards[0];
   EXPECT_EQ(b.kind, "beam");
@@ -292,20 +292,20 @@ TEST(HazardBeam, SpawnCapsClampAndWarning) {
   EXPECT_EQ(b.hp, 0);
   EXPECT_EQ(log.of("hazardWarn").back(),
             (json{{"kind", "beam"}, {"x", 78}, {"w", 34}, {"ticks", 40}, {"style", "lightning"}}));
-  EXPECT_TRUE(g._spawn_beam(5000, 56, 60, 30, "flare"));
+  EXPECT_TRUE(_spawn_beam(g, 5000, 56, 60, 30, "flare"));
   EXPECT_EQ(g.hazards.back().x, 882);
-  EXPECT_TRUE(g._spawn_beam(400, 56, 60, 30, "flare"));
-  EXPECT_TRUE(g._spawn_beam(500, 56, 60, 30, "flare"));
+  EXPECT_TRUE(_spawn_beam(g, 400, 56, 60, 30, "flare"));
+  EXPECT_TRUE(_spawn_beam(g, 500, 56, 60, 30, "flare"));
   log.clear();
-  EXPECT_FALSE(g._spawn_beam(600, 56, 60, 30, "flare"));  // four beams
+  EXPECT_FALSE(_spawn_beam(g, 600, 56, 60, 30, "flare"));  // four beams
   EXPECT_EQ(g.hazards.size(), 4u);
   EXPECT_TRUE(log.events.empty());
 
   Game full(desktop_options({{"start_wave", 10}}), create_rng(5));
   for (int i = 0; i < 10; ++i) full.hazards.push_back(debris_at(100 + 50 * i, 200));
-  EXPECT_FALSE(full._spawn_beam(480, 56, 60, 30, "flare"));  // ten hazards
+  EXPECT_FALSE(_spawn_beam(full, 480, 56, 60, 30, "flare"));  // ten hazards
   full.hazards.pop_back();
-  EXPECT_TRUE(full._spawn_beam(480, 56, 60, 30, "flare"));
+  EXPECT_TRUE(_spawn_beam(full, 480, 56, 60, 30, "flare"));
 }
 
 TEST(HazardBeam, AFlareFromTickTBurnsFromTPlus60ToTPlus89) {
@@ -358,7 +358,7 @@ TEST(HazardBeam, LaneWidthAndInvulnerability) {
     g.hazards = {beam};
     g.player.invuln_ticks = c.invuln;
     g.player.lives = 3;
-    g._update_hazards();
+    _update_hazards(g);
     EXPECT_EQ(log.of("hazardHit").size(), c.hit ? 1u : 0u) << c.offset;
     ASSERT_EQ(g.hazards.size(), 1u);
     EXPECT_EQ(g.hazards[0].life, 1);
@@ -384,7 +384,7 @@ TEST(HazardBeam, AmbientFlareAndItsTwin) {
     g.beam_cool = 1;
     next_draws(s, {c.d1, 0.0});
     const std::size_t before = s.used;
-    g._update_hazards();
+    _update_hazards(g);
     EXPECT_EQ(s.used - before, 2u);
     ASSERT_EQ(g.hazards.size(), c.xs.size()) << c.start_wave << " " << c.player_x;
     for (std::size_t i = 0; i < c.xs.size(); ++i) {
@@ -416,7 +416,7 @@ TEST(HazardWind, CycleAndDirectionBySector) {
     auto at = [&](long long t) {
       log.clear();
       g.sector_tick = t;
-      g._update_hazards();
+      _update_hazards(g);
     };
     at(194);
     EXPECT_EQ(g.wind_warn, 0);
@@ -446,7 +446,7 @@ TEST(HazardWind, CycleAndDirectionBySector) {
   for (long long calm : {4, 10}) {  // debris and flare sectors have no wind
     Game g(desktop_options({{"start_wave", calm}}), create_rng(2));
     g.sector_tick = 300;
-    g._update_hazards();
+    _update_hazards(g);
     EXPECT_EQ(g.wind, 0);
     EXPECT_EQ(g.wind_warn, 0);
   }

@@ -12,7 +12,7 @@ namespace {
 Game quiet_game(json extra = json::object(), Rng rng = create_rng(9), OnEvent cb = nullptr) {
   Game g(desktop_options(extra), std::move(rng), std::move(cb));
   g.enemies.clear();
-  g._add_enemy(_make_enemy("striker", 40, 90, 1));  // far off, keeps the wave alive
+  _add_enemy(g, _make_enemy("striker", 40, 90, 1));  // far off, keeps the wave alive
   return g;
 }
 }  // namespace
@@ -30,9 +30,9 @@ TEST(PlayerFire, IntervalsByShipRapidAndOverdrive) {
   for (const auto& c : cases) {
     Game g(desktop_options({{"ship", c.ship}}));
     g.player.upgrade_ref("rapid") = c.rapid;
-    EXPECT_EQ(g._fire_interval(), c.plain) << c.ship << " rapid " << c.rapid;
+    EXPECT_EQ(_fire_interval(g), c.plain) << c.ship << " rapid " << c.rapid;
     g.player.overdrive_ticks = 10;
-    EXPECT_EQ(g._fire_interval(), c.overdrive) << c.ship << " rapid " << c.rapid;
+    EXPECT_EQ(_fire_interval(g), c.overdrive) << c.ship << " rapid " << c.rapid;
   }
 }
 
@@ -90,7 +90,7 @@ TEST(PlayerDamage, ShieldLivesWeaponAndGameOver) {
   g.player.weapon_level = 3;
   g.combo = 7, g.combo_timer = 50;
   log.clear();
-  g._damage_player();
+  _damage_player(g);
   EXPECT_EQ(g.player.lives, 3);
   EXPECT_EQ(g.player.weapon_level, 3);
   EXPECT_FALSE(g.player.shield);
@@ -113,7 +113,7 @@ TEST(PlayerDamage, ShieldLivesWeaponAndGameOver) {
 
   log.clear();
   g.player.lives = 1;
-  g._damage_player();
+  _damage_player(g);
   EXPECT_EQ(log.types(), (std::vector<std::string>{"playerHit", "gameOver"}));
   EXPECT_EQ(log.events[0].second["lives"], 0);
   EXPECT_EQ(log.events[1].second, (json{{"score", g.score}, {"wave", 1}}));
@@ -159,7 +159,7 @@ TEST(PlayerDrops, DrawCountsByDifficultyAndLives) {
     s.draws = c.draws;
     s.used = 0;
     const Enemy e = _make_enemy("striker", 300, 200, 1);
-    g._roll_drop(e);
+    _roll_drop(g, e);
     EXPECT_EQ(s.used, c.used) << c.difficulty << " " << c.lives;
     if (!c.type) {
       EXPECT_TRUE(g.powerups.empty());

@@ -14,7 +14,7 @@ namespace {
 Game offered(EventLog* log = nullptr, Rng rng = create_rng(6)) {
   Game g(desktop_options({{"start_wave", 3}}), std::move(rng), log ? log->callback() : OnEvent{});
   g.boss.reset();
-  g._enter_upgrade();
+  _enter_upgrade(g);
   return g;
 }
 }  // namespace
@@ -33,7 +33,7 @@ TEST(Upgrades, OfferDrawsWithoutRepetitionFromWhatIsLeft) {
     if (u.id != "plating") full.player.upgrade_ref(u.id) = u.max;
   full.boss.reset();
   full.enemy_bullets.push_back({1, 1, 0, 0, false});
-  full._enter_upgrade();
+  _enter_upgrade(full);
   EXPECT_EQ(full.upgrade_options, std::vector<std::string>{"plating"});
   EXPECT_TRUE(full.enemy_bullets.empty());
 }
