@@ -24,7 +24,7 @@ Game max_load() {
   g.player.invuln_ticks = 1'000'000;
   for (int i = 0; i < 36; ++i) {
     Enemy e;
-    e.type = ENEMY_TYPES[static_cast<std::size_t>(i) % ENEMY_TYPES.size()];
+    e.type = static_cast<EnemyType>(static_cast<std::size_t>(i) % ENEMY_TYPES.size());
     const EnemyStats st = enemy_stats(e.type, 15);
     e.hp = st.hp + 50;  // they outlive the shots
     e.pts = st.pts;
@@ -41,12 +41,12 @@ Game max_load() {
     g.enemy_bullets.push_back({100.0 + (i * 37) % 760, 120.0 + (i * 53) % 420, std::cos(a) * 2, 1.5 + std::sin(a), false});
   }
   for (int i = 0; i < MAX_PARTICLES; ++i)
-    g.particles.push_back({100.0 + (i * 13) % 760, 100.0 + (i * 29) % 500, 0.3, -0.2, 1000, "#ffd600"});
+    g.particles.push_back({100.0 + (i * 13) % 760, 100.0 + (i * 29) % 500, 0.3, -0.2, 1000, GOLD});
   for (int i = 0; i < MAX_HAZARDS; ++i) {
     Hazard h;
     if (i < 6) {
-      h.kind = "debris";
-      h.style = "debris";
+      h.kind = HazardKind::debris;
+      h.style = HazardStyle::debris;
       h.x = 140 + i * 130;
       h.y = 150 + i * 30;
       h.w = h.h = 28;
@@ -54,8 +54,8 @@ Game max_load() {
       h.vy = 2.2;
       h.hp = 3;
     } else {
-      h.kind = "beam";
-      h.style = "flare";
+      h.kind = HazardKind::beam;
+      h.style = HazardStyle::flare;
       h.x = 200 + (i - 6) * 180;
       h.y = g.bounds.field_top;
       h.w = BEAM_W;
@@ -66,7 +66,7 @@ Game max_load() {
     g.hazards.push_back(h);
   }
   for (int i = 0; i < 24; ++i)
-    g.bullets.push_back({150.0 + (i % 12) * 60, 300.0 + (i / 12) * 120, 0, -11.5, "#ffffff", false, 0, {}});
+    g.bullets.push_back({150.0 + (i % 12) * 60, 300.0 + (i / 12) * 120, 0, -11.5, parse_color("#ffffff"), false, 0, {}});
   return g;
 }
 

@@ -34,7 +34,7 @@ int autopilot_pick_upgrade(const Game& g) {
 Input autopilot_input(const Game& g) {
   Input in;
   in.fire = true;
-  if (g.state == "upgrade") {
+  if (g.state == GameState::upgrade) {
     in.pick = autopilot_pick_upgrade(g);
     return in;
   }
@@ -70,8 +70,8 @@ Input autopilot_input(const Game& g) {
     threats.push_back({e.lock_x, e.y + 7 * e.tele, 0, 7, 8});
   }
   for (const Hazard& h : g.hazards) {
-    if (h.kind == "debris") threats.push_back({h.x, h.y, h.dx, h.vy, 8});
-    else if (h.kind == "beam") lanes.push_back({h.x, h.w, h.warn, h.life});
+    if (h.kind == HazardKind::debris) threats.push_back({h.x, h.y, h.dx, h.vy, 8});
+    else if (h.kind == HazardKind::beam) lanes.push_back({h.x, h.w, h.warn, h.life});
   }
 
   // Where to go: the nearest falling pickup, else where the boss will be
@@ -195,7 +195,7 @@ class Line {
 std::string trace_line(const Game& g, const std::vector<std::string>& events) {
   Line l;
   l.raw("{").key("tick", true).num(g.tick);
-  l.key("state").str(g.state);
+  l.key("state").str(name(g.state));
   l.key("wave").num(g.wave);
   l.key("sector").num(g.sector);
   l.key("score").num(g.score);
@@ -212,11 +212,11 @@ std::string trace_line(const Game& g, const std::vector<std::string>& events) {
   l.raw("}");
   l.key("options").list(g.upgrade_options, [&](const std::string& o) { l.str(o); });
   l.key("enemies").list(g.enemies, [&](const Enemy& e) {
-    l.raw("[").num(e.uid).raw(",").str(e.type).raw(",").num(e.x).raw(",").num(e.y).raw(",").num(e.hp).raw("]");
+    l.raw("[").num(e.uid).raw(",").str(name(e.type)).raw(",").num(e.x).raw(",").num(e.y).raw(",").num(e.hp).raw("]");
   });
   l.key("boss");
   if (const auto& bo = g.boss) {
-    l.raw("[").str(bo->id).raw(",").num(bo->x).raw(",").num(bo->y).raw(",").num(bo->hp);
+    l.raw("[").str(name(bo->id)).raw(",").num(bo->x).raw(",").num(bo->y).raw(",").num(bo->hp);
     l.raw(",").num(bo->phase).raw("]");
   } else {
     l.raw("null");
@@ -226,10 +226,10 @@ std::string trace_line(const Game& g, const std::vector<std::string>& events) {
   });
   l.key("bullets").num(static_cast<long long>(g.bullets.size()));
   l.key("powerups").list(g.powerups, [&](const Pickup& pu) {
-    l.raw("[").str(pu.type).raw(",").num(pu.x).raw(",").num(pu.y).raw("]");
+    l.raw("[").str(name(pu.type)).raw(",").num(pu.x).raw(",").num(pu.y).raw("]");
   });
   l.key("hazards").list(g.hazards, [&](const Hazard& h) {
-    l.raw("[").str(h.kind).raw(",").num(h.x).raw(",").num(h.y).raw(",").num(h.warn).raw(",").num(h.life).raw("]");
+    l.raw("[").str(name(h.kind)).raw(",").num(h.x).raw(",").num(h.y).raw(",").num(h.warn).raw(",").num(h.life).raw("]");
   });
   l.key("particles").num(static_cast<long long>(g.particles.size()));
   l.key("events").list(events, [&](const std::string& e) { l.str(e); });

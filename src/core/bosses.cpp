@@ -15,14 +15,15 @@ int boss_phase_for(double hp, double max_hp) {
   return r > 0.66 ? 1 : r > 0.33 ? 2 : 3;
 }
 
-Boss _make_boss(const Game& g, std::string_view id) {
+Boss _make_boss(const Game& g, BossId id) {
+  const BossDef& def = boss_def(id);
   Boss b;
-  b.id = std::string(id);
+  b.id = id;
   b.x = g.bounds.W / 2;
-  b.y = g.bounds.field_top + BOSS_SPAWN_DY + (id == "mictlantecuhtli" ? 46 : 0);
-  b.vx = id == "mictlantecuhtli" ? 1.8 : id == "huitzilopochtli" ? 2.2 : 2.6;
+  b.y = g.bounds.field_top + BOSS_SPAWN_DY + def.spawn_dy;
+  b.vx = def.vx;
   b.hp = b.max_hp = boss_stats(g.wave).hp;
-  if (id == "tezcatlipoca") b.decoy = Decoy{g.bounds.W / 2, b.y};
+  if (def.decoy) b.decoy = Decoy{g.bounds.W / 2, b.y};
   return b;
 }
 
@@ -33,7 +34,10 @@ double phase_speed(int ph) { return ph >= 3 ? 1.6 : ph == 2 ? 1.3 : 1.0; }
 
 // Which of rain, death, mirror, sun the serpent uses: a new set every 360
 // ticks, and each phase starts one set further along.
-int serpent_set(long long t, int ph) { return static_cast<int>(floor_mod(t / 360 + ph - 1, 4)); }
+AttackSet serpent_set(long long t, int ph) {
+  constexpr AttackSet ORDER[] = {AttackSet::rain, AttackSet::death, AttackSet::mirror, AttackSet::sun};
+  return ORDER[floor_mod(t / 360 + ph - 1, 4)];
+}
 
 }  // namespace
 
@@ -46,8 +50,9 @@ void _update_boss(Game& g) {
   const double margin = g.bounds.is_mobile ? 110 : 170;
   const double base = g.bounds.field_top + BOSS_SPAWN_DY;
 
+  const BossDef& def = boss_def(bo.id);
   const double x0 = bo.x;
-  if (bo.id == "quetzalcoatl") {
+  if (def.motion == BossMotion::orbit) {
     bo.ang += 0.016 * sm * ps;
     bo.x = W / 2 + (W / 2 - margin) * std::sin(bo.ang);
     bo.y = base + 26 + 22 * std::sin(2 * bo.ang);
@@ -55,8 +60,8 @@ void _update_boss(Game& g) {
     bo.x += bo.vx * sm * ps;
     // No pull-back: the boss turns on its next step.
     if (bo.x < margin || bo.x > W - margin) bo.vx = -bo.vx;
-    if (bo.id == "mictlantecuhtli")
-      bo.y = base + 46 + 14 * std::sin(static_cast<double>(bo.shoot_timer) * 0.02);
+    if (def.motion == BossMotion::bob)
+      bo.y = base + def.spawn_dy + 14 * std::sin(static_cast<double>(bo.shoot_timer) * 0.02);
     else
       bo.y = base;
   }
@@ -66,17 +71,13 @@ void _update_boss(Game& g) {
   ++bo.shoot_timer;
   const long long t = bo.shoot_timer;
   const int ph = bo.phase;
-  if (bo.id == "tlaloc") _set_rain(g, bo, t, ph);
-  else if (bo.id == "mictlantecuhtli") _set_death(g, bo, t, ph, true);
-  else if (bo.id == "tezcatlipoca") _set_mirror(g, bo, t, ph);
-  else if (bo.id == "huitzilopochtli") _set_sun(g, bo, t, ph);
-  else if (bo.id == "quetzalcoatl") {
-    switch (serpent_set(t, ph)) {
-      case 0: _set_rain(g, bo, t, ph); break;
-      case 1: _set_death(g, bo, t, ph, false); break;
-      case 2: _set_mirror(g, bo, t, ph); break;
-      default: _set_sun(g, bo, t, ph); break;
-    }
+  const AttackSet set = def.attacks == AttackSet::serpent ? serpent_set(t, ph) : def.attacks;
+  switch (set) {
+    case AttackSet::rain: _set_rain(g, bo, t, ph); break;
+    case AttackSet::death: _set_death(g, bo, t, ph, def.summons); break;
+    case AttackSet::mirror: _set_mirror(g, bo, t, ph); break;
+    case AttackSet::sun: _set_sun(g, bo, t, ph); break;
+    case AttackSet::serpent: break;  // resolved above
   }
   // A swap may have moved the boss.
   if (bo.decoy) bo.decoy->x = W - bo.x;
@@ -100,7 +101,7 @@ void _set_rain(Game& g, Boss& bo, long long t, int ph) {
       _push_enemy_bullet(g, x, g.bounds.field_top + 20, 0, 3.6 * sm);
     }
   }
-  if (ph == 3 && t % 180 == 0) _spawn_beam(g, g.player.x, 34, 45, 14, "lightning");
+  if (ph == 3 && t % 180 == 0) _spawn_beam(g, g.player.x, 34, 45, 14, HazardStyle::lightning);
 }
 
 void _set_death(Game& g, Boss& bo, long long t, int ph, bool summon) {
@@ -118,7 +119,7 @@ void _summon_adds(Game& g, Boss& bo) {
   const double W = g.bounds.W;
   for (int s : {-1, 1}) {
     const double sx = clamp(bo.x + 90 * s, g.bounds.pillar + 60, W - g.bounds.pillar - 60);
-    Enemy e = _make_enemy("calavera", sx, g.bounds.field_top + 200, g.wave,
+    Enemy e = _make_enemy(EnemyType::calavera, sx, g.bounds.field_top + 200, g.wave,
                           {{"returning", true}, {"add", true}, {"phase", s < 0 ? 0.0 : 1.3}});
     // Rises out of the boss and slides down into its slot.
     e.y = bo.y + 40;
@@ -152,9 +153,9 @@ void _set_sun(Game& g, Boss& bo, long long t, int ph) {
   if (ph == 3 && t % 40 == 0) _fan(g, at, 5, 18, 1.35, 5.2 * sm);
   if ((ph == 2 && t % 260 == 0) || (ph == 3 && t % 200 == 0)) {
     const double px = g.player.x;
-    _spawn_beam(g, px, BEAM_W, BEAM_WARN, BEAM_LIFE, "flare");
+    _spawn_beam(g, px, BEAM_W, BEAM_WARN, BEAM_LIFE, HazardStyle::flare);
     // A twin only when the two lanes are far enough apart.
-    if (ph == 3 && std::abs(g.bounds.W - 2 * px) > 140) _spawn_beam(g, g.bounds.W - px, BEAM_W, BEAM_WARN, BEAM_LIFE, "flare");
+    if (ph == 3 && std::abs(g.bounds.W - 2 * px) > 140) _spawn_beam(g, g.bounds.W - px, BEAM_W, BEAM_WARN, BEAM_LIFE, HazardStyle::flare);
   }
 }
 
@@ -165,8 +166,8 @@ void _check_boss_state(Game& g) {
     const long long pts = _award(g, 1000, false);
     ++g.kills;
     const double x = bo.x, y = bo.y;
-    const std::string id = bo.id;
-    _spawn_particles(g, x, y, "#ffd600", 35);
+    const BossId id = bo.id;
+    _spawn_particles(g, x, y, GOLD, 35);
     g.boss.reset();
     // Adds and halves vanish without points.
     g.enemies.clear();

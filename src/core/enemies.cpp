@@ -58,17 +58,17 @@ void _update_enemies(Game& g) {
     std::vector<std::size_t> pool;
     for (std::size_t i = 0; i < g.enemies.size(); ++i) {
       const Enemy& e = g.enemies[i];
-      if (e.diving || e.returning || e.tele != 0 || e.type == "espejo") continue;
+      if (e.diving || e.returning || e.tele != 0 || e.type == EnemyType::espejo) continue;
       pool.push_back(i);
-      if (e.type == "jaguar") pool.push_back(i);  // twice as likely
+      if (e.type == EnemyType::jaguar) pool.push_back(i);  // twice as likely
     }
     if (!pool.empty()) {
       const auto pick = std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * static_cast<double>(pool.size()))));
       Enemy& e = g.enemies[pool[pick]];
-      if (e.type == "jaguar") {
+      if (e.type == EnemyType::jaguar) {
         e.tele = JAGUAR_TELEGRAPH;
         e.lock_x = g.player.x;
-        _emit(g, "enemyTelegraph", {{"type", "jaguar"}, {"x", e.x}, {"y", e.y}, {"ticks", JAGUAR_TELEGRAPH}});
+        _emit(g, "enemyTelegraph", {{"type", EnemyType::jaguar}, {"x", e.x}, {"y", e.y}, {"ticks", JAGUAR_TELEGRAPH}});
       } else {
         const double angle = std::atan2(g.player.y - e.y, g.player.x - e.x);
         const double speed = 3.8 * d.speed_mult * (1 + 0.01 * wf);
@@ -82,9 +82,9 @@ void _update_enemies(Game& g) {
   // Motion.
   const double W = g.bounds.W;
   for (Enemy& e : g.enemies) {
-    const double tx = e.mode == "sweep" ? e.base_x + e.dir * sweep_t * e.amp : e.base_x + sway;
+    const double tx = e.mode == MoveMode::sweep ? e.base_x + e.dir * sweep_t * e.amp : e.base_x + sway;
     const double ty = e.base_y + std::sin(t * 0.08 + e.phase) * 5;
-    if (e.type == "espejo") {
+    if (e.type == EnemyType::espejo) {
       const double mx = clamp(W - g.player.x + e.off, g.bounds.pillar + 40, W - g.bounds.pillar - 40);
       e.x += (mx - e.x) * 0.04;
       e.y = ty;
@@ -132,7 +132,7 @@ void _update_enemies(Game& g) {
       const auto idx = std::min(g.enemies.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * n)));
       const Enemy& s = g.enemies[idx];
       const double v = _bullet_speed(g);
-      if (s.type == "commander" && g.wave >= 4 && _rand(g) < 0.35) _aimed_shot(g, s.x, s.y + 18, v);
+      if (s.type == EnemyType::commander && g.wave >= 4 && _rand(g) < 0.35) _aimed_shot(g, s.x, s.y + 18, v);
       else _push_enemy_bullet(g, s.x, s.y + 18, 0, v);
     }
   }
@@ -140,14 +140,14 @@ void _update_enemies(Game& g) {
 
 void _death_effects(Game& g, const Enemy& e, std::vector<Enemy>& spawned) {
   const double sm = g.diff().speed_mult;
-  if (e.type == "calavera") {
+  if (e.type == EnemyType::calavera) {
     for (int s : {-1, 1}) {
       Enemy half;
-      half.type = "swarmer";
+      half.type = EnemyType::swarmer;
       half.x = e.x, half.y = e.y;
       half.base_x = e.base_x, half.base_y = e.base_y;
       half.phase = e.phase;
-      half.hp = enemy_stats("swarmer", g.wave).hp;
+      half.hp = enemy_stats(EnemyType::swarmer, g.wave).hp;
       half.pts = 30;
       half.diving = true;
       half.vx = s * 2.6 * sm;
@@ -157,7 +157,7 @@ void _death_effects(Game& g, const Enemy& e, std::vector<Enemy>& spawned) {
       spawned.push_back(std::move(half));
     }
     _emit(g, "calaveraSplit", {{"x", e.x}, {"y", e.y}});
-  } else if (e.type == "solar") {
+  } else if (e.type == EnemyType::solar) {
     const double rv = 0.55 * _bullet_speed(g);
     for (int k = 0; k < 8; ++k) {
       const double a = k / 8.0 * 2 * M_PI + M_PI / 8;

@@ -115,7 +115,7 @@ long long _award(Game& g, double base_pts, bool chain) {
   return points;
 }
 
-void _spawn_particles(Game& g, double x, double y, const std::string& color, int count) {
+void _spawn_particles(Game& g, double x, double y, Color color, int count) {
   for (int i = 0; i < count && g.particles.size() < static_cast<std::size_t>(MAX_PARTICLES); ++i) {
     const double angle = _rand(g) * 2 * M_PI;
     const double speed = _rand(g) * 4.5 + 1;
@@ -156,8 +156,7 @@ void _enter_wave(Game& g, long long w) {
 void _spawn_wave(Game& g, long long w) {
   g.enemies.clear();
   g.boss.reset();
-  const auto p = pattern_for(w);
-  g.pattern = p ? std::optional<std::string>(std::string(*p)) : std::nullopt;
+  g.pattern = pattern_for(w);
   if (is_boss_wave(w)) {
     g.boss = _make_boss(g, boss_id_for(g.sector));
     g.wave_size = 1;
@@ -184,7 +183,7 @@ void Game::step(const Input& input) {
   };
 
   // 1. Waiting for an upgrade: only the particles and the screen effects run.
-  if (state == "upgrade") {
+  if (state == GameState::upgrade) {
     age_particles();
     if (shake_ticks > 0) --shake_ticks;
     if (emp_flash_ticks > 0) --emp_flash_ticks;
@@ -261,8 +260,8 @@ void Game::step(const Input& input) {
       --e.hp;
       if (e.hp <= 0) {
         ++kills;
-        const long long pts = _award(*this, e.pts + (e.type == "solar" ? SOLAR_BONUS : 0), true);
-        _spawn_particles(*this, e.x, e.y, "#ffd600", 14);
+        const long long pts = _award(*this, e.pts + (e.type == EnemyType::solar ? SOLAR_BONUS : 0), true);
+        _spawn_particles(*this, e.x, e.y, GOLD, 14);
         _emit(*this, "enemyKill",
               {{"type", e.type}, {"pts", pts}, {"x", e.x}, {"y", e.y}, {"mult", combo_multiplier(combo)}});
         // Copy: the drop roll and death effects may grow other lists.
@@ -277,7 +276,7 @@ void Game::step(const Input& input) {
     if (!b.dead && boss && closer_than(b.x, b.y, boss->x, boss->y, 58)) {
       b.dead = true;
       --boss->hp;
-      _spawn_particles(*this, b.x, b.y, "#ff2a6d", 4);
+      _spawn_particles(*this, b.x, b.y, PINK, 4);
       _emit(*this, "bossHit");
       _check_boss_state(*this);
     }

@@ -17,7 +17,7 @@ double _rand(Game& g);
 void _emit(Game& g, const std::string& type, const json& data = json());
 // Points for a kill (with the combo when `chain`), added to the score.
 long long _award(Game& g, double base_pts, bool chain);
-void _spawn_particles(Game& g, double x, double y, const std::string& color, int count);
+void _spawn_particles(Game& g, double x, double y, Color color, int count);
 // Sets the wave, starting a new sector when the wave begins one, and spawns it.
 void _enter_wave(Game& g, long long w);
 void _spawn_wave(Game& g, long long w);
@@ -26,7 +26,7 @@ void _add_enemy(Game& g, Enemy e);
 
 // Fields of `extra` (mode, dir, amp, phase, off, cool, add, ...) overwrite
 // the fresh record's.
-Enemy _make_enemy(std::string_view type, double x, double y, long long wave,
+Enemy _make_enemy(EnemyType type, double x, double y, long long wave,
                   const nlohmann::json& extra = nlohmann::json::object());
 
 // Swaps newer enemy types into a built formation, by the wave's sector.
@@ -52,7 +52,7 @@ void _aimed_burst(Game& g, const Point& bo, int n, double step, double spd);
 void _ring(Game& g, const Point& bo, int n, double spd, double rot);
 
 // Bosses.
-Boss _make_boss(const Game& g, std::string_view id);
+Boss _make_boss(const Game& g, BossId id);
 void _update_boss(Game& g);
 void _check_boss_state(Game& g);
 void _set_rain(Game& g, Boss& bo, long long t, int ph);
@@ -62,7 +62,7 @@ void _set_sun(Game& g, Boss& bo, long long t, int ph);
 void _summon_adds(Game& g, Boss& bo);
 
 // Hazards.
-bool _spawn_beam(Game& g, double x, double w, int warn, int life, const std::string& style);
+bool _spawn_beam(Game& g, double x, double w, int warn, int life, HazardStyle style);
 void _update_hazards(Game& g);
 
 // Upgrades.

@@ -9,25 +9,25 @@ namespace vextaris::core {
 
 namespace {
 
-std::size_t count_kind(const std::vector<Hazard>& hazards, const char* kind) {
+std::size_t count_kind(const std::vector<Hazard>& hazards, HazardKind kind) {
   return static_cast<std::size_t>(
       std::count_if(hazards.begin(), hazards.end(), [kind](const Hazard& h) { return h.kind == kind; }));
 }
 
 bool keep(const Hazard& h, const Bounds& b) {
-  if (h.kind == "debris") return h.hp > 0 && h.y < b.H + 20 && h.x > -30 && h.x < b.W + 30;
+  if (h.kind == HazardKind::debris) return h.hp > 0 && h.y < b.H + 20 && h.x > -30 && h.x < b.W + 30;
   return h.warn > 0 || h.life > 0;
 }
 
 }  // namespace
 
-bool _spawn_beam(Game& g, double x, double w, int warn, int life, const std::string& style) {
+bool _spawn_beam(Game& g, double x, double w, int warn, int life, HazardStyle style) {
   if (g.hazards.size() >= static_cast<std::size_t>(MAX_HAZARDS) ||
-      count_kind(g.hazards, "beam") >= static_cast<std::size_t>(MAX_BEAMS))
+      count_kind(g.hazards, HazardKind::beam) >= static_cast<std::size_t>(MAX_BEAMS))
     return false;
   x = clamp(x, g.bounds.pillar + 40, g.bounds.W - g.bounds.pillar - 40);
   Hazard h;
-  h.kind = "beam";
+  h.kind = HazardKind::beam;
   h.x = x;
   h.y = g.bounds.field_top + (g.bounds.H - g.bounds.field_top) / 2;
   h.w = w;
@@ -36,7 +36,7 @@ bool _spawn_beam(Game& g, double x, double w, int warn, int life, const std::str
   h.life = life;
   h.style = style;
   g.hazards.push_back(std::move(h));
-  _emit(g, "hazardWarn", {{"kind", "beam"}, {"x", x}, {"w", w}, {"ticks", warn}, {"style", style}});
+  _emit(g, "hazardWarn", {{"kind", HazardKind::beam}, {"x", x}, {"w", w}, {"ticks", warn}, {"style", style}});
   return true;
 }
 
@@ -65,13 +65,13 @@ void _update_hazards(Game& g) {
   if (lv.debris > 0 && ambient) {
     --g.debris_cool;
     if (g.debris_cool <= 0) {
-      if (count_kind(g.hazards, "debris") < static_cast<std::size_t>(MAX_DEBRIS) &&
+      if (count_kind(g.hazards, HazardKind::debris) < static_cast<std::size_t>(MAX_DEBRIS) &&
           g.hazards.size() < static_cast<std::size_t>(MAX_HAZARDS)) {
         const double d1 = _rand(g);
         const double d2 = _rand(g);
         const double d3 = _rand(g);
         Hazard h;
-        h.kind = "debris";
+        h.kind = HazardKind::debris;
         h.x = g.bounds.pillar + 24 + d1 * (W - 2 * g.bounds.pillar - 48);
         h.y = g.bounds.field_top + ENEMY_ENTRY_DY;
         h.w = 30;
@@ -79,7 +79,7 @@ void _update_hazards(Game& g) {
         h.dx = (d2 - 0.5) * 1.6;
         h.vy = 2.2 * g.diff().speed_mult;
         h.hp = 2;
-        h.style = "debris";
+        h.style = HazardStyle::debris;
         g.hazards.push_back(std::move(h));
         g.debris_cool = static_cast<int>(std::floor((150 + std::floor(d3 * 120)) / (lv.debris * hm)));
       } else {
@@ -92,11 +92,11 @@ void _update_hazards(Game& g) {
   if (lv.beam > 0 && ambient) {
     --g.beam_cool;
     if (g.beam_cool <= 0) {
-      if (count_kind(g.hazards, "beam") == 0) {
+      if (count_kind(g.hazards, HazardKind::beam) == 0) {
         const double d1 = _rand(g);
         const double bx = clamp(g.player.x + (d1 - 0.5) * 240, g.bounds.pillar + 40, W - g.bounds.pillar - 40);
-        _spawn_beam(g, bx, BEAM_W, BEAM_WARN, BEAM_LIFE, "flare");
-        if (g.sector >= 5 && std::abs(W - 2 * bx) > 140) _spawn_beam(g, W - bx, BEAM_W, BEAM_WARN, BEAM_LIFE, "flare");
+        _spawn_beam(g, bx, BEAM_W, BEAM_WARN, BEAM_LIFE, HazardStyle::flare);
+        if (g.sector >= 5 && std::abs(W - 2 * bx) > 140) _spawn_beam(g, W - bx, BEAM_W, BEAM_WARN, BEAM_LIFE, HazardStyle::flare);
         const double d2 = _rand(g);
         g.beam_cool = static_cast<int>(std::floor((260 + std::floor(d2 * 160)) / (lv.beam * hm)));
       } else {
@@ -108,7 +108,7 @@ void _update_hazards(Game& g) {
   // 4. Each hazard. Damage and particles never touch this list, so indices stay valid.
   for (std::size_t i = 0; i < g.hazards.size(); ++i) {
     Hazard& h = g.hazards[i];
-    if (h.kind == "debris") {
+    if (h.kind == HazardKind::debris) {
       h.x += h.dx;
       h.y += h.vy;
       for (PlayerBullet& b : g.bullets) {
@@ -117,14 +117,14 @@ void _update_hazards(Game& g) {
         b.dead = true;
         --h.hp;
         if (h.hp <= 0) {
-          _spawn_particles(g, h.x, h.y, "#9e8f7a", 8);
-          _emit(g, "hazardBreak", {{"kind", "debris"}, {"x", h.x}, {"y", h.y}});
+          _spawn_particles(g, h.x, h.y, DEBRIS_DUST, 8);
+          _emit(g, "hazardBreak", {{"kind", HazardKind::debris}, {"x", h.x}, {"y", h.y}});
         }
       }
       if (h.hp > 0 && !g.over && g.player.invuln_ticks <= 0 &&
           closer_than(h.x, h.y, g.player.x, g.player.y, g.hit_radius + h.w / 2 - 4)) {
         h.hp = 0;
-        _emit(g, "hazardHit", {{"kind", "debris"}, {"x", g.player.x}, {"y", g.player.y}});
+        _emit(g, "hazardHit", {{"kind", HazardKind::debris}, {"x", g.player.x}, {"y", g.player.y}});
         _damage_player(g);
       }
     } else if (h.warn > 0) {
@@ -132,7 +132,7 @@ void _update_hazards(Game& g) {
     } else {
       // Beams span the whole field height: only the lane matters.
       if (!g.over && g.player.invuln_ticks <= 0 && std::abs(g.player.x - h.x) < h.w / 2 + 0.7 * g.hit_radius) {
-        _emit(g, "hazardHit", {{"kind", "beam"}, {"x", g.player.x}, {"y", g.player.y}});
+        _emit(g, "hazardHit", {{"kind", HazardKind::beam}, {"x", g.player.x}, {"y", g.player.y}});
         _damage_player(g);
       }
       --h.life;

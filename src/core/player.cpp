@@ -10,7 +10,7 @@ std::vector<PlayerBullet> player_shots(int level, double x, double y, long long 
   const double sy = y - 24;
   const double wobble = std::sin(static_cast<double>(tick) * 0.12) * 6;
   std::vector<PlayerBullet> out;
-  auto shot = [&](double sx, double sy_, double vx, double vy, const char* color) {
+  auto shot = [&](double sx, double sy_, double vx, double vy, Color color) {
     PlayerBullet b;
     b.x = sx, b.y = sy_, b.vx = vx, b.vy = vy, b.color = color;
     out.push_back(std::move(b));
@@ -18,34 +18,34 @@ std::vector<PlayerBullet> player_shots(int level, double x, double y, long long 
   const std::string_view ship = mods.ship;
   const bool colibri = ship == "colibri", jaguar = ship == "jaguar_ship";
   if (colibri && level <= 1) {
-    shot(x, sy, 0, -11.5, "#22e57a");
+    shot(x, sy, 0, -11.5, JADE_BRIGHT);
   } else if (colibri && level == 2) {
-    shot(x, sy, 0, -13, "#ffd600");
+    shot(x, sy, 0, -13, GOLD);
   } else if (colibri) {
-    shot(x, sy - 4, 0, -12.5, "#00e5ff");
-    shot(x - 16, sy, -1.4, -11.5, "#ffd600");
-    shot(x + 16, sy, 1.4, -11.5, "#ffd600");
+    shot(x, sy - 4, 0, -12.5, CYAN);
+    shot(x - 16, sy, -1.4, -11.5, GOLD);
+    shot(x + 16, sy, 1.4, -11.5, GOLD);
   } else if (jaguar && level <= 1) {
-    shot(x - 18, sy, 0, -11.5, "#22e57a");
-    shot(x + 18, sy, 0, -11.5, "#22e57a");
+    shot(x - 18, sy, 0, -11.5, JADE_BRIGHT);
+    shot(x + 18, sy, 0, -11.5, JADE_BRIGHT);
   } else if (jaguar && level == 2) {
-    shot(x - 26, sy, 0, -11.5, "#ffd600");
-    shot(x + 26, sy, 0, -11.5, "#ffd600");
+    shot(x - 26, sy, 0, -11.5, GOLD);
+    shot(x + 26, sy, 0, -11.5, GOLD);
   } else if (level <= 1) {
-    shot(x, sy, 0, -11.5, "#22e57a");
+    shot(x, sy, 0, -11.5, JADE_BRIGHT);
   } else if (level == 2) {
-    shot(x - 14, sy, 0, -11.5, "#ffd600");
-    shot(x + 14, sy, 0, -11.5, "#ffd600");
+    shot(x - 14, sy, 0, -11.5, GOLD);
+    shot(x + 14, sy, 0, -11.5, GOLD);
   } else {
-    shot(x, sy - 4, 0, -12.5, "#00e5ff");
-    shot(x - 16, sy, -1.4, -11.5, "#ffd600");
-    shot(x + 16, sy, 1.4, -11.5, "#ffd600");
-    shot(x - 42, y + wobble, 0, -11, "#22e57a");
-    shot(x + 42, y - wobble, 0, -11, "#22e57a");
+    shot(x, sy - 4, 0, -12.5, CYAN);
+    shot(x - 16, sy, -1.4, -11.5, GOLD);
+    shot(x + 16, sy, 1.4, -11.5, GOLD);
+    shot(x - 42, y + wobble, 0, -11, JADE_BRIGHT);
+    shot(x + 42, y - wobble, 0, -11, JADE_BRIGHT);
   }
   for (int l = 1; l <= mods.spread; ++l) {
-    shot(x - (20 + 6 * l), sy + 6, -(1 + 0.8 * l), -11, "#00e5ff");
-    shot(x + (20 + 6 * l), sy + 6, 1 + 0.8 * l, -11, "#00e5ff");
+    shot(x - (20 + 6 * l), sy + 6, -(1 + 0.8 * l), -11, CYAN);
+    shot(x + (20 + 6 * l), sy + 6, 1 + 0.8 * l, -11, CYAN);
   }
   return out;
 }
@@ -79,7 +79,7 @@ void _damage_player(Game& g) {
   g.shake_ticks = 16;
   g.combo = 0;
   g.combo_timer = 0;
-  _spawn_particles(g, g.player.x, g.player.y, "#ff2a6d", 20);
+  _spawn_particles(g, g.player.x, g.player.y, PINK, 20);
   if (g.player.shield) {
     g.player.shield = false;
     g.player.invuln_ticks = 70;
@@ -92,20 +92,20 @@ void _damage_player(Game& g) {
   _emit(g, "playerHit", {{"lives", g.player.lives}, {"shield_broken", false}, {"x", g.player.x}, {"y", g.player.y}});
   if (g.player.lives <= 0) {
     g.over = true;
-    g.state = "over";
+    g.state = GameState::over;
     _emit(g, "gameOver", {{"score", g.score}, {"wave", g.wave}});
   }
 }
 
 void _roll_drop(Game& g, const Enemy& e) {
   if (!(_rand(g) < g.diff().drop_rate)) return;
-  std::string type;
+  PickupType type;
   if (g.diff().life_share > 0 && g.player.lives < g.diff().max_lives && _rand(g) < g.diff().life_share) {
-    type = "life";
+    type = PickupType::life;
   } else {
-    static const char* kinds[] = {"core", "shield", "emp"};
+    constexpr PickupType KINDS[] = {PickupType::core, PickupType::shield, PickupType::emp};
     const int k = std::clamp(static_cast<int>(std::floor(_rand(g) * 3)), 0, 2);
-    type = kinds[k];
+    type = KINDS[k];
   }
   g.powerups.push_back({e.x, e.y, type, false});
 }
@@ -125,14 +125,14 @@ void _update_pickups(Game& g) {
       p.collected = true;
       g.score += 25;
       bool gained = false;
-      if (p.type == "core") {
+      if (p.type == PickupType::core) {
         g.player.weapon_level = std::min(3, g.player.weapon_level + 1);
         g.player.overdrive_ticks = 300 + 120 * g.player.upgrade("overdrive");
-      } else if (p.type == "shield") {
+      } else if (p.type == PickupType::shield) {
         g.player.shield = true;
-      } else if (p.type == "emp") {
+      } else if (p.type == PickupType::emp) {
         g.player.emp_count = std::min(5, g.player.emp_count + 1);
-      } else if (p.type == "life") {
+      } else if (p.type == PickupType::life) {
         if (g.player.lives < g.diff().max_lives) {
           ++g.player.lives;
           gained = true;

@@ -46,13 +46,16 @@ const Ship& ship_by_id(const nlohmann::json& ship_id) {
   return SHIPS[0];
 }
 
-EnemyStats enemy_stats(std::string_view type, long long wave) {
-  if (type == "commander") return {2 + floor_div(wave, 8), 150};
-  if (type == "striker") return {wave >= 10 ? 2 : 1, 80};
-  if (type == "jaguar") return {wave >= 14 ? 3 : 2, 80};
-  if (type == "calavera") return {2, 50};
-  if (type == "espejo") return {wave >= 14 ? 4 : 3, 120};
-  if (type == "solar") return {2, 50};
+EnemyStats enemy_stats(EnemyType type, long long wave) {
+  switch (type) {
+    case EnemyType::commander: return {2 + floor_div(wave, 8), 150};
+    case EnemyType::striker: return {wave >= 10 ? 2 : 1, 80};
+    case EnemyType::jaguar: return {wave >= 14 ? 3 : 2, 80};
+    case EnemyType::calavera: return {2, 50};
+    case EnemyType::espejo: return {wave >= 14 ? 4 : 3, 120};
+    case EnemyType::solar: return {2, 50};
+    case EnemyType::swarmer: break;
+  }
   return {1, 50};
 }
 

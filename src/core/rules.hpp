@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/ids.hpp"
+
 namespace vextaris::core {
 
 inline constexpr int TICKS_PER_SEC = 60;
@@ -71,13 +73,10 @@ inline constexpr int BEAM_W = 56;
 inline constexpr int BEAM_WARN = 60;
 inline constexpr int BEAM_LIFE = 30;
 
-inline constexpr std::array<std::string_view, 4> PATTERNS{"grid", "vee", "sweep", "diamond"};
 inline constexpr std::array<std::string_view, 4> THEMES{"JADE", "TEAL", "MAGENTA", "AMBER"};
-inline constexpr std::array<std::string_view, 5> BOSS_IDS{"tlaloc", "mictlantecuhtli", "tezcatlipoca",
-                                                          "huitzilopochtli", "quetzalcoatl"};
-inline constexpr std::array<std::string_view, 4> NEW_ENEMY_TYPES{"jaguar", "calavera", "espejo", "solar"};
-inline constexpr std::array<std::string_view, 7> ENEMY_TYPES{"commander", "striker", "swarmer", "jaguar",
-                                                             "calavera",  "espejo",  "solar"};
+// The type each of sectors 1 to 4 brings in, in sector order.
+inline constexpr std::array<EnemyType, 4> NEW_ENEMY_TYPES{EnemyType::jaguar, EnemyType::calavera, EnemyType::espejo,
+                                                         EnemyType::solar};
 inline constexpr std::array<std::string_view, 7> UPGRADE_IDS{"spread",  "pierce",   "rapid",    "magnet",
                                                              "plating", "emp_plus", "overdrive"};
 inline constexpr std::array<std::string_view, 3> SHIP_IDS{"quetzal", "colibri", "jaguar_ship"};
@@ -125,9 +124,39 @@ struct Limits {
 inline constexpr Limits LIMITS{1500, 1000, 500000, 7200, 2};
 
 struct EnemyStats {
-  long long hp;
-  int pts;
+  long long hp;  // hit points at creation
+  int pts;       // base points of a kill
 };
-EnemyStats enemy_stats(std::string_view type, long long wave);
+EnemyStats enemy_stats(EnemyType type, long long wave);
+
+// How a boss moves: bouncing between the margins, bouncing while it bobs up
+// and down, or flying a figure eight.
+enum class BossMotion { patrol, bob, orbit };
+// Which attacks a boss fires; the serpent cycles through the other four.
+enum class AttackSet { rain, death, mirror, sun, serpent };
+
+struct BossDef {
+  BossId id;
+  double spawn_dy;  // pixels below the usual spawn height (and the centre of a bob)
+  double vx;        // horizontal speed per tick before multipliers
+  BossMotion motion;
+  AttackSet attacks;
+  bool decoy;    // a reflection mirrors it across the field
+  bool summons;  // its own death set raises adds
+};
+// In BossId order.
+inline constexpr std::array<BossDef, 5> BOSSES{{
+    {BossId::tlaloc, 0, 2.6, BossMotion::patrol, AttackSet::rain, false, false},
+    {BossId::mictlantecuhtli, 46, 1.8, BossMotion::bob, AttackSet::death, false, true},
+    {BossId::tezcatlipoca, 0, 2.6, BossMotion::patrol, AttackSet::mirror, true, false},
+    {BossId::huitzilopochtli, 0, 2.2, BossMotion::patrol, AttackSet::sun, false, false},
+    {BossId::quetzalcoatl, 0, 2.6, BossMotion::orbit, AttackSet::serpent, false, false},
+}};
+static_assert([] {
+  for (std::size_t i = 0; i < BOSSES.size(); ++i)
+    if (BOSSES[i].id != static_cast<BossId>(i)) return false;
+  return BOSSES.size() == BOSS_IDS.size();
+}());
+constexpr const BossDef& boss_def(BossId id) { return BOSSES[static_cast<std::size_t>(id)]; }
 
 }  // namespace vextaris::core

@@ -29,13 +29,13 @@ void _enter_upgrade(Game& g) {
     _enter_wave(g, g.wave + 1);
     return;
   }
-  g.state = "upgrade";
+  g.state = GameState::upgrade;
   g.upgrade_options = options;
   _emit(g, "upgradeOffered", {{"options", options}, {"wave", g.wave}, {"sector", g.sector}});
 }
 
 bool Game::choose_upgrade(const json& index) {
-  if (state != "upgrade" || !index.is_number()) return false;
+  if (state != GameState::upgrade || !index.is_number()) return false;
   const double i = index.get<double>();
   if (!std::isfinite(i) || i != std::floor(i) || i < 0 || i >= static_cast<double>(upgrade_options.size()))
     return false;
@@ -50,7 +50,7 @@ bool Game::choose_upgrade(const json& index) {
     player.emp_count = std::min(5, player.emp_count + 1);
   }
   upgrade_options.clear();
-  state = "play";
+  state = GameState::play;
   player.invuln_ticks = std::max(player.invuln_ticks, 60);
   _emit(*this, "upgradeChosen", {{"id", id}, {"level", level}, {"index", static_cast<long long>(k)}});
   _enter_wave(*this, wave + 1);
@@ -58,14 +58,14 @@ bool Game::choose_upgrade(const json& index) {
 }
 
 bool Game::emp() {
-  if (over || state != "play" || player.emp_count <= 0) return false;
+  if (over || state != GameState::play || player.emp_count <= 0) return false;
   --player.emp_count;
   emp_flash_ticks = 18;
   shake_ticks = 15;
   enemy_bullets.clear();
   for (Enemy& e : enemies) {
     e.hp -= 2;
-    _spawn_particles(*this, e.x, e.y, "#00e5ff", 8);
+    _spawn_particles(*this, e.x, e.y, CYAN, 8);
     if (e.hp <= 0) {
       ++kills;
       const long long pts = _award(*this, e.pts, false);
@@ -73,10 +73,10 @@ bool Game::emp() {
     }
   }
   std::erase_if(enemies, [](const Enemy& e) { return e.hp <= 0; });
-  std::erase_if(hazards, [](const Hazard& h) { return h.kind == "debris"; });
+  std::erase_if(hazards, [](const Hazard& h) { return h.kind == HazardKind::debris; });
   if (boss) {
     boss->hp -= 12;
-    _spawn_particles(*this, boss->x, boss->y, "#00e5ff", 18);
+    _spawn_particles(*this, boss->x, boss->y, CYAN, 18);
     _check_boss_state(*this);
   }
   _emit(*this, "emp", {{"remaining", player.emp_count}, {"x", player.x}, {"y", player.y}});

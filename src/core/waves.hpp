@@ -12,22 +12,22 @@ namespace vextaris::core {
 
 bool is_boss_wave(long long wave);
 // Absent on boss waves.
-std::optional<std::string_view> pattern_for(long long wave);
+std::optional<Pattern> pattern_for(long long wave);
 long long sector_for(long long wave);
 // Sectors from 6 on loop through the content of sectors 2 to 5.
 int sector_slot(long long sector);
-std::string_view boss_id_for(long long sector);
+BossId boss_id_for(long long sector);
 
 struct SectorInfo {
   long long sector;
   int slot;
   std::string_view theme;
-  std::string_view boss_id;
-  std::optional<std::string_view> new_enemy;  // sectors 1 to 4 only
+  BossId boss_id;
+  std::optional<EnemyType> new_enemy;  // sectors 1 to 4 only
 };
 SectorInfo sector_info(long long sector);
 
-std::vector<std::string_view> enemy_types_for(long long sector);
+std::vector<EnemyType> enemy_types_for(long long sector);
 
 struct HazardLevels {
   double debris = 0, wind = 0, beam = 0;

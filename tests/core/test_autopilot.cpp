@@ -29,7 +29,7 @@ Game empty_game(json extra = json::object()) {
 
 Enemy enemy_at(double x, double y) {
   Enemy e;
-  e.type = "striker";
+  e.type = EnemyType::striker;
   e.x = x;
   e.y = y;
   return e;
@@ -83,7 +83,7 @@ TEST(Autopilot, PicksUpgradesByPriority) {
 
 TEST(Autopilot, UpgradeStateOnlyPicks) {
   Game g = empty_game();
-  g.state = "upgrade";
+  g.state = GameState::upgrade;
   g.upgrade_options = {"magnet", "pierce"};
   g.player.y = 400;
   // Dangers that would call for the EMP in play.
@@ -103,15 +103,15 @@ TEST(Autopilot, ChasesPickupsThenTheBossLeadThenTheLowestEnemy) {
   {  // The lowest pickup within 320 pixels above the ship, the first on equal y.
     Game g = empty_game();
     g.player.x = 400;
-    g.powerups = {{402, 300, "core", false}, {403, 500, "emp", false}, {398, 500, "life", false},
-                  {300, 270, "shield", false}};
+    g.powerups = {{402, 300, PickupType::core, false}, {403, 500, PickupType::emp, false}, {398, 500, PickupType::life, false},
+                  {300, 270, PickupType::shield, false}};
     g.enemies.push_back(enemy_at(700, 400));
     EXPECT_DOUBLE_EQ(autopilot_input(g).dx, 3);
   }
   {  // A pickup too high up is ignored: the lowest enemy, first in list order on equal y.
     Game g = empty_game();
     g.player.x = 400;
-    g.powerups = {{300, 278, "core", false}};
+    g.powerups = {{300, 278, PickupType::core, false}};
     g.enemies = {enemy_at(100, 200), enemy_at(398.5, 300), enemy_at(700, 300)};
     EXPECT_DOUBLE_EQ(autopilot_input(g).dx, -1.5);
   }
@@ -122,7 +122,7 @@ TEST(Autopilot, ChasesPickupsThenTheBossLeadThenTheLowestEnemy) {
   }
   {  // The boss: where it will be when a shot of 11.5 reaches it.
     Game g = empty_game();
-    g.boss = _make_boss(g, "tlaloc");
+    g.boss = _make_boss(g, BossId::tlaloc);
     g.boss->x = 400;
     g.boss->y = 154;
     g.boss->dx_last = 0.1;
@@ -161,7 +161,7 @@ TEST(Autopilot, DodgesEachKindOfThreat) {
       {"telegraphing jaguar",
        [](Game& g) {
          Enemy e = enemy_at(300, 398);  // falls from (lock_x, y + 7 tele)
-         e.type = "jaguar";
+         e.type = EnemyType::jaguar;
          e.tele = 28;
          e.lock_x = 485;
          g.enemies.push_back(e);
@@ -171,7 +171,7 @@ TEST(Autopilot, DodgesEachKindOfThreat) {
       {"debris",
        [](Game& g) {
          Hazard h;
-         h.kind = "debris";
+         h.kind = HazardKind::debris;
          h.x = 485;
          h.y = 588;
          h.vy = 3;
@@ -208,7 +208,7 @@ TEST(Autopilot, BeamLanesCostOnlyWhileBurningInTheLookahead) {
   for (const auto& c : cases) {
     Game g = empty_game();
     Hazard h;
-    h.kind = "beam";
+    h.kind = HazardKind::beam;
     h.x = c.x;
     h.w = c.w;
     h.warn = c.warn;
@@ -274,7 +274,7 @@ TEST(Autopilot, AsksForTheEmpWhenAPhaseThreeBossFloodsTheField) {
   } cases[] = {{3, 25, true}, {3, 24, false}, {2, 60, false}};
   for (const auto& c : cases) {
     Game g = empty_game();
-    g.boss = _make_boss(g, "huitzilopochtli");
+    g.boss = _make_boss(g, BossId::huitzilopochtli);
     g.boss->phase = c.phase;
     for (int i = 0; i < c.bullets; ++i) g.enemy_bullets.push_back({100.0 + i, 150, 0, 1, false});  // far away
     EXPECT_EQ(autopilot_input(g).emp, c.want) << c.phase << " " << c.bullets;
@@ -305,10 +305,10 @@ TEST(AutopilotSoak, LongRunsKeepEveryInvariant) {
         ASSERT_TRUE(g.emp()) << "asked for the EMP without a charge";
         ++emps;
       }
-      const bool picking = g.state == "upgrade";
+      const bool picking = g.state == GameState::upgrade;
       g.step(in);
       if (picking) {
-        ASSERT_EQ(g.state, "play") << "the pick was refused";
+        ASSERT_EQ(g.state, GameState::play) << "the pick was refused";
         ++upgrades_taken;
       }
       if (g.boss && !was_boss) ++boss_waves;
@@ -320,7 +320,7 @@ TEST(AutopilotSoak, LongRunsKeepEveryInvariant) {
       ASSERT_LE(g.particles.size(), static_cast<std::size_t>(MAX_PARTICLES));
       ASSERT_LE(g.hazards.size(), static_cast<std::size_t>(MAX_HAZARDS));
       const auto debris = std::count_if(g.hazards.begin(), g.hazards.end(),
-                                        [](const Hazard& h) { return h.kind == "debris"; });
+                                        [](const Hazard& h) { return h.kind == HazardKind::debris; });
       ASSERT_LE(debris, MAX_DEBRIS);
       ASSERT_LE(static_cast<long long>(g.hazards.size()) - debris, MAX_BEAMS);
       ASSERT_GE(g.player.lives, 0);

@@ -33,7 +33,7 @@ Game boss_game(std::string_view id, Script& s, EventLog* log = nullptr, json ext
 PlayerBullet shot_at(double x, double y) {
   PlayerBullet b;
   b.x = x, b.y = y;
-  b.color = "#ffffff";
+  b.color = parse_color("#ffffff");
   return b;
 }
 
@@ -411,7 +411,7 @@ TEST(BossSummon, PairsOfSkullsSlideIntoSlotsUpToTheCap) {
         const double slot_x[] = {clamp(bo.x - 90, 98, 862), clamp(bo.x + 90, 98, 862)};
         for (std::size_t k = 0; k < 2; ++k) {
           const Enemy& e = g.enemies[k];
-          EXPECT_EQ(e.type, "calavera");
+          EXPECT_EQ(e.type, EnemyType::calavera);
           EXPECT_EQ(e.uid, static_cast<long long>(k + 1));
           EXPECT_TRUE(e.add);
           EXPECT_TRUE(e.returning);
@@ -421,7 +421,7 @@ TEST(BossSummon, PairsOfSkullsSlideIntoSlotsUpToTheCap) {
           EXPECT_EQ(e.base_y, 280);
           EXPECT_EQ(e.y, bo.y + 40);
           EXPECT_EQ(e.phase, k == 0 ? 0 : 1.3);
-          EXPECT_EQ(e.hp, enemy_stats("calavera", 6).hp);
+          EXPECT_EQ(e.hp, enemy_stats(EnemyType::calavera, 6).hp);
         }
         EXPECT_EQ(log.of("bossSummon")[0], (json{{"id", "mictlantecuhtli"}, {"count", 2}}));
       }
@@ -437,8 +437,8 @@ TEST(BossSummon, PairsOfSkullsSlideIntoSlotsUpToTheCap) {
   EventLog log;
   Game g = boss_game("mictlantecuhtli", s, &log);
   g.boss->x = 120;  // near the left pillar: the left slot is held inside the field
-  for (int k = 0; k < 3; ++k) _add_enemy(g, _make_enemy("calavera", 300, 280, 6, {{"add", true}}));
-  _add_enemy(g, _make_enemy("calavera", 400, 280, 6));
+  for (int k = 0; k < 3; ++k) _add_enemy(g, _make_enemy(EnemyType::calavera, 300, 280, 6, {{"add", true}}));
+  _add_enemy(g, _make_enemy(EnemyType::calavera, 400, 280, 6));
   _summon_adds(g, *g.boss);
   ASSERT_EQ(g.enemies.size(), 6u);
   EXPECT_EQ(g.enemies[4].x, 98);
@@ -472,7 +472,7 @@ TEST(BossKill, AwardsClearsTheFieldAndEndsTheWave) {
   g.max_boss_sector = 0;
   g.boss->hp = 1;
   g.bullets.push_back(shot_at(480, 154));
-  _add_enemy(g, _make_enemy("calavera", 300, 280, 3, {{"add", true}}));
+  _add_enemy(g, _make_enemy(EnemyType::calavera, 300, 280, 3, {{"add", true}}));
   g.enemy_bullets.push_back({100, 300, 0, 0, false});
   const long long score = g.score, kills = g.kills;
   g.step();
@@ -495,9 +495,9 @@ TEST(BossKill, AwardsClearsTheFieldAndEndsTheWave) {
   EXPECT_EQ(g.bosses_killed, 1);
   EXPECT_EQ(g.max_boss_sector, 1);
   EXPECT_FALSE(g.boss_down);  // cleared by the wave's end
-  EXPECT_EQ(g.state, "upgrade");
+  EXPECT_EQ(g.state, GameState::upgrade);
   std::size_t gold = 0;
-  for (const Particle& p : g.particles) gold += p.color == "#ffd600";
+  for (const Particle& p : g.particles) gold += p.color == parse_color("#ffd600");
   EXPECT_EQ(gold, 35u);
 
   // A kill outside a bullet (the EMP's path) leaves boss_down for the next tick
@@ -506,7 +506,7 @@ TEST(BossKill, AwardsClearsTheFieldAndEndsTheWave) {
   Game e = boss_game("tlaloc", s2);
   e.max_boss_sector = 7;
   e.boss->hp = -2;
-  _add_enemy(e, _make_enemy("swarmer", 300, 280, 3));
+  _add_enemy(e, _make_enemy(EnemyType::swarmer, 300, 280, 3));
   e.enemy_bullets.push_back({100, 300, 0, 0, false});
   _check_boss_state(e);
   EXPECT_FALSE(e.boss);
@@ -524,7 +524,7 @@ TEST(BossKill, SkullHalvesFromEarlierInTheTickOutliveTheBoss) {
   EventLog log;
   Game g = boss_game("mictlantecuhtli", s, &log);
   g.boss->hp = 1;
-  _add_enemy(g, _make_enemy("calavera", 300, 320, 6, {{"add", true}, {"hp", 1}}));
+  _add_enemy(g, _make_enemy(EnemyType::calavera, 300, 320, 6, {{"add", true}, {"hp", 1}}));
   g.bullets.push_back(shot_at(300, 320));              // kills the skull first
   g.bullets.push_back(shot_at(g.boss->x, g.boss->y));  // then the boss
   g.step();
@@ -532,15 +532,15 @@ TEST(BossKill, SkullHalvesFromEarlierInTheTickOutliveTheBoss) {
   ASSERT_EQ(log.of("bossKill").size(), 1u);
   EXPECT_TRUE(log.of("waveClear").empty());
   ASSERT_EQ(g.enemies.size(), 2u);
-  EXPECT_EQ(g.enemies[0].type, "swarmer");
-  EXPECT_EQ(g.enemies[1].type, "swarmer");
+  EXPECT_EQ(g.enemies[0].type, EnemyType::swarmer);
+  EXPECT_EQ(g.enemies[1].type, EnemyType::swarmer);
   EXPECT_TRUE(g.boss_down);
-  EXPECT_EQ(g.state, "play");
+  EXPECT_EQ(g.state, GameState::play);
 
   g.enemies.clear();  // the halves gone: the boss wave ends
   g.step();
   EXPECT_EQ(log.of("waveClear"), (std::vector<json>{{{"wave", 6}, {"boss", true}}}));
-  EXPECT_EQ(g.state, "upgrade");
+  EXPECT_EQ(g.state, GameState::upgrade);
 }
 
 TEST(BossBeams, LightningAndFlaresAtThePlayersLane) {
@@ -585,7 +585,7 @@ TEST(BossBeams, LightningAndFlaresAtThePlayersLane) {
   Game g = boss_game("huitzilopochtli", s);
   g.boss->phase = 3;
   g.player.x = 200;
-  for (int k = 0; k < 3; ++k) ASSERT_TRUE(_spawn_beam(g, 600, 56, 60, 30, "flare"));
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(_spawn_beam(g, 600, 56, 60, 30, HazardStyle::flare));
   for (int t = 1; t <= 200; ++t) _update_boss(g);
   ASSERT_EQ(g.hazards.size(), 4u);
   EXPECT_EQ(g.hazards[3].x, 200);

@@ -51,7 +51,7 @@ TEST(Enemies, CommandersAimFromWaveFourWithAFifthDraw) {
   Script s;
   Game g(desktop_options({{"start_wave", 4}}), s.rng());
   g.enemies.resize(1);  // a commander
-  ASSERT_EQ(g.enemies[0].type, "commander");
+  ASSERT_EQ(g.enemies[0].type, EnemyType::commander);
   s.draws = {0.99, 0.0, 0.0, 0.2};
   s.used = 0;
   _update_enemies(g);
@@ -66,7 +66,7 @@ TEST(Enemies, JaguarsLockThenPounceDownwards) {
   EventLog log;
   Game g(desktop_options({{"start_wave", 2}}), s.rng(), log.callback());
   std::size_t j = 0;
-  while (g.enemies[j].type != "jaguar") ++j;
+  while (g.enemies[j].type != EnemyType::jaguar) ++j;
   // Dive roll succeeds; the pick lands on the jaguar (it sits in the pool twice).
   const double pos = static_cast<double>(j);  // no jaguar before it in the pool
   const double pool = 10 + 2;                 // ten enemies, two jaguars counted twice
@@ -95,7 +95,7 @@ TEST(Enemies, JaguarsLockThenPounceDownwards) {
 TEST(Enemies, MirrorEnemiesShootOnTheirOwnClock) {
   Game g(desktop_options({{"start_wave", 8}}), create_rng(4));
   Enemy m = g.enemies[3];
-  ASSERT_EQ(m.type, "espejo");
+  ASSERT_EQ(m.type, EnemyType::espejo);
   ASSERT_EQ(m.cool, 111);
   g.enemies = {m};
   std::vector<int> fired;
@@ -110,7 +110,7 @@ TEST(Enemies, MirrorEnemiesShootOnTheirOwnClock) {
 TEST(Enemies, SkullsSplitAndSolarDronesBurst) {
   EventLog log;
   Game g(desktop_options({{"start_wave", 11}}), create_rng(2), log.callback());
-  Enemy skull = _make_enemy("calavera", 300, 200, 11);
+  Enemy skull = _make_enemy(EnemyType::calavera, 300, 200, 11);
   skull.uid = 99;
   std::vector<Enemy> spawned;
   const long long uid0 = g.uid_counter;
@@ -120,11 +120,11 @@ TEST(Enemies, SkullsSplitAndSolarDronesBurst) {
   EXPECT_EQ(spawned[1].uid, uid0 + 2);
   EXPECT_TRUE(spawned[0].diving);
   EXPECT_EQ(spawned[0].pts, 30);
-  EXPECT_EQ(spawned[0].mode, "sway");
+  EXPECT_EQ(spawned[0].mode, MoveMode::sway);
   EXPECT_DOUBLE_EQ(spawned[0].vx, -2.6 * 0.97);
   EXPECT_EQ(log.of("calaveraSplit").size(), 1u);
 
-  Enemy sun = _make_enemy("solar", 300, 200, 11);
+  Enemy sun = _make_enemy(EnemyType::solar, 300, 200, 11);
   log.clear();
   g.enemy_bullets.clear();
   _death_effects(g, sun, spawned);

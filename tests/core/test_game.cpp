@@ -21,7 +21,7 @@ TEST(Game, CreationDefaultsAndLenientOptions) {
   EXPECT_EQ(g.player.emp_count, 2);
   EXPECT_EQ(g.wave, 1);
   EXPECT_EQ(g.sector, 1);
-  EXPECT_EQ(g.state, "play");
+  EXPECT_EQ(g.state, GameState::play);
   EXPECT_EQ(g.wave_size, 12);
 
   struct Case {
@@ -106,8 +106,8 @@ TEST(Game, PiercingShotsPassThroughOnceThenStop) {
   EventLog log;
   Game g(desktop_options(), create_rng(3), log.callback());
   g.enemies.clear();
-  Enemy a = _make_enemy("striker", 300, 300, 1);
-  Enemy b = _make_enemy("commander", 300, 300, 1);
+  Enemy a = _make_enemy(EnemyType::striker, 300, 300, 1);
+  Enemy b = _make_enemy(EnemyType::commander, 300, 300, 1);
   _add_enemy(g, a);
   _add_enemy(g, b);
   PlayerBullet shot;
@@ -116,7 +116,7 @@ TEST(Game, PiercingShotsPassThroughOnceThenStop) {
   g.step(Input{});
   // Through the striker (killed), stopped by the commander (hit, survives).
   ASSERT_EQ(g.enemies.size(), 1u);
-  EXPECT_EQ(g.enemies[0].type, "commander");
+  EXPECT_EQ(g.enemies[0].type, EnemyType::commander);
   EXPECT_EQ(g.enemies[0].hp, 1);
   EXPECT_TRUE(g.bullets.empty());
   EXPECT_EQ(g.kills, 1);
@@ -146,7 +146,7 @@ TEST(Game, AwardsCombosAndLapses) {
   EXPECT_EQ(g.best_combo, 5);
 
   g.enemies.clear();  // keep the wave from ending
-  _add_enemy(g, _make_enemy("striker", 100, 100, 1));
+  _add_enemy(g, _make_enemy(EnemyType::striker, 100, 100, 1));
   log.clear();
   for (int i = 0; i < COMBO_WINDOW; ++i) g.step(Input{});
   EXPECT_EQ(g.combo, 0);
@@ -163,13 +163,13 @@ TEST(Game, ParticlesDrawThreeTimesEachUpToTheCap) {
   Script s;
   Game g(desktop_options(), s.rng());
   s.used = 0;
-  _spawn_particles(g, 10, 20, "#ffd600", 2);
+  _spawn_particles(g, 10, 20, parse_color("#ffd600"), 2);
   EXPECT_EQ(s.used, 6u);
   ASSERT_EQ(g.particles.size(), 2u);
   EXPECT_EQ(g.particles[0].life, 18 + 7);
   g.particles.resize(299, g.particles[0]);
   s.used = 0;
-  _spawn_particles(g, 10, 20, "#ffd600", 14);
+  _spawn_particles(g, 10, 20, parse_color("#ffd600"), 14);
   EXPECT_EQ(g.particles.size(), 300u);
   EXPECT_EQ(s.used, 3u);  // no draws once the cap is reached
 }
@@ -212,14 +212,14 @@ TEST(Game, UpgradeStateHoldsTheClockAndPlayIgnoresPicks) {
   const json before = snapshot(g);
   g.step(json{{"pick", 0}});  // a pick during play is nothing but a tick
   EXPECT_EQ(g.tick, 1);
-  g.state = "upgrade";
+  g.state = GameState::upgrade;
   g.shake_ticks = 3;
   const long long t = g.tick;
   g.step(json{{"pick", 1.5}});
   g.step(json{{"pick", true}});
   EXPECT_EQ(g.tick, t);
   EXPECT_EQ(g.shake_ticks, 1);
-  EXPECT_EQ(g.state, "upgrade");
+  EXPECT_EQ(g.state, GameState::upgrade);
   (void)before;
 }
 

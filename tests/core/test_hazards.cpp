@@ -18,8 +18,8 @@ void next_draws(Script& s, std::vector<double> d) {
 
 Hazard debris_at(double x, double y, int hp = 2) {
   Hazard h;
-  h.kind = "debris";
-  h.style = "debris";
+  h.kind = HazardKind::debris;
+  h.style = HazardStyle::debris;
   h.x = x;
   h.y = y;
   h.w = 30;
@@ -30,8 +30,8 @@ Hazard debris_at(double x, double y, int hp = 2) {
 
 Hazard warning_beam(double x) {
   Hazard h;
-  h.kind = "beam";
-  h.style = "flare";
+  h.kind = HazardKind::beam;
+  h.style = HazardStyle::flare;
   h.x = x;
   h.w = 56;
   h.warn = 50;
@@ -43,11 +43,11 @@ PlayerBullet still_bullet(double x, double y) {
   PlayerBullet b;
   b.x = x;
   b.y = y;
-  b.color = "#ffffff";
+  b.color = parse_color("#ffffff");
   return b;
 }
 
-std::size_t count_kind(const Game& g, const std::string& kind) {
+std::size_t count_kind(const Game& g, HazardKind kind) {
   std::size_t n = 0;
   for (const Hazard& h : g.hazards) n += h.kind == kind;
   return n;
@@ -80,7 +80,7 @@ TEST(HazardTimeline, FirstWindDebrisAndFlareOnTheDesktopField) {
   };
   EXPECT_EQ(first_tick(7, warned("wind")), 195);
   EXPECT_EQ(first_tick(7, [](const Game& g, const EventLog&) { return g.wind != 0; }), 240);
-  EXPECT_EQ(first_tick(4, [](const Game& g, const EventLog&) { return count_kind(g, "debris") > 0; }), 299);
+  EXPECT_EQ(first_tick(4, [](const Game& g, const EventLog&) { return count_kind(g, HazardKind::debris) > 0; }), 299);
   EXPECT_EQ(first_tick(10, warned("beam")), 329);
   // Nothing of the other kinds in a debris sector.
   EXPECT_EQ(first_tick(4, warned("wind")), std::nullopt);
@@ -112,8 +112,8 @@ TEST(HazardDebris, SpawnRecordAndGapsByDifficultyAndSector) {
     ASSERT_EQ(g.hazards.size(), 1u);
     const Hazard& h = g.hazards[0];
     const double speed = g.diff().speed_mult;
-    EXPECT_EQ(h.kind, "debris");
-    EXPECT_EQ(h.style, "debris");
+    EXPECT_EQ(h.kind, HazardKind::debris);
+    EXPECT_EQ(h.style, HazardStyle::debris);
     EXPECT_EQ(h.hp, 2);
     EXPECT_EQ(h.w, 30);
     EXPECT_EQ(h.h, 30);
@@ -139,8 +139,8 @@ TEST(HazardDebris, FullListOrLiveBeamWaitsThirtyTicksWithoutDraws) {
   EXPECT_EQ(s.used, before);
   EXPECT_EQ(g.debris_cool, 30);
   EXPECT_EQ(g.beam_cool, 30);
-  EXPECT_EQ(count_kind(g, "debris"), 5u);
-  EXPECT_EQ(count_kind(g, "beam"), 1u);
+  EXPECT_EQ(count_kind(g, HazardKind::debris), 5u);
+  EXPECT_EQ(count_kind(g, HazardKind::beam), 1u);
 
   // Ten hazards block debris even with fewer than five of them.
   Script s2;
@@ -189,7 +189,7 @@ TEST(HazardDebris, BulletsChipAndBreakIt) {
   EXPECT_FALSE(g.bullets[3].dead);
   EXPECT_TRUE(g.hazards.empty());
   EXPECT_EQ(g.particles.size(), particles + 8);
-  EXPECT_EQ(g.particles.back().color, "#9e8f7a");
+  EXPECT_EQ(g.particles.back().color, parse_color("#9e8f7a"));
   ASSERT_EQ(log.of("hazardBreak").size(), 1u);
   EXPECT_EQ(log.of("hazardBreak")[0], (json{{"kind", "debris"}, {"x", 300}, {"y", 200}}));
 
@@ -278,11 +278,11 @@ TEST(HazardDebris, LeavesTheFieldByTheKeepRules) {
 TEST(HazardBeam, SpawnCapsClampAndWarning) {
   EventLog log;
   Game g(desktop_options({{"start_wave", 10}}), create_rng(5), log.callback());
-  EXPECT_TRUE(_spawn_beam(g, 0, 34, 40, 20, "lightning"));
+  EXPECT_TRUE(_spawn_beam(g, 0, 34, 40, 20, HazardStyle::lightning));
   ASSERT_EQ(g.hazards.size(), 1u);
   const Hazard& b = g.hazards[0];
-  EXPECT_EQ(b.kind, "beam");
-  EXPECT_EQ(b.style, "lightning");
+  EXPECT_EQ(b.kind, HazardKind::beam);
+  EXPECT_EQ(b.style, HazardStyle::lightning);
   EXPECT_EQ(b.x, 78);
   EXPECT_EQ(b.y, 380);
   EXPECT_EQ(b.w, 34);
@@ -292,20 +292,20 @@ TEST(HazardBeam, SpawnCapsClampAndWarning) {
   EXPECT_EQ(b.hp, 0);
   EXPECT_EQ(log.of("hazardWarn").back(),
             (json{{"kind", "beam"}, {"x", 78}, {"w", 34}, {"ticks", 40}, {"style", "lightning"}}));
-  EXPECT_TRUE(_spawn_beam(g, 5000, 56, 60, 30, "flare"));
+  EXPECT_TRUE(_spawn_beam(g, 5000, 56, 60, 30, HazardStyle::flare));
   EXPECT_EQ(g.hazards.back().x, 882);
-  EXPECT_TRUE(_spawn_beam(g, 400, 56, 60, 30, "flare"));
-  EXPECT_TRUE(_spawn_beam(g, 500, 56, 60, 30, "flare"));
+  EXPECT_TRUE(_spawn_beam(g, 400, 56, 60, 30, HazardStyle::flare));
+  EXPECT_TRUE(_spawn_beam(g, 500, 56, 60, 30, HazardStyle::flare));
   log.clear();
-  EXPECT_FALSE(_spawn_beam(g, 600, 56, 60, 30, "flare"));  // four beams
+  EXPECT_FALSE(_spawn_beam(g, 600, 56, 60, 30, HazardStyle::flare));  // four beams
   EXPECT_EQ(g.hazards.size(), 4u);
   EXPECT_TRUE(log.events.empty());
 
   Game full(desktop_options({{"start_wave", 10}}), create_rng(5));
   for (int i = 0; i < 10; ++i) full.hazards.push_back(debris_at(100 + 50 * i, 200));
-  EXPECT_FALSE(_spawn_beam(full, 480, 56, 60, 30, "flare"));  // ten hazards
+  EXPECT_FALSE(_spawn_beam(full, 480, 56, 60, 30, HazardStyle::flare));  // ten hazards
   full.hazards.pop_back();
-  EXPECT_TRUE(_spawn_beam(full, 480, 56, 60, 30, "flare"));
+  EXPECT_TRUE(_spawn_beam(full, 480, 56, 60, 30, HazardStyle::flare));
 }
 
 TEST(HazardBeam, AFlareFromTickTBurnsFromTPlus60ToTPlus89) {
@@ -338,7 +338,7 @@ TEST(HazardBeam, AFlareFromTickTBurnsFromTPlus60ToTPlus89) {
   ASSERT_EQ(burning.size(), 30u);
   EXPECT_EQ(burning.front(), *spawned + 60);
   EXPECT_EQ(burning.back(), *spawned + 89);
-  EXPECT_EQ(count_kind(g, "beam"), 0u);
+  EXPECT_EQ(count_kind(g, HazardKind::beam), 0u);
 }
 
 TEST(HazardBeam, LaneWidthAndInvulnerability) {
@@ -389,7 +389,7 @@ TEST(HazardBeam, AmbientFlareAndItsTwin) {
     ASSERT_EQ(g.hazards.size(), c.xs.size()) << c.start_wave << " " << c.player_x;
     for (std::size_t i = 0; i < c.xs.size(); ++i) {
       EXPECT_EQ(g.hazards[i].x, c.xs[i]);
-      EXPECT_EQ(g.hazards[i].style, "flare");
+      EXPECT_EQ(g.hazards[i].style, HazardStyle::flare);
       EXPECT_EQ(g.hazards[i].warn, 59);
     }
     // 260 / level: 260 in sector 4, 260 / 0.6 from sector 5 on.

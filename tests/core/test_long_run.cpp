@@ -17,8 +17,8 @@ void check_invariants(const Game& g, long long tick) {
   ASSERT_LE(g.hazards.size(), 10u);
   std::size_t debris = 0, beams = 0;
   for (const auto& h : g.hazards) {
-    debris += h.kind == "debris";
-    beams += h.kind == "beam";
+    debris += h.kind == HazardKind::debris;
+    beams += h.kind == HazardKind::beam;
     ASSERT_TRUE(std::isfinite(h.x) && std::isfinite(h.y));
   }
   ASSERT_LE(debris, 5u);
@@ -33,7 +33,7 @@ void check_invariants(const Game& g, long long tick) {
   if (g.boss) {
     ASSERT_TRUE(std::isfinite(g.boss->x) && std::isfinite(g.boss->y));
   }
-  ASSERT_EQ(g.over, g.state == "over");
+  ASSERT_EQ(g.over, g.state == GameState::over);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ TEST(LongRun, InvariantsHoldThroughSeveralSectors) {
         in.fire = true;
         in.dx = std::sin(static_cast<double>(t) * 0.05) > 0 ? 6.5 : -6.5;
         in.dy = (t / 120) % 2 ? 2 : -2;
-        if (g.state == "upgrade") in.pick = static_cast<double>(t % 3);
+        if (g.state == GameState::upgrade) in.pick = static_cast<double>(t % 3);
         if (t % 700 == 350) g.emp();
         g.step(in);
         check_invariants(g, t);

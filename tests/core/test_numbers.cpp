@@ -66,12 +66,12 @@ TEST(Rules, CombosStatsAndShips) {
   EXPECT_EQ(combo_multiplier(29), 3.5);
   EXPECT_EQ(combo_multiplier(30), 4);
   EXPECT_EQ(combo_multiplier(1000), 4);
-  EXPECT_EQ(enemy_stats("commander", 16).hp, 4);
-  EXPECT_EQ(enemy_stats("striker", 9).hp, 1);
-  EXPECT_EQ(enemy_stats("striker", 10).hp, 2);
-  EXPECT_EQ(enemy_stats("espejo", 14).hp, 4);
-  EXPECT_EQ(enemy_stats("dragon", 3).hp, 1);
-  EXPECT_EQ(enemy_stats("dragon", 3).pts, 50);
+  EXPECT_EQ(enemy_stats(EnemyType::commander, 16).hp, 4);
+  EXPECT_EQ(enemy_stats(EnemyType::striker, 9).hp, 1);
+  EXPECT_EQ(enemy_stats(EnemyType::striker, 10).hp, 2);
+  EXPECT_EQ(enemy_stats(EnemyType::espejo, 14).hp, 4);
+  EXPECT_EQ(enemy_stats(EnemyType::swarmer, 3).hp, 1);
+  EXPECT_EQ(enemy_stats(EnemyType::swarmer, 3).pts, 50);
   EXPECT_EQ(ship_by_id("colibri").speed_pct, 112);
   EXPECT_EQ(ship_by_id("jaguar").id, "quetzal");
   EXPECT_EQ(ship_by_id(7).id, "quetzal");

@@ -12,7 +12,7 @@ namespace {
 Game quiet_game(json extra = json::object(), Rng rng = create_rng(9), OnEvent cb = nullptr) {
   Game g(desktop_options(extra), std::move(rng), std::move(cb));
   g.enemies.clear();
-  _add_enemy(g, _make_enemy("striker", 40, 90, 1));  // far off, keeps the wave alive
+  _add_enemy(g, _make_enemy(EnemyType::striker, 40, 90, 1));  // far off, keeps the wave alive
   return g;
 }
 }  // namespace
@@ -48,7 +48,7 @@ TEST(PlayerFire, HoldingFireKeepsTheIntervalExactly) {
   for (int i = 0; i < 25; ++i) g.step(fire);
   EXPECT_EQ(shots, (std::vector<long long>{1, 11, 21}));
   shots.clear();
-  g.powerups.push_back({g.player.x, g.player.y - 2.4, "core", false});  // collected this tick
+  g.powerups.push_back({g.player.x, g.player.y - 2.4, PickupType::core, false});  // collected this tick
   for (int i = 0; i < 40; ++i) g.step(fire);
   ASSERT_GE(shots.size(), 6u);
   for (std::size_t i = 1; i < shots.size(); ++i) EXPECT_EQ(shots[i] - shots[i - 1], 6) << i;
@@ -65,7 +65,7 @@ TEST(PlayerFire, VolleyShapes) {
   EXPECT_EQ(q3[3].y, 598);  // outer shots start at the ship's own height (wobble 0 at tick 0)
   EXPECT_EQ(q3[5].x, 480 - 26);
   EXPECT_DOUBLE_EQ(q3[6].vx, 1.8);
-  EXPECT_EQ(q3[6].color, "#00e5ff");
+  EXPECT_EQ(q3[6].color, parse_color("#00e5ff"));
 
   const auto c2 = player_shots(2, 480, 598, 5, {0, "colibri"});
   ASSERT_EQ(c2.size(), 1u);
@@ -118,7 +118,7 @@ TEST(PlayerDamage, ShieldLivesWeaponAndGameOver) {
   EXPECT_EQ(log.events[0].second["lives"], 0);
   EXPECT_EQ(log.events[1].second, (json{{"score", g.score}, {"wave", 1}}));
   EXPECT_TRUE(g.over);
-  EXPECT_EQ(g.state, "over");
+  EXPECT_EQ(g.state, GameState::over);
   const long long t = g.tick;
   g.step(Input{});
   EXPECT_EQ(g.tick, t + 1);  // a finished game still counts ticks
@@ -127,7 +127,7 @@ TEST(PlayerDamage, ShieldLivesWeaponAndGameOver) {
 TEST(PlayerDamage, BodyContactKillsTheEnemyWithoutPoints) {
   Game g = quiet_game();
   g.player.invuln_ticks = 0;
-  Enemy e = _make_enemy("commander", g.player.x + 20, g.player.y, 1);
+  Enemy e = _make_enemy(EnemyType::commander, g.player.x + 20, g.player.y, 1);
   e.base_x = e.x, e.base_y = e.y;
   g.enemies = {e};
   g.enemies[0].diving = true;  // moves by its (zero) velocity: stays put
@@ -143,14 +143,14 @@ TEST(PlayerDrops, DrawCountsByDifficultyAndLives) {
     int lives;
     std::vector<double> draws;
     std::size_t used;
-    const char* type;  // nullptr: no drop
+    std::optional<PickupType> type;  // none: no drop
   } cases[] = {
-      {"NORMAL", 3, {0.5}, 1, nullptr},
-      {"NORMAL", 3, {0.05, 0.05}, 2, "life"},
-      {"NORMAL", 3, {0.05, 0.5, 0.7}, 3, "emp"},
-      {"NORMAL", 5, {0.05, 0.1}, 2, "core"},  // full lives: no life test
-      {"HARDCORE", 1, {0.05, 0.4}, 2, "shield"},
-      {"CASUAL", 2, {0.119, 0.139}, 2, "life"},
+      {"NORMAL", 3, {0.5}, 1, std::nullopt},
+      {"NORMAL", 3, {0.05, 0.05}, 2, PickupType::life},
+      {"NORMAL", 3, {0.05, 0.5, 0.7}, 3, PickupType::emp},
+      {"NORMAL", 5, {0.05, 0.1}, 2, PickupType::core},  // full lives: no life test
+      {"HARDCORE", 1, {0.05, 0.4}, 2, PickupType::shield},
+      {"CASUAL", 2, {0.119, 0.139}, 2, PickupType::life},
   };
   for (const auto& c : cases) {
     Script s;
@@ -158,14 +158,14 @@ TEST(PlayerDrops, DrawCountsByDifficultyAndLives) {
     g.player.lives = c.lives;
     s.draws = c.draws;
     s.used = 0;
-    const Enemy e = _make_enemy("striker", 300, 200, 1);
+    const Enemy e = _make_enemy(EnemyType::striker, 300, 200, 1);
     _roll_drop(g, e);
     EXPECT_EQ(s.used, c.used) << c.difficulty << " " << c.lives;
     if (!c.type) {
       EXPECT_TRUE(g.powerups.empty());
     } else {
       ASSERT_EQ(g.powerups.size(), 1u);
-      EXPECT_EQ(g.powerups[0].type, c.type);
+      EXPECT_EQ(g.powerups[0].type, *c.type);
       EXPECT_EQ(g.powerups[0].x, 300);
     }
   }
@@ -175,15 +175,15 @@ TEST(PlayerPickups, MagnetReachAndLifeAtMaximum) {
   for (int level : {1, 2}) {
     Game g = quiet_game();
     g.player.upgrade_ref("magnet") = level;
-    g.powerups.push_back({g.player.x + 240, g.player.y - 2.4, "emp", false});
+    g.powerups.push_back({g.player.x + 240, g.player.y - 2.4, PickupType::emp, false});
     g.step(Input{});
     EXPECT_EQ(g.powerups[0].x, level == 2 ? g.player.x + 236 : g.player.x + 240) << level;
   }
   EventLog log;
   Game g = quiet_game(json::object(), create_rng(9), log.callback());
   g.player.lives = 5;
-  g.powerups.push_back({g.player.x, g.player.y - 2.4, "life", false});
-  g.powerups.push_back({g.player.x, 680 - 27, "core", false});  // falls out at the bottom
+  g.powerups.push_back({g.player.x, g.player.y - 2.4, PickupType::life, false});
+  g.powerups.push_back({g.player.x, 680 - 27, PickupType::core, false});  // falls out at the bottom
   g.step(Input{});
   EXPECT_EQ(g.score, 275);
   EXPECT_EQ(g.player.lives, 5);

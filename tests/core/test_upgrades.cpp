@@ -22,7 +22,7 @@ Game offered(EventLog* log = nullptr, Rng rng = create_rng(6)) {
 TEST(Upgrades, OfferDrawsWithoutRepetitionFromWhatIsLeft) {
   EventLog log;
   Game g = offered(&log);
-  EXPECT_EQ(g.state, "upgrade");
+  EXPECT_EQ(g.state, GameState::upgrade);
   ASSERT_EQ(g.upgrade_options.size(), 3u);
   EXPECT_NE(g.upgrade_options[0], g.upgrade_options[1]);
   EXPECT_NE(g.upgrade_options[1], g.upgrade_options[2]);
@@ -43,7 +43,7 @@ TEST(Upgrades, ChoiceRefusalsAndAcceptance) {
     Game g = offered();
     const auto options = g.upgrade_options;
     EXPECT_FALSE(g.choose_upgrade(bad)) << bad;
-    EXPECT_EQ(g.state, "upgrade");
+    EXPECT_EQ(g.state, GameState::upgrade);
     EXPECT_EQ(g.upgrade_options, options);
   }
   Game play(desktop_options());
@@ -56,7 +56,7 @@ TEST(Upgrades, ChoiceRefusalsAndAcceptance) {
   log.clear();
   EXPECT_TRUE(g.choose_upgrade(2.0));
   EXPECT_EQ(g.player.upgrade(third), 1);
-  EXPECT_EQ(g.state, "play");
+  EXPECT_EQ(g.state, GameState::play);
   EXPECT_EQ(g.wave, 4);
   EXPECT_EQ(g.sector, 2);
   EXPECT_EQ(g.player.invuln_ticks, 60);
@@ -68,7 +68,7 @@ TEST(Upgrades, ChoiceRefusalsAndAcceptance) {
   // Through the tick's pick as well.
   Game h = offered();
   h.step(json{{"pick", 0}});
-  EXPECT_EQ(h.state, "play");
+  EXPECT_EQ(h.state, GameState::play);
 }
 
 TEST(Upgrades, PlatingAndEmpPlus) {
@@ -95,7 +95,7 @@ TEST(Upgrades, EmptyPoolGoesStraightOnToTheNextSector) {
   g.player.invuln_ticks = 0;
   log.clear();
   g.step(Input{});
-  EXPECT_EQ(g.state, "play");
+  EXPECT_EQ(g.state, GameState::play);
   EXPECT_EQ(g.wave, 4);
   EXPECT_TRUE(g.upgrade_options.empty());
   EXPECT_GE(g.player.invuln_ticks, 59);
@@ -115,11 +115,11 @@ TEST(Emp, ClearsTheScreenWithItsRules) {
   EXPECT_FALSE(g.emp());
   g.player.emp_count = 2;
 
-  Enemy mirror = _make_enemy("espejo", 500, 200, 1);
+  Enemy mirror = _make_enemy(EnemyType::espejo, 500, 200, 1);
   g.enemies = {g.enemies[0], mirror};  // a wave-1 commander (2 hp) and a mirror (3 hp)
   g.enemy_bullets.push_back({1, 1, 0, 0, false});
-  g.hazards.push_back(Hazard{"debris", 100, 100, 30, 30, 0, 0, 0, 1, 2, "debris"});
-  g.hazards.push_back(Hazard{"beam", 200, 380, 56, 600, 10, 0, 0, 0, 0, "flare"});
+  g.hazards.push_back(Hazard{HazardKind::debris, 100, 100, 30, 30, 0, 0, 0, 1, 2, HazardStyle::debris});
+  g.hazards.push_back(Hazard{HazardKind::beam, 200, 380, 56, 600, 10, 0, 0, 0, 0, HazardStyle::flare});
   g.combo = 5;
   log.clear();
   EXPECT_TRUE(g.emp());
@@ -127,7 +127,7 @@ TEST(Emp, ClearsTheScreenWithItsRules) {
   EXPECT_EQ(g.enemies[0].hp, 1);
   EXPECT_TRUE(g.enemy_bullets.empty());
   ASSERT_EQ(g.hazards.size(), 1u);
-  EXPECT_EQ(g.hazards[0].kind, "beam");
+  EXPECT_EQ(g.hazards[0].kind, HazardKind::beam);
   EXPECT_EQ(g.player.emp_count, 1);
   EXPECT_EQ(g.combo, 5);  // not a chained kill
   EXPECT_EQ(g.kills, 1);

@@ -20,7 +20,7 @@ Bounds desktop() {
 
 std::map<std::string, int> counts(const std::vector<Enemy>& es) {
   std::map<std::string, int> m;
-  for (const auto& e : es) ++m[e.type];
+  for (const auto& e : es) ++m[std::string(name(e.type))];
   return m;
 }
 
@@ -32,17 +32,18 @@ TEST(Waves, NumbersToSectorsPatternsAndBosses) {
   EXPECT_EQ(sector_for(3), 1);
   EXPECT_EQ(sector_for(4), 2);
   EXPECT_FALSE(pattern_for(3));
-  const char* patterns[] = {"grid", "vee", "sweep", "diamond", "grid", "vee", "sweep", "diamond"};
+  const Pattern patterns[] = {Pattern::grid, Pattern::vee, Pattern::sweep, Pattern::diamond,
+                              Pattern::grid, Pattern::vee, Pattern::sweep, Pattern::diamond};
   const long long waves[] = {1, 2, 4, 5, 7, 8, 10, 11};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(pattern_for(waves[i]).value(), patterns[i]) << waves[i];
   const int slots[] = {1, 1, 2, 3, 4, 5, 2, 3, 4, 5, 2};
   for (int s = 0; s <= 10; ++s) EXPECT_EQ(sector_slot(s), slots[s]) << s;
-  EXPECT_EQ(boss_id_for(6), "mictlantecuhtli");
-  EXPECT_EQ(boss_id_for(9), "quetzalcoatl");
+  EXPECT_EQ(boss_id_for(6), BossId::mictlantecuhtli);
+  EXPECT_EQ(boss_id_for(9), BossId::quetzalcoatl);
 
   const SectorInfo six = sector_info(6);
   EXPECT_EQ(six.slot, 2);
-  EXPECT_EQ(six.boss_id, "mictlantecuhtli");
+  EXPECT_EQ(six.boss_id, BossId::mictlantecuhtli);
   EXPECT_EQ(six.theme, "TEAL");
   EXPECT_FALSE(six.new_enemy);
   const HazardLevels h = hazard_levels(6);
@@ -51,7 +52,7 @@ TEST(Waves, NumbersToSectorsPatternsAndBosses) {
   EXPECT_EQ(h.beam, 0.6);
   EXPECT_EQ(sector_info(5).theme, "JADE");
   EXPECT_FALSE(sector_info(5).new_enemy);
-  EXPECT_EQ(sector_info(2).new_enemy.value(), "calavera");
+  EXPECT_EQ(sector_info(2).new_enemy.value(), EnemyType::calavera);
   EXPECT_EQ(enemy_types_for(2).size(), 5u);
   EXPECT_EQ(hazard_levels(3).wind, 1);
 }
@@ -93,15 +94,15 @@ TEST(Waves, SlotPositionsPhasesAndMirrorOffsets) {
     EXPECT_EQ(w1[i].base_x, xs[i % 6]);
     EXPECT_EQ(w1[i].y, i < 6 ? 115 : 169);
     EXPECT_DOUBLE_EQ(w1[i].phase, i * 0.4);
-    EXPECT_EQ(w1[i].mode, "sway");
+    EXPECT_EQ(w1[i].mode, MoveMode::sway);
   }
   const auto w2 = build_formation(2, desktop());
-  EXPECT_EQ(w2[3].type, "jaguar");
+  EXPECT_EQ(w2[3].type, EnemyType::jaguar);
   EXPECT_EQ(w2[3].x, 554);
   EXPECT_EQ(w2[3].y, 149);
-  EXPECT_EQ(w2[8].type, "jaguar");
+  EXPECT_EQ(w2[8].type, EnemyType::jaguar);
   EXPECT_EQ(w2[8].y, 195);
-  EXPECT_EQ(w2[2].type, "commander");
+  EXPECT_EQ(w2[2].type, EnemyType::commander);
   EXPECT_EQ(w2[2].x, 480);
   EXPECT_EQ(w2[2].y, 183);
   EXPECT_EQ(w2[7].y, 229);
@@ -111,14 +112,14 @@ TEST(Waves, SlotPositionsPhasesAndMirrorOffsets) {
   const double offs[] = {-70, 0, 70};
   const int cools[] = {111, 158, 131};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(w8[mirrors[i]].type, "espejo");
+    EXPECT_EQ(w8[mirrors[i]].type, EnemyType::espejo);
     EXPECT_EQ(w8[mirrors[i]].off, offs[i]);
     EXPECT_EQ(w8[mirrors[i]].cool, cools[i]);
   }
   // A replaced slot keeps the old enemy's sweep settings.
   const auto w4 = build_formation(4, desktop());
   for (const auto& e : w4) {
-    EXPECT_EQ(e.mode, "sweep");
+    EXPECT_EQ(e.mode, MoveMode::sweep);
     EXPECT_EQ(e.amp, 70);
   }
 }

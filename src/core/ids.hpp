@@ -1,0 +1,110 @@
+#pragma once
+// The identities of the simulation as enums, so a misspelt id fails to
+// compile. Each enum has one table of names in value order; names are used
+// only where an identity leaves or enters the core: events, snapshots,
+// traces, records and options. A value written to JSON becomes its name.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vextaris::core {
+
+enum class EnemyType { commander, striker, swarmer, jaguar, calavera, espejo, solar };
+// How an enemy in formation moves: with the common sway, or its own sweep.
+enum class MoveMode { sway, sweep };
+enum class HazardKind { debris, beam };
+// How a hazard looks and sounds; a beam is either a flare or lightning.
+enum class HazardStyle { debris, flare, lightning };
+enum class PickupType { core, shield, emp, life };
+// In sector order: sector n's boss is the (n - 1)th.
+enum class BossId { tlaloc, mictlantecuhtli, tezcatlipoca, huitzilopochtli, quetzalcoatl };
+// "upgrade" waits for a card to be chosen; "over" is the end of the run.
+enum class GameState { play, upgrade, over };
+enum class Pattern { grid, vee, sweep, diamond };
+
+inline constexpr std::array<std::string_view, 7> ENEMY_TYPES{"commander", "striker", "swarmer", "jaguar",
+                                                             "calavera",  "espejo",  "solar"};
+inline constexpr std::array<std::string_view, 2> MOVE_MODES{"sway", "sweep"};
+inline constexpr std::array<std::string_view, 2> HAZARD_KINDS{"debris", "beam"};
+inline constexpr std::array<std::string_view, 3> HAZARD_STYLES{"debris", "flare", "lightning"};
+inline constexpr std::array<std::string_view, 4> PICKUP_TYPES{"core", "shield", "emp", "life"};
+inline constexpr std::array<std::string_view, 5> BOSS_IDS{"tlaloc", "mictlantecuhtli", "tezcatlipoca",
+                                                          "huitzilopochtli", "quetzalcoatl"};
+inline constexpr std::array<std::string_view, 3> GAME_STATES{"play", "upgrade", "over"};
+inline constexpr std::array<std::string_view, 4> PATTERNS{"grid", "vee", "sweep", "diamond"};
+
+// The name table of each enum.
+template <class E>
+struct Names;
+template <>
+struct Names<EnemyType> {
+  static constexpr const auto& table = ENEMY_TYPES;
+};
+template <>
+struct Names<MoveMode> {
+  static constexpr const auto& table = MOVE_MODES;
+};
+template <>
+struct Names<HazardKind> {
+  static constexpr const auto& table = HAZARD_KINDS;
+};
+template <>
+struct Names<HazardStyle> {
+  static constexpr const auto& table = HAZARD_STYLES;
+};
+template <>
+struct Names<PickupType> {
+  static constexpr const auto& table = PICKUP_TYPES;
+};
+template <>
+struct Names<BossId> {
+  static constexpr const auto& table = BOSS_IDS;
+};
+template <>
+struct Names<GameState> {
+  static constexpr const auto& table = GAME_STATES;
+};
+template <>
+struct Names<Pattern> {
+  static constexpr const auto& table = PATTERNS;
+};
+
+template <class E>
+concept Named = requires { Names<E>::table; };
+
+template <Named E>
+constexpr std::string_view name(E v) {
+  return Names<E>::table[static_cast<std::size_t>(v)];
+}
+
+// The value with that exact name, or absent.
+template <Named E>
+constexpr std::optional<E> from_name(std::string_view text) {
+  for (std::size_t i = 0; i < Names<E>::table.size(); ++i)
+    if (Names<E>::table[i] == text) return static_cast<E>(i);
+  return std::nullopt;
+}
+
+// Every value in table order.
+template <Named E>
+constexpr auto all_of() {
+  std::array<E, Names<E>::table.size()> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<E>(i);
+  return out;
+}
+
+// Found by argument lookup: JSON and test output show the name, never a number.
+template <Named E>
+void to_json(nlohmann::json& j, E v) {
+  j = name(v);
+}
+template <Named E>
+std::ostream& operator<<(std::ostream& os, E v) {
+  return os << name(v);
+}
+
+}  // namespace vextaris::core
