@@ -182,7 +182,8 @@ void Game::step(const Input& input) {
     std::erase_if(particles, [](const Particle& p) { return p.life <= 0; });
   };
 
-  // 1. Waiting for an upgrade: only the particles and the screen effects run.
+  // Waiting for an upgrade card: the clock stands still; only sparks and
+  // the screen effects run down, and a pick in the input is taken.
   if (state == GameState::upgrade) {
     age_particles();
     if (shake_ticks > 0) --shake_ticks;
@@ -190,18 +191,19 @@ void Game::step(const Input& input) {
     if (input.pick) choose_upgrade(*input.pick);
     return;
   }
-  // 2-4.
+  // The clock and the sparks move even after the end, so the last
+  // explosion plays out; nothing else does.
   ++tick;
   age_particles();
   if (over) return;
 
-  // 5. Timers.
+  // Every countdown of the player and the screen.
   ++sector_tick;
   for (int* t : {&shake_ticks, &emp_flash_ticks, &player.invuln_ticks, &player.overdrive_ticks,
                  &player.shoot_cooldown})
     if (*t > 0) --*t;
 
-  // 6. Combo timer.
+  // A combo lapses when no kill chains on in time; a long one is announced.
   if (combo_timer > 0) {
     --combo_timer;
     if (combo_timer == 0 && combo > 0) {
@@ -210,7 +212,8 @@ void Game::step(const Input& input) {
     }
   }
 
-  // 7. Movement.
+  // The player follows the pointer by a share of the way, or moves by the
+  // given steps; the wind pushes, and the ship stays inside its box.
   const double s = player.speed_mult;
   if (input.target) {
     const double k = std::min(1.0, 0.28 * s);
@@ -224,10 +227,11 @@ void Game::step(const Input& input) {
   player.x = clamp(player.x, bounds.margin, bounds.W - bounds.margin);
   player.y = clamp(player.y, bounds.min_y, bounds.max_y);
 
-  // 8. Fire.
+  // Firing, when the cooldown allows.
   if (input.fire) _fire_weapon(*this);
 
-  // 9. Player bullets fly.
+  // Player bullets fly (the wind bends them by half) and leave past the
+  // top or the pillars.
   for (PlayerBullet& b : bullets) {
     b.x += b.vx + wind / 2;
     b.y += b.vy;
@@ -236,13 +240,14 @@ void Game::step(const Input& input) {
     return !(b.y > 10 && b.x > bounds.pillar && b.x < bounds.W - bounds.pillar);
   });
 
-  // 10. Enemies, boss, hazards.
+  // Enemies, the boss and the hazards act; any of them may end the run.
   _update_enemies(*this);
   _update_boss(*this);
   _update_hazards(*this);
   if (over) return;
 
-  // 11. Player bullets against enemies and the boss.
+  // Player bullets against enemies (piercing shots pass through each enemy
+  // once) and then against the boss.
   std::vector<Enemy> spawned;
   for (std::size_t bi = 0; bi < bullets.size(); ++bi) {
     for (std::size_t ei = 0; ei < enemies.size(); ++ei) {
@@ -282,12 +287,12 @@ void Game::step(const Input& input) {
     }
   }
 
-  // 12. Clear the dead; the enemies made by deaths join at the end.
+  // Clear the dead; the enemies made by deaths join at the end.
   std::erase_if(bullets, [](const PlayerBullet& b) { return b.dead; });
   std::erase_if(enemies, [](const Enemy& e) { return e.hp <= 0; });
   for (Enemy& e : spawned) enemies.push_back(std::move(e));
 
-  // 13. End of the wave.
+  // A cleared wave: after a boss the upgrade offer, else the next wave.
   if (enemies.empty() && !boss) {
     if (boss_down) {
       boss_down = false;
@@ -301,7 +306,7 @@ void Game::step(const Input& input) {
     _enter_wave(*this, wave);
   }
 
-  // 14. Enemy bullets fly and may hit the player.
+  // Enemy bullets fly and may hit the player.
   for (EnemyBullet& b : enemy_bullets) {
     b.x += b.vx + wind / 2;
     b.y += b.vy;
@@ -314,7 +319,7 @@ void Game::step(const Input& input) {
     return b.dead || !(b.y > -40 && b.y < bounds.H - 20 && b.x > -40 && b.x < bounds.W + 40);
   });
 
-  // 15. Body contact.
+  // Touching an enemy destroys it and costs the player a hit.
   if (!over) {
     for (Enemy& e : enemies) {
       if (player.invuln_ticks <= 0 && closer_than(e.x, e.y, player.x, player.y, hit_radius + 6)) {
@@ -326,7 +331,7 @@ void Game::step(const Input& input) {
     std::erase_if(enemies, [](const Enemy& e) { return e.hp <= 0; });
   }
 
-  // 16-17.
+  // Pickups fall, drift towards a magnet and are collected.
   if (over) return;
   _update_pickups(*this);
 }

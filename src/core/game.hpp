@@ -76,11 +76,18 @@ class Game {
   long long uid_counter = 0;     // last enemy uid given out
   double hit_radius = 22;        // the player's, in pixels
 
+  // One tick of 1/60 s. Events of the tick go to the callback as they happen.
   void step(const Input& input = {});
   void step(const json& input);
+  // Fires an EMP charge; false (and nothing happens) when none is left or
+  // the game is not in play.
   bool emp();
+  // Takes the card at `index` of upgrade_options and starts the next wave;
+  // false for anything but a whole number in range while an offer waits.
   bool choose_upgrade(const json& index);
+  // A new field size (a window resize), with the player kept inside it.
   void set_bounds(const json& patch);
+  // Seconds of play: ticks / 60.
   double duration_seconds() const;
   // The record of the run so far and its statistics for unlocks.
   json run_summary() const;

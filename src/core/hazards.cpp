@@ -46,7 +46,7 @@ void _update_hazards(Game& g) {
   const bool ambient = !g.boss && g.sector_tick >= HAZARD_GRACE;
   const double W = g.bounds.W;
 
-  // 1. Wind: a warning, then the blow; the direction flips every cycle.
+  // Wind: a warning, then the blow; the direction flips every cycle.
   g.wind = 0;
   g.wind_warn = 0;
   if (lv.wind > 0 && !g.boss && g.sector_tick >= WIND_START) {
@@ -61,7 +61,7 @@ void _update_hazards(Game& g) {
       g.wind = g.wind_dir * WIND_MAG * lv.wind * hm;
   }
 
-  // 2. Debris.
+  // Ambient debris once the sector has settled, while no boss is out.
   if (lv.debris > 0 && ambient) {
     --g.debris_cool;
     if (g.debris_cool <= 0) {
@@ -88,7 +88,7 @@ void _update_hazards(Game& g) {
     }
   }
 
-  // 3. Ambient flares, near the player; later sectors mirror a twin across the field.
+  // Ambient flares, near the player; later sectors mirror a twin across the field.
   if (lv.beam > 0 && ambient) {
     --g.beam_cool;
     if (g.beam_cool <= 0) {
@@ -105,7 +105,7 @@ void _update_hazards(Game& g) {
     }
   }
 
-  // 4. Each hazard. Damage and particles never touch this list, so indices stay valid.
+  // Each hazard acts. Damage and particles never touch this list, so indices stay valid.
   for (std::size_t i = 0; i < g.hazards.size(); ++i) {
     Hazard& h = g.hazards[i];
     if (h.kind == HazardKind::debris) {
@@ -139,7 +139,7 @@ void _update_hazards(Game& g) {
     }
   }
 
-  // 5.
+  // Broken or fallen debris and spent beams go.
   std::vector<Hazard> kept;
   kept.reserve(g.hazards.size());
   for (Hazard& h : g.hazards)
