@@ -6,13 +6,13 @@
 
 namespace vextaris::app {
 
-BackdropApp::BackdropApp(audio::NullAudio audio, leaderboard::NullLeaderboard* leaderboard,
+BackdropApp::BackdropApp(std::unique_ptr<audio::AudioInterface> audio, leaderboard::LeaderboardInterface* leaderboard,
                          std::string viewport_mode, Window* window,
                          std::optional<DebugStart> debug_start)
     : logical(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888)),
       viewport({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
       window(window),
-      audio(audio),
+      audio(std::move(audio)),
       leaderboard(leaderboard),
       debug_start(std::move(debug_start)) {
   if (!logical) throw std::runtime_error(std::string("could not create the picture: ") + SDL_GetError());
@@ -92,7 +92,7 @@ bool BackdropApp::fullscreen() const { return window ? window->fullscreen : full
 
 void BackdropApp::close() {
   try {
-    audio.close();
+    audio->close();
   } catch (...) {
   }
 }

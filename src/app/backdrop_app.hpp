@@ -10,15 +10,17 @@
 #include "app/cli.hpp"
 #include "app/viewport.hpp"
 #include "app/window.hpp"
-#include "audio/null_audio.hpp"
-#include "leaderboard/null_leaderboard.hpp"
+#include <memory>
+
+#include "audio/audio_interface.hpp"
+#include "leaderboard/leaderboard_interface.hpp"
 #include "platform/sdl_ptr.hpp"
 
 namespace vextaris::app {
 
 class BackdropApp {
  public:
-  BackdropApp(audio::NullAudio audio, leaderboard::NullLeaderboard* leaderboard,
+  BackdropApp(std::unique_ptr<audio::AudioInterface> audio, leaderboard::LeaderboardInterface* leaderboard,
               std::string viewport_mode, Window* window, std::optional<DebugStart> debug_start);
 
   // Loop fields.
@@ -31,8 +33,8 @@ class BackdropApp {
   Window* window;
   std::optional<PointF> mouse_logical;
 
-  audio::NullAudio audio;
-  leaderboard::NullLeaderboard* leaderboard;
+  std::unique_ptr<audio::AudioInterface> audio;
+  leaderboard::LeaderboardInterface* leaderboard;  // not owned
   std::optional<DebugStart> debug_start;
   long long ticks = 0;
 

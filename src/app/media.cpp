@@ -6,11 +6,11 @@
 
 #include <stdexcept>
 
+#include "audio/mixer_format.hpp"
+
 namespace vextaris::app {
 
 namespace {
-MixerFormat chosen_format;
-
 std::string version_text(const SDL_version& v) {
   return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
 }
@@ -25,8 +25,6 @@ std::optional<std::string> too_old(const char* name, const SDL_version* linked,
   return std::nullopt;
 }
 }  // namespace
-
-MixerFormat preferred_mixer_format() { return chosen_format; }
 
 std::optional<std::string> media_library_problem() {
   SDL_version linked, built;
@@ -48,7 +46,7 @@ bool init_media() {
   if (!TTF_WasInit() && TTF_Init() != 0)
     throw std::runtime_error(std::string("fonts could not start: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG);
-  chosen_format = MixerFormat{};
+  audio::prefer_mixer_format();
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include "app/frame_loop.hpp"
 #include "app/media.hpp"
 #include "app/window.hpp"
+#include "audio/null_audio.hpp"
+#include "leaderboard/null_leaderboard.hpp"
 #include "platform/os.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/records.hpp"
@@ -42,23 +44,26 @@ fs::path make_selftest_dir() {
 
 }  // namespace
 
-audio::NullAudio make_audio(bool enabled, const fs::path& directory, const nlohmann::json* settings) {
+std::unique_ptr<audio::AudioInterface> make_audio(bool enabled, const fs::path& directory,
+                                                  const nlohmann::json* settings) {
   const bool muted = storage::load_muted(directory);
   // The mixer-backed audio object (which takes `settings` for its music
   // switch) replaces this silent one when sound arrives; until then every
   // run is silent, with the saved mute flag kept.
   (void)enabled;
   (void)settings;
-  return audio::NullAudio(muted);
+  return std::make_unique<audio::NullAudio>(muted);
 }
 
-leaderboard::NullLeaderboard _real_leaderboard() { return leaderboard::NullLeaderboard{}; }
+std::unique_ptr<leaderboard::LeaderboardInterface> make_leaderboard() {
+  return std::make_unique<leaderboard::NullLeaderboard>();
+}
 
 int run_game(const RunGameArgs& args) {
   MediaSession media;
   Window window(args.fullscreen);
-  leaderboard::NullLeaderboard own = _real_leaderboard();
-  BackdropApp app(make_audio(args.audio), args.leaderboard ? args.leaderboard : &own,
+  const auto own = args.leaderboard ? nullptr : make_leaderboard();
+  BackdropApp app(make_audio(args.audio), args.leaderboard ? args.leaderboard : own.get(),
                   args.viewport_mode, &window,
                   args.debug_start ? args.debug_start : debug_start_from_env());
   app.fit_viewport();

@@ -9,8 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cli.hpp"
-#include "audio/null_audio.hpp"
-#include "leaderboard/null_leaderboard.hpp"
+#include <memory>
+
+#include "audio/audio_interface.hpp"
+#include "leaderboard/leaderboard_interface.hpp"
 
 namespace vextaris::app {
 
@@ -18,16 +20,20 @@ struct RunGameArgs {
   bool fullscreen = false;
   bool audio = true;
   std::string viewport_mode = "auto";
-  leaderboard::NullLeaderboard* leaderboard = nullptr;
+  leaderboard::LeaderboardInterface* leaderboard = nullptr;  // the own one when absent
   std::optional<DebugStart> debug_start;
 };
 
 // 0 once the window has been closed; errors go on to the guard.
 int run_game(const RunGameArgs& args = {});
 
-audio::NullAudio make_audio(bool enabled = true, const std::filesystem::path& directory = {},
-                            const nlohmann::json* settings = nullptr);
-leaderboard::NullLeaderboard _real_leaderboard();
+// The audio object with the saved mute flag: silent when not `enabled` or
+// when the mixer-backed one cannot be made (until sound arrives, always).
+std::unique_ptr<audio::AudioInterface> make_audio(bool enabled = true, const std::filesystem::path& directory = {},
+                                                  const nlohmann::json* settings = nullptr);
+// The leaderboard client: the online one when it can be made, else the
+// offline one (until the online client arrives, always the offline one).
+std::unique_ptr<leaderboard::LeaderboardInterface> make_leaderboard();
 
 // The headless run of --selftest; throws at the first unmet expectation.
 bool selftest(int frames = 120);

@@ -1,39 +1,30 @@
 #pragma once
 // The silent audio object: used with --no-audio or when the mixer cannot be
 // opened. It answers every call the App makes and never makes a sound.
-#include <string_view>
-
-#include <nlohmann/json.hpp>
-
-namespace vextaris::core {
-class Game;
-}
+#include "audio/audio_interface.hpp"
 
 namespace vextaris::audio {
 
-class NullAudio {
+class NullAudio final : public AudioInterface {
  public:
-  explicit NullAudio(bool muted = false) : muted(muted) {}
+  explicit NullAudio(bool muted = false) : AudioInterface(muted) {}
 
-  bool muted;
-  bool music_enabled = true;
-
-  bool init() { return false; }
+  bool init() override { return false; }
   // In memory only: a silent game has nothing to save.
-  bool toggle_mute();
-  void suspend() {}
-  void resume() {}
-  void close() {}
-  void select() {}
-  void warn() {}
-  void laser() {}
-  void hit() {}
-  void explosion() {}
-  void powerup() {}
-  void emp() {}
-  void sync_music(std::string_view, const core::Game*) {}
-  void watch_music(std::string_view, const core::Game*) {}
-  void on_event(std::string_view, const nlohmann::json&) {}
+  bool toggle_mute() override;
+  void suspend() override {}
+  void resume() override {}
+  void close() override {}
+  void select() override {}
+  void warn() override {}
+  void laser() override {}
+  void hit() override {}
+  void explosion() override {}
+  void powerup() override {}
+  void emp() override {}
+  void sync_music(std::string_view, const core::Game*) override {}
+  void watch_music(std::string_view, const core::Game*) override {}
+  void on_event(std::string_view, const nlohmann::json&) override {}
 };
 
 }  // namespace vextaris::audio

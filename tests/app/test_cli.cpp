@@ -155,8 +155,8 @@ TEST(Program, SelftestRunsHeadlessInAFreshDataFolder) {
 
 TEST(MakeAudio, CarriesTheSavedMuteFlag) {
   TempDir tmp;
-  EXPECT_FALSE(vextaris::app::make_audio(true, tmp.path()).muted);
+  EXPECT_FALSE(vextaris::app::make_audio(true, tmp.path())->muted);
   put_file(tmp.path() / "audio.json", R"({"muted": true})");
-  EXPECT_TRUE(vextaris::app::make_audio(true, tmp.path()).muted);
-  EXPECT_TRUE(vextaris::app::make_audio(false, tmp.path()).muted);
+  EXPECT_TRUE(vextaris::app::make_audio(true, tmp.path())->muted);
+  EXPECT_TRUE(vextaris::app::make_audio(false, tmp.path())->muted);
 }

@@ -7,6 +7,7 @@
 #include "app/media.hpp"
 #include "app/pixels.hpp"
 #include "app/window.hpp"
+#include "audio/null_audio.hpp"
 
 using namespace vextaris;
 using namespace vextaris::app;
@@ -104,7 +105,7 @@ TEST_F(WindowTest, StartsFullscreenWhenAsked) {
 
 TEST_F(WindowTest, AppFollowsWindowGeometryAndTogglesFullscreen) {
   Window w;
-  BackdropApp app(audio::NullAudio(false), nullptr, "auto", &w, std::nullopt);
+  BackdropApp app(std::make_unique<audio::NullAudio>(false), nullptr, "auto", &w, std::nullopt);
   SDL_SetWindowSize(w.sdl_window(), 1280, 720);
   app.dirty = false;
   app.last_ts = 500;

@@ -1,0 +1,52 @@
+#pragma once
+// What the shell asks of the audio object. The silent NullAudio and the
+// mixer-backed audio object both fill it, so the App holds one pointer and
+// never asks which it has. No operation throws: without a device or a file
+// the affected sound simply does not play.
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vextaris::core {
+class Game;
+}
+
+namespace vextaris::audio {
+
+class AudioInterface {
+ public:
+  explicit AudioInterface(bool muted = false) : muted(muted) {}
+  virtual ~AudioInterface() = default;
+  AudioInterface(const AudioInterface&) = delete;
+  AudioInterface& operator=(const AudioInterface&) = delete;
+
+  bool muted;                 // no effects and no music
+  bool music_enabled = true;  // the music setting; the App writes it
+
+  // Opens the mixer and loads the sounds; false when there is no sound.
+  virtual bool init() = 0;
+  // Flips the mute flag and returns the new value.
+  virtual bool toggle_mute() = 0;
+  // Focus lost and regained: effects stop, the music holds its place.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+  // Stops the music thread and closes the mixer; a second call is harmless.
+  virtual void close() = 0;
+  // The interface sounds.
+  virtual void select() = 0;
+  virtual void warn() = 0;
+  // The play sounds.
+  virtual void laser() = 0;
+  virtual void hit() = 0;
+  virtual void explosion() = 0;
+  virtual void powerup() = 0;
+  virtual void emp() = 0;
+  // Brings the music in line with the App's state (and the game in play).
+  virtual void sync_music(std::string_view state, const core::Game* game) = 0;
+  // Called every tick of a game in play: follows sector and boss changes.
+  virtual void watch_music(std::string_view state, const core::Game* game) = 0;
+  // A game event: its sound effect and any music change it brings.
+  virtual void on_event(std::string_view type, const nlohmann::json& data) = 0;
+};
+
+}  // namespace vextaris::audio

@@ -1,0 +1,37 @@
+#pragma once
+// What the shell asks of the leaderboard. The offline NullLeaderboard and the
+// online client both fill it. The online client works on a thread of its
+// own, so the shell reads its state only as a snapshot; nothing here throws.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vextaris::leaderboard {
+
+// The client's public state at one moment.
+struct Snapshot {
+  nlohmann::json entries = nlohmann::json::array();  // the global rows, best first
+  std::string status = "idle";                        // of the last refresh
+  std::string last_error;                             // why the last request failed, or empty
+  std::string submit_status = "idle";                 // of the last submission
+};
+
+class LeaderboardInterface {
+ public:
+  using Callback = std::function<void()>;
+
+  LeaderboardInterface() = default;
+  virtual ~LeaderboardInterface() = default;
+  LeaderboardInterface(const LeaderboardInterface&) = delete;
+  LeaderboardInterface& operator=(const LeaderboardInterface&) = delete;
+
+  virtual Snapshot snapshot() const = 0;
+  // Asks for the table again; `done` runs once the rows have changed.
+  virtual bool refresh(const Callback& done = {}) = 0;
+  // Sends a finished run under the player's name, then refreshes.
+  virtual bool submit(std::string_view name, const nlohmann::json& run, const Callback& done = {}) = 0;
+};
+
+}  // namespace vextaris::leaderboard
