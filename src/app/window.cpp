@@ -8,16 +8,44 @@
 #include "app/cli.hpp"
 #include "app/frame_loop.hpp"
 #include "app/pixels.hpp"
+#include "platform/os.hpp"
 #include "platform/paths.hpp"
 
 namespace vextaris::app {
 
 namespace {
+
 constexpr Uint32 TEXTURE_FORMAT = SDL_PIXELFORMAT_RGB888;
+constexpr unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
+
+// The OpenGL driver's renderer string of the current context, or empty.
+std::string gl_renderer_string() {
+  if (!SDL_GL_GetCurrentContext()) return {};
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* s = get ? get(GL_RENDERER_NAME) : nullptr;
+  return s ? reinterpret_cast<const char*>(s) : "";
 }
 
-Window::Window(bool fullscreen, std::pair<int, int> size)
-    : fullscreen(fullscreen), windowed_size(size) {
+PixelView view_of(SDL_Surface* s) {
+  return {static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch};
+}
+
+// Holds a surface's lock for a scope where its pixels are touched.
+struct SurfaceLock {
+  explicit SurfaceLock(SDL_Surface* s) : s(s), ok(!SDL_MUSTLOCK(s) || SDL_LockSurface(s) == 0) {}
+  ~SurfaceLock() {
+    if (ok && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  }
+  SurfaceLock(const SurfaceLock&) = delete;
+  SurfaceLock& operator=(const SurfaceLock&) = delete;
+  SDL_Surface* s;
+  bool ok;
+};
+
+}  // namespace
+
+Window::Window(bool fullscreen, std::pair<int, int> size) : fullscreen(fullscreen), windowed_size(size) {
   create_display();
   const std::string icon_path = platform::asset_path({"favicon.png"}).string();
   if (platform::SurfacePtr icon{IMG_Load(icon_path.c_str())}) {
@@ -43,12 +71,43 @@ void Window::create_display() {
                                    windowed_size.first, windowed_size.second, 0));
   }
   if (!window_) throw std::runtime_error(std::string("could not open the window: ") + SDL_GetError());
+  presented_.reset();
+
+  const auto forced = forced_present_path(platform::process_env(ENV_RENDER));
+  if (forced != PresentPath::surface && open_gpu_renderer(forced == PresentPath::gpu)) {
+    path_ = PresentPath::gpu;
+    return;
+  }
+  path_ = PresentPath::surface;
+  if (renderer_description_.empty()) renderer_description_ = "window surface";
+  // Without this SDL on X11 routes the plain window surface through OpenGL
+  // as well, which on a software OpenGL is the very cost we avoid here.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!SDL_GetWindowSurface(window_.get()))
+    throw std::runtime_error(std::string("could not draw to the window: ") + SDL_GetError());
+}
+
+bool Window::open_gpu_renderer(bool forced) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) throw std::runtime_error(std::string("could not draw to the window: ") + SDL_GetError());
-  texture_.reset(SDL_CreateTexture(renderer_.get(), TEXTURE_FORMAT, SDL_TEXTUREACCESS_STREAMING,
-                                   LOGICAL_W, LOGICAL_H));
+  if (!renderer_) {
+    if (forced) throw std::runtime_error(std::string("could not draw to the window: ") + SDL_GetError());
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_.get(), &info);
+  const std::string name = info.name ? info.name : "";
+  const std::string gl = name.rfind("opengl", 0) == 0 ? gl_renderer_string() : "";
+  renderer_description_ = gl.empty() ? name : name + " (" + gl + ")";
+  const bool accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+  if (!forced && is_software_renderer(name, accelerated, gl)) {
+    renderer_.reset();
+    return false;
+  }
+  texture_.reset(SDL_CreateTexture(renderer_.get(), TEXTURE_FORMAT, SDL_TEXTUREACCESS_STREAMING, LOGICAL_W,
+                                   LOGICAL_H));
   if (!texture_) throw std::runtime_error(std::string("could not create the frame: ") + SDL_GetError());
+  return true;
 }
 
 std::pair<int, int> Window::size() const {
@@ -68,29 +127,84 @@ void Window::toggle_fullscreen() {
     SDL_SetWindowSize(window_.get(), windowed_size.first, windowed_size.second);
     fullscreen = false;
   }
+  presented_.reset();
 }
 
 void Window::present(SDL_Surface* logical, Viewport& viewport) {
-  if (!renderer_ || !logical) return;
+  if (!window_ || !logical) return;
+  if (path_ == PresentPath::gpu) present_gpu(logical, viewport);
+  else present_surface(logical, viewport);
+}
+
+SDL_Surface* Window::in_format(SDL_Surface* logical, Uint32 format) {
+  if (logical->format->format == format) return logical;
+  if (!upload_ || upload_->w != logical->w || upload_->h != logical->h || upload_->format->format != format)
+    upload_.reset(SDL_CreateRGBSurfaceWithFormat(0, logical->w, logical->h, 32, format));
+  if (!upload_ || SDL_BlitSurface(logical, nullptr, upload_.get(), nullptr) != 0) return nullptr;
+  return upload_.get();
+}
+
+void Window::present_gpu(SDL_Surface* logical, Viewport& viewport) {
+  if (!renderer_) return;
   int ow = 0, oh = 0;
   if (SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh) != 0) return;
   const Rect d = viewport.fit(ow, oh);
-
-  SDL_Surface* src = logical;
-  if (logical->format->format != TEXTURE_FORMAT) {
-    if (!upload_ || upload_->w != logical->w || upload_->h != logical->h)
-      upload_.reset(SDL_CreateRGBSurfaceWithFormat(0, logical->w, logical->h, 32, TEXTURE_FORMAT));
-    if (!upload_ || SDL_BlitSurface(logical, nullptr, upload_.get(), nullptr) != 0) return;
-    src = upload_.get();
-  }
+  SDL_Surface* src = in_format(logical, TEXTURE_FORMAT);
+  if (!src) return;
   SDL_UpdateTexture(texture_.get(), nullptr, src->pixels, src->pitch);
   // A renderer's back buffer holds nothing from the last frame, so the bars
-  // are cleared every time; on the GPU that costs next to nothing.
+  // are cleared every time; on a GPU that costs next to nothing.
   SDL_SetRenderDrawColor(renderer_.get(), BG_RGB.r, BG_RGB.g, BG_RGB.b, 255);
   SDL_RenderClear(renderer_.get());
   const SDL_Rect dst{d.x, d.y, d.w, d.h};
   SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
   SDL_RenderPresent(renderer_.get());
+}
+
+void Window::present_surface(SDL_Surface* logical, Viewport& viewport) {
+  SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
+  if (!screen) return;  // the window is gone: skip the frame
+  const Rect d = viewport.fit(screen->w, screen->h);
+  const Geometry now{screen->w, screen->h, d, screen};
+  if (screen->format->BytesPerPixel != 4) {
+    // Rare deep-colour-less screens: let SDL convert and scale.
+    if (presented_ != now) SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
+    presented_ = now;
+    SDL_Rect dst{d.x, d.y, d.w, d.h};
+    SDL_BlitScaled(logical, nullptr, screen, &dst);
+    SDL_UpdateWindowSurface(window_.get());
+    return;
+  }
+  SDL_Surface* src = in_format(logical, screen->format->format);
+  if (!src) return;
+  {
+    SurfaceLock lock_dst(screen);
+    SurfaceLock lock_src(src);
+    if (!lock_dst.ok || !lock_src.ok) return;
+    if (presented_ != now) {
+      // A new size or a new surface: its contents are undefined, bars included.
+      fill_pixels(view_of(screen), 0, 0, screen->w, screen->h,
+                  SDL_MapRGB(screen->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
+      presented_ = now;
+    }
+    scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h);
+  }
+  SDL_UpdateWindowSurface(window_.get());
+}
+
+platform::SurfacePtr Window::read_screen() const {
+  if (!window_) return nullptr;
+  if (path_ == PresentPath::gpu) {
+    int w = 0, h = 0;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) return nullptr;
+    platform::SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out || SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) != 0)
+      return nullptr;
+    return out;
+  }
+  SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
+  if (!screen) return nullptr;
+  return platform::SurfacePtr(SDL_ConvertSurfaceFormat(screen, SDL_PIXELFORMAT_ARGB8888, 0));
 }
 
 }  // namespace vextaris::app

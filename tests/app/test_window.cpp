@@ -32,13 +32,11 @@ class WindowTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(init_media()); }
   void TearDown() override { quit_media(); }
 
-  // What the window shows, read back from the renderer.
+  // What the window shows, read back from whichever present path it uses.
   Uint32 screen_at(Window& w, int x, int y) {
-    Uint32 px = 0;
-    SDL_Rect r{x, y, 1, 1};
-    EXPECT_EQ(SDL_RenderReadPixels(w.sdl_renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0)
-        << SDL_GetError();
-    return px | 0xFF000000;
+    platform::SurfacePtr shot = w.read_screen();
+    EXPECT_TRUE(shot) << SDL_GetError();
+    return shot ? rgb_at(shot.get(), x, y) | 0xFF000000 : 0;
   }
 };
 
@@ -185,4 +183,131 @@ TEST(Pixels, DitherVeilLetsOneBlockInFourThrough) {
         }
       EXPECT_EQ(through, 4);
     }
+}
+
+namespace {
+
+// Each present path in turn, chosen the way a player would: VEXTARIS_RENDER.
+class PresentPathTest : public WindowTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    setenv("VEXTARIS_RENDER", GetParam(), 1);
+    WindowTest::SetUp();
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    unsetenv("VEXTARIS_RENDER");
+  }
+};
+
+// Every logical pixel its own colour, so a pixel taken from the wrong place shows.
+platform::SurfacePtr pattern_picture() {
+  platform::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 32, SDL_PIXELFORMAT_RGB888));
+  for (int y = 0; y < 680; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < 960; ++x) row[x] = SDL_MapRGB(s->format, x & 255, y & 255, ((x >> 8) << 4) | (y >> 8));
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST_P(PresentPathTest, SamePicturesAndBarsAtCommonSizes) {
+  Window w;
+  EXPECT_EQ(present_path_name(w.path()), GetParam());
+  const platform::SurfacePtr logical = pattern_picture();
+  for (const auto& [ww, wh] : {std::pair{960, 680}, std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{1920, 1360}}) {
+    SCOPED_TRACE(std::to_string(ww) + " x " + std::to_string(wh));
+    SDL_SetWindowSize(w.sdl_window(), ww, wh);
+    SDL_PumpEvents();
+    Viewport vp;
+    w.present(logical.get(), vp);
+    const Rect d = vp.dest;
+    const auto cols = sample_map(960, d.w), rows = sample_map(680, d.h);
+    const platform::SurfacePtr shot = w.read_screen();
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->w, ww);
+    ASSERT_EQ(shot->h, wh);
+    long long wrong = 0;
+    for (int y = 0; y < wh; ++y)
+      for (int x = 0; x < ww; ++x) {
+        const bool inside = x >= d.x && x < d.x + d.w && y >= d.y && y < d.y + d.h;
+        const Uint32 want = inside ? rgb_at(logical.get(), cols[x - d.x], rows[y - d.y]) | 0xFF000000 : BG;
+        wrong += (rgb_at(shot.get(), x, y) | 0xFF000000) != want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST_P(PresentPathTest, BarsStayWhenOnlyThePictureChanges) {
+  Window w;
+  SDL_SetWindowSize(w.sdl_window(), 1280, 720);
+  SDL_PumpEvents();
+  platform::SurfacePtr logical(SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 32, SDL_PIXELFORMAT_RGB888));
+  Viewport vp;
+  for (Uint8 shade : {10, 200}) {
+    SDL_FillRect(logical.get(), nullptr, SDL_MapRGB(logical->format, shade, shade, shade));
+    w.present(logical.get(), vp);
+    EXPECT_EQ(screen_at(w, 5, 5), BG);
+    EXPECT_EQ(screen_at(w, 1275, 715), BG);
+    EXPECT_EQ(screen_at(w, 640, 360), 0xFF000000u | (Uint32(shade) << 16) | (Uint32(shade) << 8) | shade);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, PresentPathTest, ::testing::Values("gpu", "surface"));
+
+TEST(PresentPath, SoftwareOpenGlIsNotAGpu) {
+  struct Case {
+    const char* sdl;
+    bool accelerated;
+    const char* gl;
+    bool software;
+  } cases[] = {
+      {"opengl", true, "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"opengl", true, "softpipe", true},
+      {"opengles2", true, "Mesa swrast", true},
+      {"opengl", true, "GDI Generic Software Rasterizer", true},
+      {"software", true, "", true},
+      {"direct3d", false, "", true},
+      {"opengl", true, "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", false},
+      {"opengl", true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"direct3d11", true, "", false},
+      {"metal", true, "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_software_renderer(c.sdl, c.accelerated, c.gl), c.software) << c.gl;
+}
+
+TEST(PresentPath, OnlyGpuOrSurfaceForceAPath) {
+  EXPECT_EQ(forced_present_path("gpu"), PresentPath::gpu);
+  EXPECT_EQ(forced_present_path("SURFACE"), PresentPath::surface);
+  for (const char* v : {"auto", "", "opengl", "gpu "}) EXPECT_FALSE(forced_present_path(v)) << v;
+  EXPECT_FALSE(forced_present_path(std::nullopt));
+}
+
+TEST(Scale, SampleMapsTakeThePixelUnderEachCentre) {
+  EXPECT_EQ(sample_map(4, 4), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(sample_map(2, 5), (std::vector<int>{0, 0, 0, 1, 1}));  // centres 0.2, 0.6, 1.0 (a tie), 1.4, 1.8
+  EXPECT_EQ(sample_map(5, 2), (std::vector<int>{1, 3}));           // shrinking picks from the middle
+  EXPECT_EQ(sample_map(960, 1524)[1523], 959);
+  EXPECT_EQ(sample_map(960, 1524)[63], 39);  // centre exactly on the boundary of 39 and 40
+}
+
+TEST(Scale, EveryRouteMatchesTheSampleMaps) {
+  // 3 x 2 source pixels, each its own value, into a larger buffer at an offset.
+  std::vector<std::uint32_t> src_px{1, 2, 3, 4, 5, 6};
+  const PixelView src{src_px.data(), 3, 2, 3 * 4};
+  for (const auto& [dw, dh] : {std::pair{3, 2}, std::pair{6, 4}, std::pair{9, 6}, std::pair{5, 3}, std::pair{2, 1}}) {
+    SCOPED_TRACE(std::to_string(dw) + " x " + std::to_string(dh));
+    std::vector<std::uint32_t> dst_px(12 * 9, 0xEE);
+    const PixelView dst{dst_px.data(), 12, 9, 12 * 4};
+    Scaler scaler;
+    scaler.scale(src, dst, 2, 1, dw, dh);
+    const auto cols = sample_map(3, dw), rows = sample_map(2, dh);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const bool inside = x >= 2 && x < 2 + dw && y >= 1 && y < 1 + dh;
+        const std::uint32_t want = inside ? src_px[rows[y - 1] * 3 + cols[x - 2]] : 0xEE;
+        ASSERT_EQ(dst_px[y * 12 + x], want) << x << "," << y;
+      }
+  }
 }

@@ -1,0 +1,43 @@
+#pragma once
+// Nearest-neighbour scaling of 32-bit pixels in our own code, for presenting
+// through the plain window surface: a straight copy at 1:1, row and pixel
+// replication at whole factors, and a precomputed column map for every other
+// size. Pure: plain pixel buffers in, plain pixel buffers out.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vextaris::app {
+
+// A view of 32-bit pixels; pitch in bytes, as SDL keeps it.
+struct PixelView {
+  std::uint32_t* pixels = nullptr;
+  int w = 0, h = 0;
+  int pitch = 0;
+
+  std::uint32_t* row(int y) const {
+    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * pitch);
+  }
+};
+
+// The source index each of `dst` destination pixels samples: the one under
+// the destination pixel's centre, (i + 0.5) * src / dst, in 16.16 fixed
+// point (an exact tie and a few steps in 65536 fall to the lower pixel).
+std::vector<int> sample_map(int src, int dst);
+
+// Scales all of `src` into the dw x dh rectangle at (dx, dy) of `dst`; the
+// rectangle must lie inside dst. Keeps its maps between calls of one size.
+class Scaler {
+ public:
+  void scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh);
+
+ private:
+  int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
+  std::vector<int> cols_, rows_;
+};
+
+// Fills the w x h rectangle at (x, y) of dst with one pixel value.
+void fill_pixels(const PixelView& dst, int x, int y, int w, int h, std::uint32_t value);
+
+}  // namespace vextaris::app
