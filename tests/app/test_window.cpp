@@ -11,6 +11,8 @@
 #include "app/pixels.hpp"
 #include "app/window.hpp"
 #include "fingerprint.hpp"
+#include "render/sprites.hpp"
+#include "temp_dir.hpp"
 
 using namespace vextaris;
 using namespace vextaris::app;
@@ -183,6 +185,12 @@ TEST(Pixels, CursorIsTheSameArrowAtEveryScale) {
       }
     EXPECT_EQ(fingerprint(bytes), print) << "scale " << scale;
   }
+}
+
+TEST(Pixels, NoCursorWithoutItsSprite) {
+  TempDir empty;
+  render::Sprites sprites(empty.path());
+  EXPECT_FALSE(_make_cursor(sprites, 2));
 }
 
 TEST(Pixels, DitherVeilLetsOneBlockInFourThrough) {

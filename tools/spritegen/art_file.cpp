@@ -33,7 +33,7 @@ struct SizeRule {
     int w_min, w_max, h_min, h_max;
 };
 
-constexpr std::array<SizeRule, 8> SIZE_RULES{{
+constexpr std::array<SizeRule, 9> SIZE_RULES{{
     {{"player", "player_overdrive", "ship_colibri", "ship_colibri_overdrive", "ship_jaguar",
       "ship_jaguar_overdrive"}, 14, 14, 10, 16},
     {{"commander", "striker", "swarmer", "jaguar", "calavera", "espejo", "solar"}, 11, 11, 8, 12},
@@ -45,6 +45,8 @@ constexpr std::array<SizeRule, 8> SIZE_RULES{{
     {{"favicon"}, 16, 16, 16, 16},
     // The menus and the share card scale both logos to 104 x 104: 52 art pixels halve exactly.
     {{"korvane_logo_title", "korvane_logo_pixel"}, 52, 52, 52, 52},
+    // The mouse pointer, drawn by the system at 2 screen pixels per art pixel.
+    {{"cursor"}, 11, 11, 16, 16},
 }};
 
 // Role art is a background tile, whatever its name.

@@ -118,6 +118,7 @@ std::vector<Section> sections() {
                             {"up_overdrive", 32}}},
         {"LOGOS 104 AND ICON", {{"korvane_logo_title", 104}, {"korvane_logo_pixel", 104},
                                 {"favicon", 32}, {"favicon", 64}}},
+        {"CURSOR 22", {{"cursor", 22}}},
     };
 }
 
