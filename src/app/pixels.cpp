@@ -1,39 +1,38 @@
 #include "app/pixels.hpp"
 
-#include <array>
 #include <stdexcept>
-#include <string_view>
+#include <string>
 
 #include "app/frame_loop.hpp"
 #include "app/viewport.hpp"
+#include "render/sprites.hpp"
 
 namespace vextaris::app {
 
-namespace {
-constexpr std::array<std::string_view, 16> CURSOR_ART{
-    "X..........", "XX.........", "XOX........", "XOOX.......", "XOOOX......", "XOOOOX.....",
-    "XOOOOOX....", "XOOOOOOX...", "XOOOOOOOX..", "XOOOOXXXXX.", "XOXXOX.....", "XX.XOX.....",
-    "X..XOX.....", "....XOX....", "....XOX....", ".....XX....",
-};
-}  // namespace
-
 platform::SurfacePtr make_cursor(int scale) {
-  const int cols = static_cast<int>(CURSOR_ART[0].size());
-  const int rows = static_cast<int>(CURSOR_ART.size());
-  platform::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, cols * scale, rows * scale, 32,
+  render::Sprites sprites;
+  return _make_cursor(sprites, scale);
+}
+
+platform::SurfacePtr _make_cursor(render::Sprites& sprites, int scale) {
+  SDL_Surface* art = sprites.load("cursor");
+  if (!art) return nullptr;
+  platform::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, art->w * scale, art->h * scale, 32,
                                                         SDL_PIXELFORMAT_ARGB8888));
   if (!s) return s;
   SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
-  const Uint32 outline = SDL_MapRGBA(s->format, BG_RGB.r, BG_RGB.g, BG_RGB.b, 255);
-  constexpr fx::Rgb gold = fx::hex_to_rgb(fx::PALETTE.gold);
-  const Uint32 fill = SDL_MapRGBA(s->format, gold.r, gold.g, gold.b, 255);
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < cols; ++x) {
-      const char c = CURSOR_ART[y][x];
-      if (c == '.') continue;
-      SDL_Rect r{x * scale, y * scale, scale, scale};
-      SDL_FillRect(s.get(), &r, c == 'X' ? outline : fill);
+  Uint32 key = 0;
+  SDL_GetColorKey(art, &key);
+  for (int y = 0; y < art->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(art->pixels) + y * art->pitch);
+    for (int x = 0; x < art->w; ++x) {
+      if (row[x] == key) continue;
+      Uint8 r, g, b;
+      SDL_GetRGB(row[x], art->format, &r, &g, &b);
+      SDL_Rect block{x * scale, y * scale, scale, scale};
+      SDL_FillRect(s.get(), &block, SDL_MapRGBA(s->format, r, g, b, 255));
     }
+  }
   return s;
 }
 

@@ -4,13 +4,6 @@ namespace vextaris::render {
 
 namespace {
 
-constexpr bool _valid_tile(std::string_view pixels) {
-  if (pixels.size() != static_cast<std::size_t>(TILE * TILE)) return false;
-  for (char c : pixels)
-    if (c != '.' && (c < '0' || c > '9')) return false;
-  return true;
-}
-
 constexpr bool _valid_colour(std::string_view hex) {
   if (hex.size() != 7 || hex[0] != '#') return false;
   for (char c : hex.substr(1))
@@ -20,14 +13,16 @@ constexpr bool _valid_colour(std::string_view hex) {
 
 }  // namespace
 
-// A mistyped tile or colour fails the build, not the first frame.
+// A mistyped colour fails the build, not the first frame; the tiles are
+// checked by spritegen as it reads them.
 static_assert([] {
-  for (const TileArt& t : TILES)
-    if (!_valid_tile(t.pixels)) return false;
   for (const SectorColors& s : SECTORS)
     for (std::string_view c : s.roles)
       if (!_valid_colour(c)) return false;
   return true;
 }());
+
+// TILES is constant-initialised, so this may read it at any time.
+const TileSet VEXTARIS_TILES{TILE, ROLES, SECTORS, TILES};
 
 }  // namespace vextaris::render

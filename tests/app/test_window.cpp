@@ -2,12 +2,18 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <utility>
+
 #include "app/backdrop_app.hpp"
 #include "app/frame_loop.hpp"
 #include "app/media.hpp"
 #include "app/pixels.hpp"
 #include "app/window.hpp"
 #include "audio/null_audio.hpp"
+#include "fingerprint.hpp"
+#include "render/sprites.hpp"
+#include "temp_dir.hpp"
 
 using namespace vextaris;
 using namespace vextaris::app;
@@ -160,6 +166,30 @@ TEST(Pixels, CursorArtAtScaleTwo) {
           EXPECT_EQ(got, k.want) << k.col << "," << k.row;
         }
       }
+}
+
+// The whole arrow, every pixel with its alpha, as it was first drawn.
+TEST(Pixels, CursorIsTheSameArrowAtEveryScale) {
+  for (const auto& [scale, print] : {std::pair{1, 0xd13589d5f44841a1}, {2, 0x5fcc64c841055cf5},
+                                    {3, 0x69fad61c8b96111d}, {4, 0xc9aafd8384d1a225}}) {
+    auto c = make_cursor(scale);
+    ASSERT_TRUE(c) << scale;
+    ASSERT_EQ(c->w, 11 * scale);
+    ASSERT_EQ(c->h, 16 * scale);
+    std::string bytes;
+    for (int y = 0; y < c->h; ++y)
+      for (int x = 0; x < c->w; ++x) {
+        const Uint32 px = rgb_at(c.get(), x, y);
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(px >> shift));
+      }
+    EXPECT_EQ(fingerprint(bytes), print) << "scale " << scale;
+  }
+}
+
+TEST(Pixels, NoCursorWithoutItsSprite) {
+  TempDir empty;
+  render::Sprites sprites(empty.path());
+  EXPECT_FALSE(_make_cursor(sprites, 2));
 }
 
 TEST(Pixels, DitherVeilLetsOneBlockInFourThrough) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "fingerprint.hpp"
 #include "fx/fx.hpp"
 #include "platform/sdl_ptr.hpp"
 
@@ -79,6 +80,26 @@ TEST(Tiles, EachTileKeepsToItsRoles) {
   // The painted tiles cover their whole square.
   for (std::string_view name : {"sky_a", "sky_b", "frieze"})
     EXPECT_EQ(tile(name).find('.'), std::string_view::npos) << name;
+}
+
+// Every tile as it was first drawn, in its place in the set: redrawing one is
+// a choice made here, never a side effect of how the tiles reach the program.
+TEST(Tiles, PicturesAreTheOnesDrawn) {
+  struct Pinned {
+    std::string_view name;
+    std::uint64_t print;
+  };
+  constexpr Pinned PINNED[] = {
+      {"sky_a", 0x3347d93c6ee03cba},      {"sky_b", 0xf24ee055dc8e2c82},     {"nebula_a", 0x4d10dd8eefda349c},
+      {"nebula_b", 0xd3c1a2e51303e917},   {"star_a", 0x6ec44921984f5287},    {"star_b", 0xd942a6d581d490d0},
+      {"pillar_top", 0xf8ba11d8ecff77d7}, {"pillar_mid", 0xa74e0334e83854ae}, {"pillar_base", 0x6060ddcbbeb4af0d},
+      {"frieze", 0xef870fb397b2347f},     {"rim_l", 0xa0359a4698ca230f},     {"rim_r", 0xdaae231067c8dcbb},
+  };
+  ASSERT_EQ(render::TILES.size(), std::size(PINNED));
+  for (std::size_t i = 0; i < std::size(PINNED); ++i) {
+    EXPECT_EQ(render::TILES[i].name, PINNED[i].name) << i;
+    EXPECT_EQ(fingerprint(render::TILES[i].pixels), PINNED[i].print) << PINNED[i].name;
+  }
 }
 
 TEST(Tiles, StarsAreExactlyWhereTheyBelong) {

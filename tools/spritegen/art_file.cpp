@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "render/tiles.hpp"
+
 namespace vextaris::spritegen {
 namespace {
 
@@ -31,7 +33,7 @@ struct SizeRule {
     int w_min, w_max, h_min, h_max;
 };
 
-constexpr std::array<SizeRule, 8> SIZE_RULES{{
+constexpr std::array<SizeRule, 9> SIZE_RULES{{
     {{"player", "player_overdrive", "ship_colibri", "ship_colibri_overdrive", "ship_jaguar",
       "ship_jaguar_overdrive"}, 14, 14, 10, 16},
     {{"commander", "striker", "swarmer", "jaguar", "calavera", "espejo", "solar"}, 11, 11, 8, 12},
@@ -43,7 +45,23 @@ constexpr std::array<SizeRule, 8> SIZE_RULES{{
     {{"favicon"}, 16, 16, 16, 16},
     // The menus and the share card scale both logos to 104 x 104: 52 art pixels halve exactly.
     {{"korvane_logo_title", "korvane_logo_pixel"}, 52, 52, 52, 52},
+    // The mouse pointer, drawn by the system at 2 screen pixels per art pixel.
+    {{"cursor"}, 11, 11, 16, 16},
 }};
+
+// Role art is a background tile, whatever its name.
+constexpr SizeRule TILE_RULE{{}, render::TILE, render::TILE, render::TILE, render::TILE};
+
+const SizeRule* _rule_for(const Art& art) {
+    if (art.roles) return &TILE_RULE;
+    for (const auto& rule : SIZE_RULES) {
+        for (const auto n : rule.names) {
+            if (n.empty()) continue;
+            if (n == "up_" ? art.name.rfind("up_", 0) == 0 : art.name == n) return &rule;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -64,6 +82,7 @@ Art parse_art(std::string_view text, const std::string& name, const std::string&
     art.name = name;
     std::array<std::optional<Rgb>, 256> palette{};
     bool have_size = false;
+    bool have_colour = false;
     bool in_rows = false;
     int line_no = 0;
     int last_line = 0;
@@ -98,6 +117,11 @@ Art parse_art(std::string_view text, const std::string& name, const std::string&
                 have_size = true;
                 continue;
             }
+            if (line == "roles") {
+                if (have_colour) throw ArtError(_where(file, line_no) + "role art declares no colours");
+                art.roles = true;
+                continue;
+            }
             // A palette entry: one character, a space, "#rrggbb".
             if (line.size() < 3 || line[1] != ' ') {
                 throw ArtError(_where(file, line_no) + "expected \"<char> #rrggbb\", got \"" +
@@ -121,7 +145,9 @@ Art parse_art(std::string_view text, const std::string& name, const std::string&
                 throw ArtError(_where(file, line_no) + "'" + std::string(1, line[0]) +
                                "' is declared twice");
             }
+            if (art.roles) throw ArtError(_where(file, line_no) + "role art declares no colours");
             palette[c] = rgb;
+            have_colour = true;
             continue;
         }
 
@@ -138,7 +164,9 @@ Art parse_art(std::string_view text, const std::string& name, const std::string&
             const auto c = static_cast<unsigned char>(line[x]);
             if (c == '.') {
                 art.px.push_back({});
-            } else if (palette[c]) {
+            } else if (art.roles && c >= '0' && c <= '9') {
+                art.px.push_back({true, {}, c - '0'});
+            } else if (!art.roles && palette[c]) {
                 art.px.push_back({true, *palette[c]});
             } else {
                 throw ArtError(_where(file, line_no) + "unknown character '" + std::string(1, line[x]) +
@@ -167,24 +195,18 @@ Art read_art(const std::string& path) {
 }
 
 std::string check_size(const Art& art) {
-    for (const auto& rule : SIZE_RULES) {
-        bool match = false;
-        for (const auto n : rule.names) {
-            if (n.empty()) continue;
-            if (n == "up_" ? art.name.rfind("up_", 0) == 0 : art.name == n) match = true;
-        }
-        if (!match) continue;
-        if (art.w < rule.w_min || art.w > rule.w_max || art.h < rule.h_min || art.h > rule.h_max) {
-            auto range = [](int lo, int hi) {
-                return lo == hi ? std::to_string(lo) : std::to_string(lo) + ".." + std::to_string(hi);
-            };
-            return "is " + std::to_string(art.w) + "x" + std::to_string(art.h) + ", must be " +
-                   range(rule.w_min, rule.w_max) + " wide and " + range(rule.h_min, rule.h_max) +
-                   " high";
-        }
-        return {};
+    const SizeRule* found = _rule_for(art);
+    if (!found) return "is not a sprite the game draws (add its size rule to spritegen)";
+    const SizeRule& rule = *found;
+    if (art.w < rule.w_min || art.w > rule.w_max || art.h < rule.h_min || art.h > rule.h_max) {
+        auto range = [](int lo, int hi) {
+            return lo == hi ? std::to_string(lo) : std::to_string(lo) + ".." + std::to_string(hi);
+        };
+        return "is " + std::to_string(art.w) + "x" + std::to_string(art.h) + ", must be " +
+               range(rule.w_min, rule.w_max) + " wide and " + range(rule.h_min, rule.h_max) +
+               " high";
     }
-    return "is not a sprite the game draws (add its size rule to spritegen)";
+    return {};
 }
 
 }  // namespace vextaris::spritegen

@@ -7,6 +7,11 @@
 //   G #ffd600
 //   ---                   the rows follow, exactly `height` rows of exactly `width` characters
 //   ......oo......        "." is always transparent; every other character must be declared
+//
+// A background tile, art/tiles/<tile name>.txt, is role art: it has the line
+//   roles
+// before "---" and no colours, and its characters are the roles "0" to "9" of whichever
+// sector palette draws it, or "." for see-through.
 #pragma once
 
 #include <cstdint>
@@ -28,16 +33,18 @@ struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
 };
 
-// One art pixel: transparent, or an opaque colour.
+// One art pixel: transparent, or an opaque colour (in role art, an opaque role).
 struct ArtPixel {
     bool opaque = false;
     Rgb color;
+    int role = 0;
 };
 
 struct Art {
     std::string name;  // the file's stem, which is the sprite name
     int w = 0;
     int h = 0;
+    bool roles = false;        // role art: a tile, coloured by a sector palette
     std::vector<ArtPixel> px;  // row-major, w x h
 
     const ArtPixel& at(int x, int y) const { return px[static_cast<std::size_t>(y * w + x)]; }
@@ -53,7 +60,8 @@ Art parse_art(std::string_view text, const std::string& name, const std::string&
 Art read_art(const std::string& path);
 
 // The art width (and for square ones the height) each sprite must have so that the game's
-// whole-factor sizing lands on its target width; an error text when it does not fit, else empty.
+// whole-factor sizing lands on its target width, and the tile size for role art; an error text
+// when it does not fit, else empty.
 std::string check_size(const Art& art);
 
 // "#rrggbb" in lower case, or nothing when the text is not one.

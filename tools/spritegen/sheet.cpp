@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fx/fx.hpp"
+#include "render/tiles.hpp"
 
 namespace vextaris::spritegen {
 namespace {
@@ -59,13 +60,26 @@ int factor_for(const Art& art, int target_w) {
         .k;
 }
 
+// The sheet shows the tiles in the first sector's colours.
+const std::array<Rgb, render::ROLES>& tile_colors() {
+    static const std::array<Rgb, render::ROLES> colors = [] {
+        std::array<Rgb, render::ROLES> out{};
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i] = parse_hex(render::SECTORS[0].roles[i]).value_or(Rgb{});
+        }
+        return out;
+    }();
+    return colors;
+}
+
 void blit_art(Image& img, const Art& art, int x0, int y0, int k) {
     for (int y = 0; y < art.h; ++y) {
         for (int x = 0; x < art.w; ++x) {
             const ArtPixel& p = art.at(x, y);
             if (!p.opaque) continue;
+            const Rgb color = art.roles ? tile_colors()[static_cast<std::size_t>(p.role)] : p.color;
             for (int dy = 0; dy < k; ++dy) {
-                for (int dx = 0; dx < k; ++dx) img.set(x0 + x * k + dx, y0 + y * k + dy, rgba(p.color));
+                for (int dx = 0; dx < k; ++dx) img.set(x0 + x * k + dx, y0 + y * k + dy, rgba(color));
             }
         }
     }
@@ -104,7 +118,7 @@ std::vector<Section> sections() {
                             {"up_overdrive", 32}}},
         {"LOGOS 104 AND ICON", {{"korvane_logo_title", 104}, {"korvane_logo_pixel", 104},
                                 {"favicon", 32}, {"favicon", 64}}},
-        // The sector tiles get their own section here once they exist as data.
+        {"CURSOR 22", {{"cursor", 22}}},
     };
 }
 
@@ -175,6 +189,16 @@ Image contact_sheet(const std::vector<Art>& arts, int zoom) {
         }
         if (!row.empty()) lay_row(s.title, row);
     }
+    // Every tile, in the order given, in the colours of the first sector.
+    std::vector<std::pair<const Art*, int>> tiles;
+    for (const auto& a : arts) {
+        if (!a.roles) continue;
+        tiles.emplace_back(&a, render::TILE);
+        listed.push_back(&a);
+    }
+    const std::string tiles_title = "TILES " + std::to_string(render::TILE) + " " +
+                                    std::string(render::SECTORS[0].name);
+    if (!tiles.empty()) lay_row(tiles_title, tiles);
     // Art that no section names still shows, so nothing hides from a look at the whole.
     std::vector<std::pair<const Art*, int>> rest;
     for (const auto& a : arts) {

@@ -1,4 +1,5 @@
-// The contact sheet: every sprite at the size the game draws it, on the backdrop, named.
+// The contact sheet: every sprite at the size the game draws it, then the tiles in one
+// sector's colours, on the backdrop, named.
 #pragma once
 
 #include <cstdint>
