@@ -6,6 +6,7 @@
 
 #include "app/frame_loop.hpp"
 #include "app/viewport.hpp"
+#include "fx/colour.hpp"
 
 namespace vextaris::app {
 

@@ -16,7 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game.hpp"
-#include "fx/fx.hpp"
+#include "fx/banner.hpp"
+#include "fx/colour.hpp"
+#include "fx/policy.hpp"
+#include "fx/sizing.hpp"
+#include "fx/themes.hpp"
 #include "platform/sdl_ptr.hpp"
 #include "render/fonts.hpp"
 #include "render/sprites.hpp"

@@ -9,7 +9,8 @@
 #include <set>
 #include <string>
 
-#include "fx/fx.hpp"
+#include "fx/colour.hpp"
+#include "fx/themes.hpp"
 #include "platform/sdl_ptr.hpp"
 
 namespace fx = vextaris::fx;

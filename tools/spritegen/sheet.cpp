@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "fx/fx.hpp"
+#include "fx/sizing.hpp"
 
 namespace vextaris::spritegen {
 namespace {
