@@ -13,7 +13,7 @@
 
 #include "core/initials.hpp"
 #include "storage/data_dir.hpp"
-#include "storage/json_file.hpp"
+#include "storage/json_read.hpp"
 #include "storage/records.hpp"
 
 namespace vextaris::fuzz {

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "fx/fx.hpp"
+#include "fx/colour.hpp"
 #include "platform/sdl_ptr.hpp"
 
 namespace vextaris::app {

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "fx/fx.hpp"
+#include "fx/colour.hpp"
 
 namespace vextaris::render {
 

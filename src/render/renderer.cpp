@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fx/rounding.hpp"
+
 namespace vextaris::render {
 
 namespace {

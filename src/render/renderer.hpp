@@ -16,7 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game.hpp"
-#include "fx/fx.hpp"
+#include "fx/banner.hpp"
+#include "fx/colour.hpp"
+#include "fx/policy.hpp"
+#include "fx/sizing.hpp"
+#include "fx/themes.hpp"
 #include "platform/sdl_ptr.hpp"
 #include "render/fonts.hpp"
 #include "render/sprites.hpp"
@@ -87,8 +91,6 @@ class Renderer {
   View V;
   double SZ = 1;
   fx::FxPolicy policy = fx::fx_policy(false);
-  const fx::Theme* _theme;
-  long long _last_wave = 0;
   BannerState banner_state;
   std::vector<Explosion> explosions;
   std::vector<FloatingText> floats;
@@ -98,7 +100,6 @@ class Renderer {
   int hit_stop = 0;
   long long emp_pts = 0;
   long long tick = 0;
-  int _ox = 0, _oy = 0;
 
   void set_surface(SDL_Surface* s) { surface = s; }
   void set_view(const nlohmann::json& v);
@@ -143,10 +144,13 @@ class Renderer {
   void draw_banner(const core::Game& g);
   void draw_hud(const core::Game& g);
 
+ private:
+  // Tests set the shake offset through it: nothing public draws under the
+  // shake until the scene does.
+  friend struct RendererTestAccess;
+
   // Colour text to its components, converted once.
   const fx::Rgb& _rgb(std::string_view color);
-
- private:
   Uint32 _pixel(std::string_view color);
   double draw_text(std::string_view s, std::string_view family, double size, double x, double y,
                    std::string_view color, std::string_view shadow, double d, Align align, Baseline baseline);
@@ -154,6 +158,9 @@ class Renderer {
 
   std::unique_ptr<Sprites> own_sprites_;
   std::unique_ptr<Fonts> own_fonts_;
+  const fx::Theme* _theme;   // the theme of the wave on screen
+  long long _last_wave = 0;  // the wave last drawn; 0 before the first
+  int _ox = 0, _oy = 0;      // the playfield's shake offset while the scene draws, logical px
   std::map<std::string, fx::Rgb, std::less<>> _rgb_cache;
   std::map<std::tuple<std::string, std::string, int, int, int>, platform::SurfacePtr> _pats;
   std::string _flash_key;

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fx/fx.hpp"
+#include "fx/colour.hpp"
+#include "fx/sizing.hpp"
 #include "platform/paths.hpp"
 
 namespace vextaris::render {

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "storage/atomic_write.hpp"
 #include "storage/data_dir.hpp"
+#include "storage/json_read.hpp"
 #include "storage/records.hpp"
 
 namespace vextaris::storage {

@@ -12,7 +12,7 @@
 
 #include "core/initials.hpp"
 #include "core/numbers.hpp"
-#include "storage/json_file.hpp"
+#include "storage/json_read.hpp"
 
 namespace vextaris::storage {
 

@@ -2,7 +2,9 @@
 #include <mutex>
 
 #include "core/rules.hpp"
+#include "storage/atomic_write.hpp"
 #include "storage/data_dir.hpp"
+#include "storage/json_read.hpp"
 #include "storage/records.hpp"
 
 namespace vextaris::storage {

@@ -12,6 +12,15 @@
 using namespace vextaris;
 using namespace vextaris::render;
 
+namespace vextaris::render {
+struct RendererTestAccess {
+  static void set_offset(Renderer& r, int ox, int oy) {
+    r._ox = ox;
+    r._oy = oy;
+  }
+};
+}  // namespace vextaris::render
+
 namespace {
 
 constexpr Uint32 BG = 0x040807;
@@ -112,9 +121,9 @@ TEST_F(RendererTest, DitherFillsAreAnchoredToTheScreen) {
     }
   // The shake moves the pattern with the playfield.
   c.clear();
-  r->_ox = 1;
+  RendererTestAccess::set_offset(*r, 1, 0);
   r->fill_dither(0, 0, 8, 8, "#ffd600", "quarter");
-  r->_ox = 0;
+  RendererTestAccess::set_offset(*r, 0, 0);
   EXPECT_EQ(c.at(0, 0), 0u);
   EXPECT_EQ(c.at(1, 0), GOLD);
   EXPECT_EQ(c.at(2, 0), GOLD);
@@ -204,8 +213,14 @@ TEST_F(RendererTest, FrameOrderShakeAndFlash) {
   EXPECT_EQ(c.at(0, 0), BG);
   r->render(nullptr, {true, true});
   EXPECT_EQ(c.at(480, 340), BG);
-  EXPECT_EQ(r->_ox, 0);
-  EXPECT_EQ(r->_oy, 0);
+  // A shaken frame leaves no offset behind for what is drawn after it.
+  r->set_policy(false);
+  g.shake_ticks = 16;
+  g.emp_flash_ticks = 0;
+  r->render(&g, {true, true});
+  r->rect(100, 100, 1, 1, "#ffd600");
+  EXPECT_EQ(c.at(100, 100), GOLD);
+  EXPECT_EQ(c.at(100, 102), BG);
 }
 
 TEST_F(RendererTest, ResetAndViewAndThemeDefaults) {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <string>
 
-#include "fx/fx.hpp"
 #include "platform/sdl_ptr.hpp"
 #include "temp_dir.hpp"
 

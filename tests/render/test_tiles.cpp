@@ -10,7 +10,8 @@
 #include <string>
 
 #include "fingerprint.hpp"
-#include "fx/fx.hpp"
+#include "fx/colour.hpp"
+#include "fx/themes.hpp"
 #include "platform/sdl_ptr.hpp"
 
 namespace fx = vextaris::fx;

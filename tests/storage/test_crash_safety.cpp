@@ -10,7 +10,8 @@
 #include <thread>
 
 #include "core/initials.hpp"
-#include "storage/json_file.hpp"
+#include "storage/atomic_write.hpp"
+#include "storage/json_read.hpp"
 #include "temp_dir.hpp"
 
 using namespace vextaris::storage;

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "fx/fx.hpp"
+#include "fx/colour.hpp"
+#include "fx/sizing.hpp"
 #include "render/tiles.hpp"
 
 namespace vextaris::spritegen {

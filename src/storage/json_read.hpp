@@ -1,10 +1,8 @@
 #pragma once
-// Tolerant reading and atomic writing of the small JSON files the game keeps,
-// the lenient number rule for what is read from them, and the lock that keeps
-// one read-modify-write from interleaving with another.
+// Tolerant reading of the small JSON files the game keeps, and the lenient
+// number and field rules for what is read from them.
 #include <filesystem>
 #include <initializer_list>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,11 +33,6 @@ ReadStatus _read_bytes(const std::filesystem::path& path, std::string& out);
 // read_json, telling whether the file was there but could not be read.
 json _read_json(const std::filesystem::path& path, const json& fallback, bool& unreadable);
 
-// True once path holds data. The text goes to an owner-only temporary file
-// beside the target, reaches the disk, and is renamed over the target, so a
-// crash leaves either the old file or the new one. Never throws.
-bool write_json_atomic(const std::filesystem::path& path, const json& data);
-
 // Absent (nullptr) and null 0, booleans 0/1, numbers themselves, texts by the
 // lenient text rule, lists and maps NaN.
 double js_number(const json* value);
@@ -54,9 +47,5 @@ inline constexpr const json* MISSING = nullptr;
 // The first of the names present in run (a key counts even when its value is
 // null), else MISSING. Records with named fields are passed as their map.
 const json* run_field(const json& run, std::initializer_list<std::string_view> names);
-
-// The one process-wide lock of the settings, scores and player files;
-// re-entrant, so a locked operation may call another.
-std::recursive_mutex& persistence_lock();
 
 }  // namespace vextaris::storage

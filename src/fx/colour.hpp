@@ -1,0 +1,96 @@
+#pragma once
+// The palette and colour arithmetic on "#rrggbb" texts, all usable at
+// compile time.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "fx/rounding.hpp"
+
+namespace vextaris::fx {
+
+// Colours travel as lower-case "#rrggbb" text.
+struct Palette {
+  std::string_view bg = "#040807";
+  std::string_view bg_card = "#091810";
+  std::string_view bg_card_hover = "#0d2217";
+  std::string_view jade = "#009a44";
+  std::string_view jade_bright = "#22e57a";
+  std::string_view gold = "#ffd600";
+  std::string_view gold_deep = "#ffab00";
+  std::string_view cyan = "#00e5ff";
+  std::string_view danger = "#ff1744";
+  std::string_view pink = "#ff2a6d";
+  std::string_view text = "#f0fdf4";
+  std::string_view muted = "#9bbfa8";
+  std::string_view dim = "#6d9a7c";
+};
+inline constexpr Palette PALETTE{};
+
+// Components 0 to 255.
+struct Rgb {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The value of one hex digit, -1 for anything else.
+constexpr int _hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Every '#' is skipped; unreadable digit pairs count as 0.
+constexpr Rgb hex_to_rgb(std::string_view hex_color) {
+  std::array<char, 6> d{};
+  std::size_t n = 0;
+  for (char c : hex_color)
+    if (c != '#' && n < d.size()) d[n++] = c;
+  int v[3]{};
+  for (int i = 0; i < 3; ++i) {
+    const int hi = _hex_digit(d[static_cast<std::size_t>(2 * i)]);
+    const int lo = _hex_digit(d[static_cast<std::size_t>(2 * i + 1)]);
+    v[i] = (hi < 0 || lo < 0) ? 0 : hi * 16 + lo;
+  }
+  return {v[0], v[1], v[2]};
+}
+
+// "#rrggbb" held by value, so colours can be mixed at compile time.
+struct HexText {
+  std::array<char, 7> c{};
+  constexpr std::string_view view() const { return {c.data(), c.size()}; }
+};
+
+// Lower-case digits; components outside 0..255 are clamped.
+constexpr HexText rgb_to_hex(Rgb rgb) {
+  constexpr char digits[] = "0123456789abcdef";
+  const int v[3]{rgb.r, rgb.g, rgb.b};
+  HexText out;
+  out.c[0] = '#';
+  for (int i = 0; i < 3; ++i) {
+    const int b = std::clamp(v[i], 0, 255);
+    out.c[static_cast<std::size_t>(1 + 2 * i)] = digits[b / 16];
+    out.c[static_cast<std::size_t>(2 + 2 * i)] = digits[b % 16];
+  }
+  return out;
+}
+
+// a at t = 0 to b at t = 1, t clamped, each channel rounded with js_round.
+// A t that is not a number counts as 0.
+constexpr HexText _mix_hex(std::string_view a, std::string_view b, double t) {
+  const double f = (t == t) ? clamp(t, 0, 1) : 0;
+  const Rgb x = hex_to_rgb(a), y = hex_to_rgb(b);
+  auto ch = [f](int p, int q) { return static_cast<int>(js_round(p + (q - p) * f)); };
+  return rgb_to_hex({ch(x.r, y.r), ch(x.g, y.g), ch(x.b, y.b)});
+}
+// _mix_hex as a string.
+inline std::string mix_hex(std::string_view a, std::string_view b, double t) {
+  return std::string(_mix_hex(a, b, t).view());
+}
+
+}  // namespace vextaris::fx

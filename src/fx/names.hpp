@@ -1,0 +1,39 @@
+#pragma once
+// Display names and sprite keys of the game's ids.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/rules.hpp"
+
+namespace vextaris::fx {
+
+// Bosses that have a sprite of their own.
+inline constexpr const auto& KNOWN_BOSSES = core::BOSS_IDS;
+
+struct UpgradeIcon {
+  std::string_view upgrade;  // upgrade id
+  std::string_view sprite;   // sprite key of its icon
+};
+// Listed on screen in this order.
+inline constexpr std::array<UpgradeIcon, 7> UPGRADE_ICON{{
+    {core::UPGRADE_IDS[0], "up_spread"},
+    {core::UPGRADE_IDS[1], "up_pierce"},
+    {core::UPGRADE_IDS[2], "up_rapid"},
+    {core::UPGRADE_IDS[3], "up_magnet"},
+    {core::UPGRADE_IDS[4], "up_plating"},
+    {core::UPGRADE_IDS[5], "up_emp"},
+    {core::UPGRADE_IDS[6], "up_overdrive"},
+}};
+// The icon sprite of an upgrade id; empty for an unknown id.
+std::string_view upgrade_icon(std::string_view upgrade);
+
+// The boss's name from the sector table; an unknown id in capitals, an empty
+// id empty.
+std::string boss_name_by_id(std::string_view id);
+// "boss_<id>" for a known boss, else the generic "boss".
+std::string boss_sprite_key(std::string_view id);
+// The default ship and any unknown one fly "player"; overdrive adds "_overdrive".
+std::string ship_sprite_key(std::string_view ship, bool overdrive = false);
+
+}  // namespace vextaris::fx

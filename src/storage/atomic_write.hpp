@@ -1,0 +1,22 @@
+#pragma once
+// Atomic writing of the small JSON files the game keeps, and the lock that
+// keeps one read-modify-write from interleaving with another.
+#include <filesystem>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+namespace vextaris::storage {
+
+using json = nlohmann::json;
+
+// True once path holds data. The text goes to an owner-only temporary file
+// beside the target, reaches the disk, and is renamed over the target, so a
+// crash leaves either the old file or the new one. Never throws.
+bool write_json_atomic(const std::filesystem::path& path, const json& data);
+
+// The one process-wide lock of the settings, scores and player files;
+// re-entrant, so a locked operation may call another.
+std::recursive_mutex& persistence_lock();
+
+}  // namespace vextaris::storage
