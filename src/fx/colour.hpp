@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/color.hpp"
 #include "fx/rounding.hpp"
 
 namespace vextaris::fx {
@@ -37,27 +38,11 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-// The value of one hex digit, -1 for anything else.
-constexpr int _hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Every '#' is skipped; unreadable digit pairs count as 0.
+// Every '#' is skipped; unreadable digit pairs count as 0 (the one parse
+// the simulation's colours use too).
 constexpr Rgb hex_to_rgb(std::string_view hex_color) {
-  std::array<char, 6> d{};
-  std::size_t n = 0;
-  for (char c : hex_color)
-    if (c != '#' && n < d.size()) d[n++] = c;
-  int v[3]{};
-  for (int i = 0; i < 3; ++i) {
-    const int hi = _hex_digit(d[static_cast<std::size_t>(2 * i)]);
-    const int lo = _hex_digit(d[static_cast<std::size_t>(2 * i + 1)]);
-    v[i] = (hi < 0 || lo < 0) ? 0 : hi * 16 + lo;
-  }
-  return {v[0], v[1], v[2]};
+  const core::Color c = core::parse_color(hex_color);
+  return {c.r(), c.g(), c.b()};
 }
 
 // "#rrggbb" held by value, so colours can be mixed at compile time.
