@@ -1,8 +1,10 @@
-// How much a presented frame costs at common window sizes (dummy or real
-// video driver, whichever SDL picks).
+// How much a presented frame costs on each present path at the common window
+// sizes, on whatever video driver SDL picks (the dummy one unless a display
+// is there: run it under Xvfb or on a desktop to measure a real screen).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <stdlib.h>
 
 #include "app/media.hpp"
 #include "app/window.hpp"
@@ -10,17 +12,28 @@
 using namespace vextaris;
 
 static void BM_Present(benchmark::State& state) {
+  const bool gpu = state.range(0) == 0;
+  setenv("VEXTARIS_RENDER", gpu ? "gpu" : "surface", 1);
   app::init_media();
   {
     app::Window w;
-    SDL_SetWindowSize(w.sdl_window(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    SDL_SetWindowSize(w.sdl_window(), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     SDL_PumpEvents();
-    platform::SurfacePtr logical(SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 32, SDL_PIXELFORMAT_RGB888));
+    platform::SurfacePtr logical(
+        SDL_CreateRGBSurfaceWithFormat(0, app::LOGICAL_W, app::LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888));
     app::Viewport vp;
     for (auto _ : state) w.present(logical.get(), vp);
+    state.SetLabel(std::string(app::present_path_name(w.path())) + " " + w.renderer_description());
   }
   app::quit_media();
+  unsetenv("VEXTARIS_RENDER");
 }
-BENCHMARK(BM_Present)->Args({960, 680})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present)
+    ->ArgNames({"gpu0_surface1", "w", "h"})
+    ->Args({0, 960, 680})
+    ->Args({1, 960, 680})
+    ->Args({0, 1920, 1080})
+    ->Args({1, 1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -7,13 +7,11 @@ namespace vextaris::app {
 
 std::vector<int> sample_map(int src, int dst) {
   std::vector<int> map(static_cast<std::size_t>(std::max(dst, 0)));
-  if (dst <= 0 || src <= 0) return map;
-  // 16.16 fixed point, stepping from half a step in: the rule SDL's own
-  // stretch follows, so the software renderer and this agree to the pixel.
-  const std::uint64_t inc = (static_cast<std::uint64_t>(src) << 16) / static_cast<std::uint64_t>(dst);
-  std::uint64_t pos = inc / 2;
-  for (int i = 0; i < dst; ++i, pos += inc)
-    map[static_cast<std::size_t>(i)] = static_cast<int>(std::min<std::uint64_t>(pos >> 16, src - 1));
+  for (int i = 0; i < dst; ++i) {
+    // floor((i + 0.5) * src / dst) in whole numbers, exact at every size.
+    const long long s = ((2LL * i + 1) * src) / (2LL * dst);
+    map[static_cast<std::size_t>(i)] = static_cast<int>(std::min<long long>(s, src - 1));
+  }
   return map;
 }
 

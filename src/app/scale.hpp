@@ -22,8 +22,9 @@ struct PixelView {
 };
 
 // The source index each of `dst` destination pixels samples: the one under
-// the destination pixel's centre, (i + 0.5) * src / dst, in 16.16 fixed
-// point (an exact tie and a few steps in 65536 fall to the lower pixel).
+// the destination pixel's centre, floor((i + 0.5) * src / dst), as a GPU's
+// nearest-texel sampling picks it. (SDL's own software stretch steps in 16.16
+// fixed point and lands one pixel lower at exact ties and a few other places.)
 std::vector<int> sample_map(int src, int dst);
 
 // Scales all of `src` into the dw x dh rectangle at (dx, dy) of `dst`; the
