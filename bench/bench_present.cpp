@@ -6,7 +6,11 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "app/media.hpp"
+#include "app/scale.hpp"
 #include "app/window.hpp"
 
 using namespace vextaris;
@@ -35,5 +39,20 @@ BENCHMARK(BM_Present)
     ->Args({0, 1920, 1080})
     ->Args({1, 1920, 1080})
     ->Unit(benchmark::kMicrosecond);
+
+// Our own scaler alone, from the logical picture into a screen-sized buffer.
+static void BM_Scale(benchmark::State& state) {
+  const int dw = static_cast<int>(state.range(0)), dh = static_cast<int>(state.range(1));
+  std::vector<std::uint32_t> src(static_cast<std::size_t>(app::LOGICAL_W) * app::LOGICAL_H, 0x123456);
+  std::vector<std::uint32_t> dst(static_cast<std::size_t>(dw) * dh);
+  const app::PixelView s{src.data(), app::LOGICAL_W, app::LOGICAL_H, app::LOGICAL_W * 4};
+  const app::PixelView d{dst.data(), dw, dh, dw * 4};
+  app::Scaler scaler;
+  for (auto _ : state) {
+    scaler.scale(s, d, 0, 0, dw, dh);
+    benchmark::DoNotOptimize(dst.data());
+  }
+}
+BENCHMARK(BM_Scale)->Args({960, 680})->Args({1524, 1080})->Args({1920, 1360})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

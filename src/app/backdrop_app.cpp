@@ -47,6 +47,8 @@ void BackdropApp::handle_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
+          // The screen may have lost what it showed: the next frame sends it all.
+          if (window) window->repaint();
           fit_viewport();
           reset_clock();
           dirty = true;

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "app/renderer_probe.hpp"
 #include "audio/mixer_format.hpp"
 
 namespace vextaris::app {
@@ -41,6 +42,8 @@ std::optional<std::string> media_library_problem() {
 }
 
 bool init_media() {
+  // Before our own video starts, so the child that asks is a clean process.
+  start_renderer_probe();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("video could not start: ") + SDL_GetError());
   if (!TTF_WasInit() && TTF_Init() != 0)

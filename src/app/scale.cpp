@@ -1,7 +1,12 @@
 #include "app/scale.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vextaris::app {
 
@@ -19,6 +24,40 @@ void fill_pixels(const PixelView& dst, int x, int y, int w, int h, std::uint32_t
   for (int r = y; r < y + h; ++r) std::fill_n(dst.row(r) + x, w, value);
 }
 
+namespace {
+
+// A row into the frame that goes to the screen: written, never read back
+// here, so on x86 it bypasses the cache (the frame is larger than it, and
+// the stores need not fetch the old pixels first).
+void put_row(std::uint32_t* out, const std::uint32_t* in, int n) {
+#if defined(__SSE2__)
+  int i = 0;
+  while (i < n && (reinterpret_cast<std::uintptr_t>(out + i) & 15) != 0) {
+    out[i] = in[i];
+    ++i;
+  }
+  for (; i + 4 <= n; i += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+  for (; i < n; ++i) out[i] = in[i];
+#else
+  std::memcpy(out, in, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+#endif
+}
+
+// One source row widened into `out`: source pixel i fills reps[i] pixels.
+// Every pixel is written K times over and the pointer moves by its count, so
+// the loop has no branch; `out` needs K - 1 pixels of slack at its end.
+template <int K>
+void widen(const std::uint32_t* in, int n, const int* reps, std::uint32_t* out) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t v = in[i];
+    for (int k = 0; k < K; ++k) out[k] = v;
+    out += reps[i];
+  }
+}
+
+}  // namespace
+
 void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh) {
   if (dw <= 0 || dh <= 0 || src.w <= 0 || src.h <= 0) return;
   const std::size_t row_bytes = static_cast<std::size_t>(dw) * sizeof(std::uint32_t);
@@ -28,38 +67,45 @@ void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, i
     return;
   }
 
-  if (dw % src.w == 0 && dh % src.h == 0 && dw / src.w == dh / src.h) {
-    // A whole factor: widen each source row once, then copy it down.
-    const int k = dw / src.w;
-    for (int y = 0; y < src.h; ++y) {
-      const std::uint32_t* in = src.row(y);
-      std::uint32_t* out = dst.row(dy + y * k) + dx;
-      for (int x = 0; x < src.w; ++x) std::fill_n(out + x * k, k, in[x]);
-      for (int r = 1; r < k; ++r) std::memcpy(dst.row(dy + y * k + r) + dx, out, row_bytes);
-    }
-    return;
-  }
-
   if (sw_ != src.w || sh_ != src.h || dw_ != dw || dh_ != dh) {
     cols_ = sample_map(src.w, dw);
     rows_ = sample_map(src.h, dh);
     sw_ = src.w, sh_ = src.h, dw_ = dw, dh_ = dh;
+    // Growing sideways, every source pixel covers a run of 1 to kmax_ pixels.
+    reps_.assign(static_cast<std::size_t>(src.w), 0);
+    for (int c : cols_) ++reps_[static_cast<std::size_t>(c)];
+    kmax_ = 0;
+    for (int r : reps_) kmax_ = std::max(kmax_, r);
+    const bool widening = dw >= src.w && kmax_ <= 4;
+    kmax_ = widening ? kmax_ : 0;
+    line_.assign(static_cast<std::size_t>(dw) + 4, 0);
   }
-  const std::uint32_t* prev = nullptr;
+
+  // Each source row is scaled once into the line buffer; every destination
+  // row that samples it is a copy of that line.
   int prev_src = -1;
   for (int y = 0; y < dh; ++y) {
     std::uint32_t* out = dst.row(dy + y) + dx;
     const int sy = rows_[static_cast<std::size_t>(y)];
-    if (sy == prev_src) {
-      // Neighbouring rows that sample the same source row are one copy.
-      std::memcpy(out, prev, row_bytes);
-      continue;
+    if (sy != prev_src) {
+      const std::uint32_t* in = src.row(sy);
+      std::uint32_t* line = line_.data();
+      switch (kmax_) {
+        case 0:
+          for (int x = 0; x < dw; ++x) line[x] = in[cols_[static_cast<std::size_t>(x)]];
+          break;
+        case 1: widen<1>(in, src.w, reps_.data(), line); break;
+        case 2: widen<2>(in, src.w, reps_.data(), line); break;
+        case 3: widen<3>(in, src.w, reps_.data(), line); break;
+        default: widen<4>(in, src.w, reps_.data(), line); break;
+      }
+      prev_src = sy;
     }
-    const std::uint32_t* in = src.row(sy);
-    for (int x = 0; x < dw; ++x) out[x] = in[cols_[static_cast<std::size_t>(x)]];
-    prev = out;
-    prev_src = sy;
+    put_row(out, line_.data(), dw);
   }
+#if defined(__SSE2__)
+  _mm_sfence();  // the streamed rows are all out before the frame is shown
+#endif
 }
 
 }  // namespace vextaris::app

@@ -1,8 +1,9 @@
 #pragma once
 // Nearest-neighbour scaling of 32-bit pixels in our own code, for presenting
-// through the plain window surface: a straight copy at 1:1, row and pixel
-// replication at whole factors, and a precomputed column map for every other
-// size. Pure: plain pixel buffers in, plain pixel buffers out.
+// through the plain window surface: a straight copy at 1:1; otherwise each
+// source row once, by runs of replicated pixels when growing (whole factors
+// are the even case) or a precomputed column map when shrinking, and copies
+// of it for the rows that sample it again. Pure: plain pixel buffers only.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,6 +37,9 @@ class Scaler {
  private:
   int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
   std::vector<int> cols_, rows_;
+  std::vector<int> reps_;            // destination pixels per source column
+  int kmax_ = 0;                     // the longest run; 0 when shrinking or beyond 4
+  std::vector<std::uint32_t> line_;  // one widened row, with slack
 };
 
 // Fills the w x h rectangle at (x, y) of dst with one pixel value.

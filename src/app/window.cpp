@@ -8,6 +8,7 @@
 #include "app/cli.hpp"
 #include "app/frame_loop.hpp"
 #include "app/pixels.hpp"
+#include "app/renderer_probe.hpp"
 #include "platform/os.hpp"
 #include "platform/paths.hpp"
 
@@ -16,16 +17,6 @@ namespace vextaris::app {
 namespace {
 
 constexpr Uint32 TEXTURE_FORMAT = SDL_PIXELFORMAT_RGB888;
-constexpr unsigned GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
-
-// The OpenGL driver's renderer string of the current context, or empty.
-std::string gl_renderer_string() {
-  if (!SDL_GL_GetCurrentContext()) return {};
-  using GetString = const unsigned char* (*)(unsigned);
-  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* s = get ? get(GL_RENDERER_NAME) : nullptr;
-  return s ? reinterpret_cast<const char*>(s) : "";
-}
 
 PixelView view_of(SDL_Surface* s) {
   return {static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch};
@@ -59,6 +50,16 @@ Window::Window(bool fullscreen, std::pair<int, int> size) : fullscreen(fullscree
 }
 
 void Window::create_display() {
+  const auto forced = forced_present_path(platform::process_env(ENV_RENDER));
+  if (!forced) {
+    std::optional<RendererProbe> probe = take_renderer_probe();
+    if (!probe) probe = probe_renderer();
+    path_ = probe->software ? PresentPath::surface : PresentPath::gpu;
+    renderer_description_ = probe->description;
+  } else {
+    path_ = *forced;
+  }
+
   const std::string title(TITLE);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -73,13 +74,9 @@ void Window::create_display() {
   if (!window_) throw std::runtime_error(std::string("could not open the window: ") + SDL_GetError());
   presented_.reset();
 
-  const auto forced = forced_present_path(platform::process_env(ENV_RENDER));
-  if (forced != PresentPath::surface && open_gpu_renderer(forced == PresentPath::gpu)) {
-    path_ = PresentPath::gpu;
-    return;
-  }
+  if (path_ == PresentPath::gpu && open_gpu_renderer(forced == PresentPath::gpu)) return;
   path_ = PresentPath::surface;
-  if (renderer_description_.empty()) renderer_description_ = "window surface";
+  if (forced == PresentPath::surface || renderer_description_.empty()) renderer_description_ = "window surface";
   // Without this SDL on X11 routes the plain window surface through OpenGL
   // as well, which on a software OpenGL is the very cost we avoid here.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -94,16 +91,7 @@ bool Window::open_gpu_renderer(bool forced) {
     if (forced) throw std::runtime_error(std::string("could not draw to the window: ") + SDL_GetError());
     return false;
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_.get(), &info);
-  const std::string name = info.name ? info.name : "";
-  const std::string gl = name.rfind("opengl", 0) == 0 ? gl_renderer_string() : "";
-  renderer_description_ = gl.empty() ? name : name + " (" + gl + ")";
-  const bool accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
-  if (!forced && is_software_renderer(name, accelerated, gl)) {
-    renderer_.reset();
-    return false;
-  }
+  renderer_description_ = inspect_renderer(renderer_.get()).description;
   texture_.reset(SDL_CreateTexture(renderer_.get(), TEXTURE_FORMAT, SDL_TEXTUREACCESS_STREAMING, LOGICAL_W,
                                    LOGICAL_H));
   if (!texture_) throw std::runtime_error(std::string("could not create the frame: ") + SDL_GetError());
@@ -186,10 +174,15 @@ void Window::present_surface(SDL_Surface* logical, Viewport& viewport) {
       fill_pixels(view_of(screen), 0, 0, screen->w, screen->h,
                   SDL_MapRGB(screen->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
       presented_ = now;
+      bars_shown = false;
     }
     scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h);
   }
-  SDL_UpdateWindowSurface(window_.get());
+  // Once the bars are on the screen only the picture needs sending.
+  const SDL_Rect picture{d.x, d.y, d.w, d.h};
+  if (bars_shown ? SDL_UpdateWindowSurfaceRects(window_.get(), &picture, 1) == 0
+                 : SDL_UpdateWindowSurface(window_.get()) == 0)
+    bars_shown = true;
 }
 
 platform::SurfacePtr Window::read_screen() const {

@@ -27,6 +27,8 @@ class Window {
   std::pair<int, int> size() const;
   void toggle_fullscreen();
   void present(SDL_Surface* logical, Viewport& viewport);
+  // The next present paints the bars again and sends the whole window.
+  void repaint() { presented_.reset(); }
 
   PresentPath path() const { return path_; }
   // The renderer SDL chose and, for OpenGL, the driver's renderer string.
@@ -63,6 +65,7 @@ class Window {
   platform::SurfacePtr upload_;  // conversion buffer for surfaces of another format
   platform::CursorPtr cursor_;
   std::optional<Geometry> presented_;  // absent: the bars are due
+  bool bars_shown = false;             // the bars of presented_ have reached the screen
   Scaler scaler_;
   bool has_icon_ = false;
 };

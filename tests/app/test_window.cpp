@@ -299,6 +299,17 @@ TEST_P(PresentPathTest, BarsStayWhenOnlyThePictureChanges) {
     EXPECT_EQ(screen_at(w, 1275, 715), BG);
     EXPECT_EQ(screen_at(w, 640, 360), 0xFF000000u | (Uint32(shade) << 16) | (Uint32(shade) << 8) | shade);
   }
+  if (w.path() == PresentPath::surface) {
+    // Something scribbled over a bar (the screen lost it): a repaint restores it.
+    SDL_Surface* screen = SDL_GetWindowSurface(w.sdl_window());
+    SDL_Rect bar{0, 0, 100, 720};
+    SDL_FillRect(screen, &bar, SDL_MapRGB(screen->format, 255, 0, 0));
+    w.present(logical.get(), vp);
+    EXPECT_NE(screen_at(w, 5, 5), BG);  // bars are not painted every frame
+    w.repaint();
+    w.present(logical.get(), vp);
+    EXPECT_EQ(screen_at(w, 5, 5), BG);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, PresentPathTest, ::testing::Values("gpu", "surface"));
