@@ -38,7 +38,8 @@ Game max_load() {
   }
   for (int i = 0; i < MAX_ENEMY_BULLETS; ++i) {
     const double a = i * 0.7;
-    g.enemy_bullets.push_back({100.0 + (i * 37) % 760, 120.0 + (i * 53) % 420, std::cos(a) * 2, 1.5 + std::sin(a), false});
+    g.enemy_bullets.push_back(
+        {100.0 + (i * 37) % 760, 120.0 + (i * 53) % 420, std::cos(a) * 2, 1.5 + std::sin(a), false});
   }
   for (int i = 0; i < MAX_PARTICLES; ++i)
     g.particles.push_back({100.0 + (i * 13) % 760, 100.0 + (i * 29) % 500, 0.3, -0.2, 1000, GOLD});
@@ -66,7 +67,8 @@ Game max_load() {
     g.hazards.push_back(h);
   }
   for (int i = 0; i < 24; ++i)
-    g.bullets.push_back({150.0 + (i % 12) * 60, 300.0 + (i / 12) * 120, 0, -11.5, parse_color("#ffffff"), false, 0, {}});
+    g.bullets.push_back(
+        {150.0 + (i % 12) * 60, 300.0 + (i / 12) * 120, 0, -11.5, parse_color("#ffffff"), false, 0, {}});
   return g;
 }
 

@@ -31,8 +31,7 @@ class Xvfb {
     if (!exe) return;
     for (int n = 90; n < 140 && pid_ <= 0; ++n) {
       const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (std::filesystem::exists(sock) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
+      if (std::filesystem::exists(sock) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
       const std::string display = ":" + std::to_string(n);
       const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
       const std::string fbdir = dir_.path().string();
@@ -75,8 +74,8 @@ class Xvfb {
     };
     if (b.size() < 100) return shot;
     // XWD: 25 big-endian header words, the window name, the colour map, then pixels.
-    const std::uint32_t header = u32(0), w = u32(4), h = u32(5), byte_order = u32(7), bpp = u32(11),
-                        line = u32(12), ncolors = u32(19);
+    const std::uint32_t header = u32(0), w = u32(4), h = u32(5), byte_order = u32(7), bpp = u32(11), line = u32(12),
+                        ncolors = u32(19);
     const std::size_t start = header + 12ull * ncolors;
     if (bpp != 32 || b.size() < start + std::size_t(line) * h) return shot;
     shot.w = static_cast<int>(w), shot.h = static_cast<int>(h);

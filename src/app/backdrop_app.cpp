@@ -7,8 +7,7 @@
 namespace vextaris::app {
 
 BackdropApp::BackdropApp(std::unique_ptr<audio::AudioInterface> audio, leaderboard::LeaderboardInterface* leaderboard,
-                         std::string viewport_mode, Window* window,
-                         std::optional<DebugStart> debug_start)
+                         std::string viewport_mode, Window* window, std::optional<DebugStart> debug_start)
     : logical(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888)),
       viewport({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
       window(window),
@@ -39,9 +38,7 @@ SDL_Surface* BackdropApp::render() {
 
 void BackdropApp::handle_event(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      running = false;
-      break;
+    case SDL_QUIT: running = false; break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_RESIZED:
@@ -54,11 +51,8 @@ void BackdropApp::handle_event(const SDL_Event& e) {
           dirty = true;
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_SHOWN:
-          reset_clock();
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_SHOWN: reset_clock(); break;
+        default: break;
       }
       break;
     case SDL_MOUSEMOTION:
@@ -71,14 +65,15 @@ void BackdropApp::handle_event(const SDL_Event& e) {
         toggle_fullscreen();
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
 void BackdropApp::toggle_fullscreen() {
-  if (window) window->toggle_fullscreen();
-  else fullscreen_flag_ = !fullscreen_flag_;
+  if (window)
+    window->toggle_fullscreen();
+  else
+    fullscreen_flag_ = !fullscreen_flag_;
   fit_viewport();
   reset_clock();
   dirty = true;

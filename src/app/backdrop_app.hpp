@@ -7,10 +7,10 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include "app/cli.hpp"
 #include "app/viewport.hpp"
 #include "app/window.hpp"
-#include <memory>
 
 #include "audio/audio_interface.hpp"
 #include "leaderboard/leaderboard_interface.hpp"

@@ -33,8 +33,10 @@ std::optional<std::string_view> resolve(std::string_view arg) {
   auto consider = [&](std::string_view name) {
     if (name == arg) return true;
     if (arg.size() > 2 && name.substr(0, arg.size()) == arg) {
-      if (found) found = std::string_view{};  // ambiguous
-      else found = name;
+      if (found)
+        found = std::string_view{};  // ambiguous
+      else
+        found = name;
     }
     return false;
   };
@@ -88,8 +90,7 @@ ParsedArgs parse_args(const std::vector<std::string>& argv) {
     if (*name == "--windowed" || *name == "--fullscreen") {
       if (!first_of_pair.empty() && first_of_pair != *name) {
         r.exit_status = 2;
-        r.err = error("argument " + std::string(*name) + ": not allowed with argument " +
-                      std::string(first_of_pair));
+        r.err = error("argument " + std::string(*name) + ": not allowed with argument " + std::string(first_of_pair));
         return r;
       }
       first_of_pair = *name;
@@ -111,15 +112,13 @@ std::optional<DebugStart> debug_start_from_env(const platform::EnvLookup& env) {
   DebugStart d;
   std::string text = platform::non_empty(env("VEXTARIS_START_WAVE")).value_or("1");
   // A plain decimal number with blanks around it; anything else starts at wave 1.
-  static const std::regex decimal(
-      R"(^\s*[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)?\s*$)");
+  static const std::regex decimal(R"(^\s*[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)?\s*$)");
   if (std::regex_match(text, decimal)) {
     const double v = std::strtod(text.c_str(), nullptr);
     if (std::isfinite(v)) {
       const double t = std::trunc(v);
       // Beyond 2^53 waves stop being distinct whole numbers anyway.
-      d.wave = t < 1 ? 1 : t > static_cast<double>(MAX_DEBUG_WAVE) ? MAX_DEBUG_WAVE
-                                                                 : static_cast<long long>(t);
+      d.wave = t < 1 ? 1 : t > static_cast<double>(MAX_DEBUG_WAVE) ? MAX_DEBUG_WAVE : static_cast<long long>(t);
     }
   }
   const auto ship = env("VEXTARIS_SHIP");

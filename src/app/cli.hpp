@@ -45,7 +45,6 @@ struct DebugStart {
 inline constexpr long long MAX_DEBUG_WAVE = 1LL << 53;
 
 // Only with VEXTARIS_DEBUG exactly "1"; applied to every new run, never saved.
-std::optional<DebugStart> debug_start_from_env(
-    const platform::EnvLookup& env = platform::process_env);
+std::optional<DebugStart> debug_start_from_env(const platform::EnvLookup& env = platform::process_env);
 
 }  // namespace vextaris::app

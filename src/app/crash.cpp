@@ -30,8 +30,7 @@ constexpr int MAX_FRAMES = 64;
 
 std::string demangle(const char* name) {
   int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> out(
-      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
   return status == 0 && out ? std::string(out.get()) : std::string(name);
 }
 
@@ -41,14 +40,12 @@ std::string readable(const char* symbol) {
   const auto open = s.find('(');
   const auto plus = s.find('+', open == std::string::npos ? 0 : open);
   if (open == std::string::npos || plus == std::string::npos || plus == open + 1) return s;
-  return s.substr(0, open + 1) + demangle(s.substr(open + 1, plus - open - 1).c_str()) +
-         s.substr(plus);
+  return s.substr(0, open + 1) + demangle(s.substr(open + 1, plus - open - 1).c_str()) + s.substr(plus);
 }
 
 std::vector<std::string> symbolize(void* const* frames, int count) {
   std::vector<std::string> out;
-  std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, count),
-                                                       &std::free);
+  std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, count), &std::free);
   for (int i = 0; i < count; ++i) out.push_back(symbols ? readable(symbols.get()[i]) : "?");
   return out;
 }
@@ -135,8 +132,8 @@ Failure current_failure() {
 std::string crash_header(std::tm t) {
   char when[32];
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
-  return "=== " + std::string(when) + "  " + std::string(APP_NAME) + " " + std::string(VERSION) +
-         "  " + compiler_runtime() + "  " + platform::os_short_name() + " ===";
+  return "=== " + std::string(when) + "  " + std::string(APP_NAME) + " " + std::string(VERSION) + "  " +
+         compiler_runtime() + "  " + platform::os_short_name() + " ===";
 }
 
 fs::path crash_log_path() { return storage::path("crash.log"); }
@@ -167,8 +164,7 @@ std::string crash_message(const std::optional<fs::path>& log) {
 }
 
 #if defined(_WIN32)
-extern "C" __declspec(dllimport) int __stdcall MessageBoxW(void*, const wchar_t*, const wchar_t*,
-                                                           unsigned);
+extern "C" __declspec(dllimport) int __stdcall MessageBoxW(void*, const wchar_t*, const wchar_t*, unsigned);
 MessageBox native_message_box() {
   return [](const std::u16string& title, const std::u16string& text, unsigned type) {
     return MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.c_str()),
@@ -181,9 +177,7 @@ MessageBox native_message_box() { return {}; }
 
 void show_message(std::string_view text, const MessageBox& box) {
   try {
-    if (box && box(platform::utf8_to_utf16(APP_NAME), platform::utf8_to_utf16(text),
-                   MESSAGE_BOX_ERROR))
-      return;
+    if (box && box(platform::utf8_to_utf16(APP_NAME), platform::utf8_to_utf16(text), MESSAGE_BOX_ERROR)) return;
   } catch (...) {
   }
   try {

@@ -17,8 +17,7 @@ std::string version_text(const SDL_version& v) {
 }
 
 // The libraries loaded must be at least as new as the ones we were built with.
-std::optional<std::string> too_old(const char* name, const SDL_version* linked,
-                                   const SDL_version& built) {
+std::optional<std::string> too_old(const char* name, const SDL_version* linked, const SDL_version& built) {
   if (!linked) return std::string(name) + " not found";
   if (SDL_VERSIONNUM(linked->major, linked->minor, linked->patch) <
       SDL_VERSIONNUM(built.major, built.minor, built.patch))

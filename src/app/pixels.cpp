@@ -17,8 +17,8 @@ platform::SurfacePtr make_cursor(int scale) {
 platform::SurfacePtr _make_cursor(render::Sprites& sprites, int scale) {
   SDL_Surface* art = sprites.load("cursor");
   if (!art) return nullptr;
-  platform::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, art->w * scale, art->h * scale, 32,
-                                                        SDL_PIXELFORMAT_ARGB8888));
+  platform::SurfacePtr s(
+      SDL_CreateRGBSurfaceWithFormat(0, art->w * scale, art->h * scale, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!s) return s;
   SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
   Uint32 key = 0;
@@ -38,8 +38,7 @@ platform::SurfacePtr _make_cursor(render::Sprites& sprites, int scale) {
 
 SDL_Surface* _dither_75() {
   static const platform::SurfacePtr veil = [] {
-    platform::SurfacePtr s(
-        SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888));
+    platform::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888));
     if (!s) throw std::runtime_error(std::string("dither veil: ") + SDL_GetError());
     const Uint32 key = SDL_MapRGB(s->format, 255, 0, 255);
     const Uint32 bg = SDL_MapRGB(s->format, BG_RGB.r, BG_RGB.g, BG_RGB.b);

@@ -63,8 +63,7 @@ int run_game(const RunGameArgs& args) {
   MediaSession media;
   Window window(args.fullscreen);
   const auto own = args.leaderboard ? nullptr : make_leaderboard();
-  BackdropApp app(make_audio(args.audio), args.leaderboard ? args.leaderboard : own.get(),
-                  args.viewport_mode, &window,
+  BackdropApp app(make_audio(args.audio), args.leaderboard ? args.leaderboard : own.get(), args.viewport_mode, &window,
                   args.debug_start ? args.debug_start : debug_start_from_env());
   app.fit_viewport();
   try {

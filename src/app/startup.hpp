@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/cli.hpp"
 #include <memory>
+#include "app/cli.hpp"
 
 #include "audio/audio_interface.hpp"
 #include "leaderboard/leaderboard_interface.hpp"

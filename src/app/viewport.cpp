@@ -43,8 +43,7 @@ std::optional<PointF> Viewport::to_logical(PointF p, bool clamp) const {
   const double y = (p.y - dest.y) * lh / dest.h;
   if (x >= 0 && x < lw && y >= 0 && y < lh) return PointF{x, y};
   if (!clamp) return std::nullopt;
-  return PointF{std::clamp(x, 0.0, static_cast<double>(lw)),
-                std::clamp(y, 0.0, static_cast<double>(lh))};
+  return PointF{std::clamp(x, 0.0, static_cast<double>(lw)), std::clamp(y, 0.0, static_cast<double>(lh))};
 }
 
 }  // namespace vextaris::app

@@ -24,8 +24,7 @@ struct PointF {
 
 class Viewport {
  public:
-  explicit Viewport(std::pair<int, int> logical = {LOGICAL_W, LOGICAL_H},
-                    std::string mode = "auto");
+  explicit Viewport(std::pair<int, int> logical = {LOGICAL_W, LOGICAL_H}, std::string mode = "auto");
 
   int lw, lh;
   std::string mode;  // "auto" or "integer"; anything else is pure best fit

@@ -18,9 +18,7 @@ namespace {
 
 constexpr Uint32 TEXTURE_FORMAT = SDL_PIXELFORMAT_RGB888;
 
-PixelView view_of(SDL_Surface* s) {
-  return {static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch};
-}
+PixelView view_of(SDL_Surface* s) { return {static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch}; }
 
 // Holds a surface's lock for a scope where its pixels are touched.
 struct SurfaceLock {
@@ -63,13 +61,13 @@ void Window::create_display() {
   const std::string title(TITLE);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 windowed_size.first, windowed_size.second, flags));
+  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_size.first,
+                                 windowed_size.second, flags));
   if (!window_) {
     // The plain fixed window, counted as windowed.
     fullscreen = false;
-    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   windowed_size.first, windowed_size.second, 0));
+    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_size.first,
+                                   windowed_size.second, 0));
   }
   if (!window_) throw std::runtime_error(std::string("could not open the window: ") + SDL_GetError());
   presented_.reset();
@@ -92,8 +90,7 @@ bool Window::open_gpu_renderer(bool forced) {
     return false;
   }
   renderer_description_ = inspect_renderer(renderer_.get()).description;
-  texture_.reset(SDL_CreateTexture(renderer_.get(), TEXTURE_FORMAT, SDL_TEXTUREACCESS_STREAMING, LOGICAL_W,
-                                   LOGICAL_H));
+  texture_.reset(SDL_CreateTexture(renderer_.get(), TEXTURE_FORMAT, SDL_TEXTUREACCESS_STREAMING, LOGICAL_W, LOGICAL_H));
   if (!texture_) throw std::runtime_error(std::string("could not create the frame: ") + SDL_GetError());
   return true;
 }
@@ -120,8 +117,10 @@ void Window::toggle_fullscreen() {
 
 void Window::present(SDL_Surface* logical, Viewport& viewport) {
   if (!window_ || !logical) return;
-  if (path_ == PresentPath::gpu) present_gpu(logical, viewport);
-  else present_surface(logical, viewport);
+  if (path_ == PresentPath::gpu)
+    present_gpu(logical, viewport);
+  else
+    present_surface(logical, viewport);
 }
 
 SDL_Surface* Window::in_format(SDL_Surface* logical, Uint32 format) {

@@ -6,10 +6,10 @@
 namespace vextaris::audio {
 
 struct MixerFormat {
-  int frequency = 22050;          // samples per second
-  Uint16 format = AUDIO_S16SYS;   // signed 16-bit, native byte order
+  int frequency = 22050;         // samples per second
+  Uint16 format = AUDIO_S16SYS;  // signed 16-bit, native byte order
   int channels = 2;
-  int chunk_size = 512;           // sample frames per buffer
+  int chunk_size = 512;  // sample frames per buffer
 };
 
 void prefer_mixer_format(const MixerFormat& format = {});

@@ -70,8 +70,10 @@ Input autopilot_input(const Game& g) {
     threats.push_back({e.lock_x, e.y + 7 * e.tele, 0, 7, 8});
   }
   for (const Hazard& h : g.hazards) {
-    if (h.kind == HazardKind::debris) threats.push_back({h.x, h.y, h.dx, h.vy, 8});
-    else if (h.kind == HazardKind::beam) lanes.push_back({h.x, h.w, h.warn, h.life});
+    if (h.kind == HazardKind::debris)
+      threats.push_back({h.x, h.y, h.dx, h.vy, 8});
+    else if (h.kind == HazardKind::beam)
+      lanes.push_back({h.x, h.w, h.warn, h.life});
   }
 
   // Where to go: the nearest falling pickup, else where the boss will be
@@ -153,8 +155,10 @@ class Line {
   }
   Line& num(double v) {
     char buf[32];
-    if (std::isfinite(v)) std::snprintf(buf, sizeof buf, "%.17g", v);
-    else std::snprintf(buf, sizeof buf, "null");
+    if (std::isfinite(v))
+      std::snprintf(buf, sizeof buf, "%.17g", v);
+    else
+      std::snprintf(buf, sizeof buf, "null");
     out_ += buf;
     return *this;
   }

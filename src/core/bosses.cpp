@@ -114,7 +114,8 @@ void _set_death(Game& g, Boss& bo, long long t, int ph, bool summon) {
 }
 
 void _summon_adds(Game& g, Boss& bo) {
-  const auto alive = std::count_if(g.enemies.begin(), g.enemies.end(), [](const Enemy& e) { return e.add && e.hp > 0; });
+  const auto alive =
+      std::count_if(g.enemies.begin(), g.enemies.end(), [](const Enemy& e) { return e.add && e.hp > 0; });
   if (alive >= 4) return;
   const double W = g.bounds.W;
   for (int s : {-1, 1}) {
@@ -135,8 +136,7 @@ void _set_mirror(Game& g, Boss& bo, long long t, int ph) {
   if (ph >= 2 && t % 90 == 0) _fan(g, at, 5, 18, 1.2, 5.0 * sm);
   if (!bo.decoy) return;
   if (t % 90 == 45)
-    for (int k = -1; k <= 1; ++k)
-      _push_enemy_bullet(g, bo.decoy->x + 16 * k, bo.decoy->y + 34, 0.8 * k, 4.8 * sm);
+    for (int k = -1; k <= 1; ++k) _push_enemy_bullet(g, bo.decoy->x + 16 * k, bo.decoy->y + 34, 0.8 * k, 4.8 * sm);
   if (ph == 3 && t % 180 == 0) {
     bo.x = g.bounds.W - bo.x;
     bo.vx = -bo.vx;
@@ -155,7 +155,8 @@ void _set_sun(Game& g, Boss& bo, long long t, int ph) {
     const double px = g.player.x;
     _spawn_beam(g, px, BEAM_W, BEAM_WARN, BEAM_LIFE, HazardStyle::flare);
     // A twin only when the two lanes are far enough apart.
-    if (ph == 3 && std::abs(g.bounds.W - 2 * px) > 140) _spawn_beam(g, g.bounds.W - px, BEAM_W, BEAM_WARN, BEAM_LIFE, HazardStyle::flare);
+    if (ph == 3 && std::abs(g.bounds.W - 2 * px) > 140)
+      _spawn_beam(g, g.bounds.W - px, BEAM_W, BEAM_WARN, BEAM_LIFE, HazardStyle::flare);
   }
 }
 

@@ -50,11 +50,10 @@ void _update_enemies(Game& g) {
   const double sweep_t = std::sin(t * 0.035);
 
   // Dive start.
-  const auto divers = std::count_if(g.enemies.begin(), g.enemies.end(),
-                                    [](const Enemy& e) { return e.diving || e.tele > 0; });
+  const auto divers =
+      std::count_if(g.enemies.begin(), g.enemies.end(), [](const Enemy& e) { return e.diving || e.tele > 0; });
   const long long max_divers = std::min(6LL, 2 + floor_div(g.wave, 4));
-  if (divers < max_divers &&
-      _rand(g) < d.dive_rate * (1 + 0.04 * static_cast<double>(std::min(g.wave, 25LL))) / 60) {
+  if (divers < max_divers && _rand(g) < d.dive_rate * (1 + 0.04 * static_cast<double>(std::min(g.wave, 25LL))) / 60) {
     std::vector<std::size_t> pool;
     for (std::size_t i = 0; i < g.enemies.size(); ++i) {
       const Enemy& e = g.enemies[i];
@@ -63,7 +62,8 @@ void _update_enemies(Game& g) {
       if (e.type == EnemyType::jaguar) pool.push_back(i);  // twice as likely
     }
     if (!pool.empty()) {
-      const auto pick = std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * static_cast<double>(pool.size()))));
+      const auto pick =
+          std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * static_cast<double>(pool.size()))));
       Enemy& e = g.enemies[pool[pick]];
       if (e.type == EnemyType::jaguar) {
         e.tele = JAGUAR_TELEGRAPH;
@@ -132,8 +132,10 @@ void _update_enemies(Game& g) {
       const auto idx = std::min(g.enemies.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * n)));
       const Enemy& s = g.enemies[idx];
       const double v = _bullet_speed(g);
-      if (s.type == EnemyType::commander && g.wave >= 4 && _rand(g) < 0.35) _aimed_shot(g, s.x, s.y + 18, v);
-      else _push_enemy_bullet(g, s.x, s.y + 18, 0, v);
+      if (s.type == EnemyType::commander && g.wave >= 4 && _rand(g) < 0.35)
+        _aimed_shot(g, s.x, s.y + 18, v);
+      else
+        _push_enemy_bullet(g, s.x, s.y + 18, 0, v);
     }
   }
 }

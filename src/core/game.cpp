@@ -14,7 +14,6 @@ namespace {
 // arithmetic on hit points and scores exact.
 constexpr long long MAX_START_WAVE = 1'000'000'000;
 
-
 }  // namespace
 
 long long read_start_wave(const json& value) {
@@ -42,8 +41,7 @@ Input input_from_json(const json& in) {
 }
 
 Game::Game(const json& options, Rng rng, OnEvent on_event)
-    : rng_(rng ? std::move(rng) : default_rng()),
-      on_event_(std::move(on_event)) {
+    : rng_(rng ? std::move(rng) : default_rng()), on_event_(std::move(on_event)) {
   static const json NONE = json::object();
   const json& o = options.is_object() ? options : NONE;
   difficulty = std::string(sanitize_difficulty_name(_get(o, "difficulty", "NORMAL")));
@@ -74,9 +72,9 @@ Game::Game(const json& options, Rng rng, OnEvent on_event)
 }
 
 json desktop_options(const json& extra) {
-  json o{{"W", LOGICAL_W},   {"H", LOGICAL_H},            {"is_mobile", false},    {"pillar", 38},
-         {"field_top", 80},  {"player_margin", 84}, {"player_min_y", 306.0}, {"player_max_y", 622},
-         {"player_start_y", 598}};
+  json o{{"W", LOGICAL_W},        {"H", LOGICAL_H},      {"is_mobile", false},
+         {"pillar", 38},          {"field_top", 80},     {"player_margin", 84},
+         {"player_min_y", 306.0}, {"player_max_y", 622}, {"player_start_y", 598}};
   if (extra.is_object())
     for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
   return o;
@@ -143,12 +141,13 @@ void _enter_wave(Game& g, long long w) {
     g.wind_warn = 0;
     g.wind_dir = 0;
     const SectorInfo info = sector_info(s);
-    _emit(g, "sectorStart", {{"sector", info.sector},
-                          {"slot", info.slot},
-                          {"theme", info.theme},
-                          {"boss_id", info.boss_id},
-                          {"new_enemy", info.new_enemy ? json(*info.new_enemy) : json(nullptr)},
-                          {"wave", w}});
+    _emit(g, "sectorStart",
+          {{"sector", info.sector},
+           {"slot", info.slot},
+           {"theme", info.theme},
+           {"boss_id", info.boss_id},
+           {"new_enemy", info.new_enemy ? json(*info.new_enemy) : json(nullptr)},
+           {"wave", w}});
   }
   _spawn_wave(g, w);
 }
@@ -199,8 +198,7 @@ void Game::step(const Input& input) {
 
   // Every countdown of the player and the screen.
   ++sector_tick;
-  for (int* t : {&shake_ticks, &emp_flash_ticks, &player.invuln_ticks, &player.overdrive_ticks,
-                 &player.shoot_cooldown})
+  for (int* t : {&shake_ticks, &emp_flash_ticks, &player.invuln_ticks, &player.overdrive_ticks, &player.shoot_cooldown})
     if (*t > 0) --*t;
 
   // A combo lapses when no kill chains on in time; a long one is announced.

@@ -39,23 +39,23 @@ class Game {
   // `options` is a map; unknown or odd fields fall back to their defaults.
   explicit Game(const json& options = json::object(), Rng rng = nullptr, OnEvent on_event = nullptr);
 
-  std::string difficulty;        // CASUAL, NORMAL or HARDCORE
+  std::string difficulty;  // CASUAL, NORMAL or HARDCORE
   Bounds bounds;
-  long long tick = 0;            // ticks of play so far; the upgrade screen does not count
+  long long tick = 0;  // ticks of play so far; the upgrade screen does not count
   GameState state = GameState::play;
-  bool over = false;             // exactly when state is over
+  bool over = false;  // exactly when state is over
   long long wave = 1;
-  long long sector = 0;          // set by the first wave
-  long long sector_tick = 0;     // ticks since the sector began
-  long long wave_size = 1;       // enemies the wave started with (1 for a boss wave)
+  long long sector = 0;            // set by the first wave
+  long long sector_tick = 0;       // ticks since the sector began
+  long long wave_size = 1;         // enemies the wave started with (1 for a boss wave)
   std::optional<Pattern> pattern;  // none on boss waves
   long long score = 0;
-  long long kills = 0;           // enemies and bosses destroyed
-  int combo = 0;                 // chained kills
-  int combo_timer = 0;           // ticks before the combo lapses
+  long long kills = 0;  // enemies and bosses destroyed
+  int combo = 0;        // chained kills
+  int combo_timer = 0;  // ticks before the combo lapses
   int best_combo = 0;
-  int shake_ticks = 0;           // screen shake left, for the presentation
-  int emp_flash_ticks = 0;       // EMP flash left, for the presentation
+  int shake_ticks = 0;      // screen shake left, for the presentation
+  int emp_flash_ticks = 0;  // EMP flash left, for the presentation
   Player player;
   std::vector<PlayerBullet> bullets;
   std::vector<EnemyBullet> enemy_bullets;  // enemies' and the boss's
@@ -63,18 +63,18 @@ class Game {
   std::vector<Pickup> powerups;
   std::vector<Particle> particles;
   std::vector<Hazard> hazards;
-  double wind = 0;               // sideways drift this tick
-  int wind_dir = 0;              // 1 or -1 once a wind cycle has begun
-  int wind_warn = 0;             // warning ticks left before the wind blows
+  double wind = 0;    // sideways drift this tick
+  int wind_dir = 0;   // 1 or -1 once a wind cycle has begun
+  int wind_warn = 0;  // warning ticks left before the wind blows
   std::optional<Boss> boss;
   std::vector<std::string> upgrade_options;  // upgrade ids on offer
   int bosses_killed = 0;
-  long long max_boss_sector = 0; // highest sector whose boss fell
-  bool boss_down = false;        // this wave's boss has just fallen
-  int debris_cool = 60;          // ticks to the next ambient debris
-  int beam_cool = 90;            // ticks to the next ambient flare
-  long long uid_counter = 0;     // last enemy uid given out
-  double hit_radius = 22;        // the player's, in pixels
+  long long max_boss_sector = 0;  // highest sector whose boss fell
+  bool boss_down = false;         // this wave's boss has just fallen
+  int debris_cool = 60;           // ticks to the next ambient debris
+  int beam_cool = 90;             // ticks to the next ambient flare
+  long long uid_counter = 0;      // last enemy uid given out
+  double hit_radius = 22;         // the player's, in pixels
 
   // One tick of 1/60 s. Events of the tick go to the callback as they happen.
   void step(const Input& input = {});

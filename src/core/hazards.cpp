@@ -96,7 +96,8 @@ void _update_hazards(Game& g) {
         const double d1 = _rand(g);
         const double bx = clamp(g.player.x + (d1 - 0.5) * 240, g.bounds.pillar + 40, W - g.bounds.pillar - 40);
         _spawn_beam(g, bx, BEAM_W, BEAM_WARN, BEAM_LIFE, HazardStyle::flare);
-        if (g.sector >= 5 && std::abs(W - 2 * bx) > 140) _spawn_beam(g, W - bx, BEAM_W, BEAM_WARN, BEAM_LIFE, HazardStyle::flare);
+        if (g.sector >= 5 && std::abs(W - 2 * bx) > 140)
+          _spawn_beam(g, W - bx, BEAM_W, BEAM_WARN, BEAM_LIFE, HazardStyle::flare);
         const double d2 = _rand(g);
         g.beam_cool = static_cast<int>(std::floor((260 + std::floor(d2 * 160)) / (lv.beam * hm)));
       } else {

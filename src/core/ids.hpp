@@ -74,7 +74,9 @@ struct Names<Pattern> {
 };
 
 template <class E>
-concept Named = requires { Names<E>::table; };
+concept Named = requires {
+  Names<E>::table;
+};
 
 template <Named E>
 constexpr std::string_view name(E v) {

@@ -19,8 +19,8 @@ struct Upper {
   const char* letters;
 };
 constexpr Upper SPECIAL_UPPER[] = {
-    {0x00DF, "SS"}, {0x0131, "I"},  {0x0149, "N"},  {0x017F, "S"},   {0x01F0, "J"},   {0x1E96, "H"},
-    {0x1E97, "T"},  {0x1E98, "W"},  {0x1E99, "Y"},  {0x1E9A, "A"},   {0xFB00, "FF"},  {0xFB01, "FI"},
+    {0x00DF, "SS"}, {0x0131, "I"},   {0x0149, "N"},   {0x017F, "S"},  {0x01F0, "J"},  {0x1E96, "H"},
+    {0x1E97, "T"},  {0x1E98, "W"},   {0x1E99, "Y"},   {0x1E9A, "A"},  {0xFB00, "FF"}, {0xFB01, "FI"},
     {0xFB02, "FL"}, {0xFB03, "FFI"}, {0xFB04, "FFL"}, {0xFB05, "ST"}, {0xFB06, "ST"},
 };
 

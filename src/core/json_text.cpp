@@ -68,24 +68,13 @@ bool put_value(std::string& out, const json& v, int depth, bool lenient) {
   };
   switch (v.type()) {
     case json::value_t::null:
-    case json::value_t::discarded:
-      out += "null";
-      return true;
-    case json::value_t::boolean:
-      out += v.get<bool>() ? "true" : "false";
-      return true;
-    case json::value_t::number_integer:
-      out += std::to_string(v.get<std::int64_t>());
-      return true;
-    case json::value_t::number_unsigned:
-      out += std::to_string(v.get<std::uint64_t>());
-      return true;
-    case json::value_t::number_float:
-      return put_double(out, v.get<double>(), lenient);
-    case json::value_t::string:
-      return put_string(out, v.get_ref<const std::string&>(), lenient);
-    case json::value_t::binary:
-      return false;
+    case json::value_t::discarded: out += "null"; return true;
+    case json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return true;
+    case json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); return true;
+    case json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); return true;
+    case json::value_t::number_float: return put_double(out, v.get<double>(), lenient);
+    case json::value_t::string: return put_string(out, v.get_ref<const std::string&>(), lenient);
+    case json::value_t::binary: return false;
     case json::value_t::array: {
       if (v.empty()) {
         out += "[]";

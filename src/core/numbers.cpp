@@ -26,12 +26,21 @@ namespace {
 
 bool is_space(char32_t c) {
   switch (c) {
-    case U' ': case U'\t': case U'\n': case U'\v': case U'\f': case U'\r':
-    case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
-    case 0x3000: case 0xFEFF:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
+    case U' ':
+    case U'\t':
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\r':
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
   }
 }
 
@@ -44,10 +53,14 @@ double radix_to_double(std::string_view digits, int bits_per_digit) {
   std::string bits;
   for (char c : digits) {
     int v;
-    if (is_digit(c)) v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else return std::nan("");
+    if (is_digit(c))
+      v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      v = c - 'A' + 10;
+    else
+      return std::nan("");
     if (v >= (1 << bits_per_digit)) return std::nan("");
     for (int b = bits_per_digit - 1; b >= 0; --b) bits += ((v >> b) & 1) ? '1' : '0';
   }
@@ -109,39 +122,26 @@ double text_to_number(std::string_view text) {
 double to_number(const json& v) {
   switch (v.type()) {
     case json::value_t::null:
-    case json::value_t::discarded:
-      return 0;
-    case json::value_t::boolean:
-      return v.get<bool>() ? 1 : 0;
-    case json::value_t::number_integer:
-      return static_cast<double>(v.get<std::int64_t>());
-    case json::value_t::number_unsigned:
-      return static_cast<double>(v.get<std::uint64_t>());
-    case json::value_t::number_float:
-      return v.get<double>();
-    case json::value_t::string:
-      return text_to_number(v.get_ref<const std::string&>());
-    default:
-      return std::nan("");
+    case json::value_t::discarded: return 0;
+    case json::value_t::boolean: return v.get<bool>() ? 1 : 0;
+    case json::value_t::number_integer: return static_cast<double>(v.get<std::int64_t>());
+    case json::value_t::number_unsigned: return static_cast<double>(v.get<std::uint64_t>());
+    case json::value_t::number_float: return v.get<double>();
+    case json::value_t::string: return text_to_number(v.get_ref<const std::string&>());
+    default: return std::nan("");
   }
 }
 
 bool truthy(const json& value) {
   switch (value.type()) {
     case json::value_t::null:
-    case json::value_t::discarded:
-      return false;
-    case json::value_t::boolean:
-      return value.get<bool>();
+    case json::value_t::discarded: return false;
+    case json::value_t::boolean: return value.get<bool>();
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-      return value != 0;
-    case json::value_t::number_float:
-      return value.get<double>() != 0;  // NaN counts as true
-    case json::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    default:
-      return !value.empty();  // lists, maps, binary
+    case json::value_t::number_unsigned: return value != 0;
+    case json::value_t::number_float: return value.get<double>() != 0;  // NaN counts as true
+    case json::value_t::string: return !value.get_ref<const std::string&>().empty();
+    default: return !value.empty();  // lists, maps, binary
   }
 }
 
@@ -189,9 +189,7 @@ double _stat_number(const json& stats, std::string_view snake, std::string_view 
   return std::isnan(n) ? 0 : n;
 }
 
-double combo_multiplier(double combo) {
-  return std::min(4.0, 1 + std::floor(std::max(0.0, combo) / 5) * 0.5);
-}
+double combo_multiplier(double combo) { return std::min(4.0, 1 + std::floor(std::max(0.0, combo) / 5) * 0.5); }
 
 Rng create_rng(const json& seed) {
   double s = to_number(seed);

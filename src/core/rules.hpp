@@ -76,7 +76,7 @@ inline constexpr int BEAM_LIFE = 30;
 inline constexpr std::array<std::string_view, 4> THEMES{"JADE", "TEAL", "MAGENTA", "AMBER"};
 // The type each of sectors 1 to 4 brings in, in sector order.
 inline constexpr std::array<EnemyType, 4> NEW_ENEMY_TYPES{EnemyType::jaguar, EnemyType::calavera, EnemyType::espejo,
-                                                         EnemyType::solar};
+                                                          EnemyType::solar};
 inline constexpr std::array<std::string_view, 7> UPGRADE_IDS{"spread",  "pierce",   "rapid",    "magnet",
                                                              "plating", "emp_plus", "overdrive"};
 inline constexpr std::array<std::string_view, 3> SHIP_IDS{"quetzal", "colibri", "jaguar_ship"};

@@ -8,7 +8,7 @@
 namespace vextaris::core {
 
 struct ShotMods {
-  int spread = 0;              // extra side pairs
+  int spread = 0;  // extra side pairs
   std::string ship = "quetzal";
 };
 

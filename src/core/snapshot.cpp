@@ -3,18 +3,26 @@
 namespace vextaris::core {
 
 json enemy_json(const Enemy& e) {
-  return {{"base_x", e.base_x}, {"base_y", e.base_y}, {"x", e.x},           {"y", e.y},
-          {"type", e.type},     {"hp", e.hp},         {"pts", e.pts},       {"diving", e.diving},
-          {"returning", e.returning}, {"vx", e.vx},   {"vy", e.vy},         {"phase", e.phase},
-          {"mode", e.mode},     {"dir", e.dir},       {"amp", e.amp},       {"tele", e.tele},
-          {"lock_x", e.lock_x}, {"cool", e.cool},     {"off", e.off},       {"add", e.add},
-          {"uid", e.uid}};
+  return {{"base_x", e.base_x}, {"base_y", e.base_y}, {"x", e.x},
+          {"y", e.y},           {"type", e.type},     {"hp", e.hp},
+          {"pts", e.pts},       {"diving", e.diving}, {"returning", e.returning},
+          {"vx", e.vx},         {"vy", e.vy},         {"phase", e.phase},
+          {"mode", e.mode},     {"dir", e.dir},       {"amp", e.amp},
+          {"tele", e.tele},     {"lock_x", e.lock_x}, {"cool", e.cool},
+          {"off", e.off},       {"add", e.add},       {"uid", e.uid}};
 }
 
 json boss_json(const Boss& b) {
-  json j{{"id", b.id},     {"x", b.x},         {"y", b.y},           {"vx", b.vx},
-         {"hp", b.hp},     {"max_hp", b.max_hp}, {"shoot_timer", b.shoot_timer}, {"phase", b.phase},
-         {"ang", b.ang},   {"dx_last", b.dx_last}};
+  json j{{"id", b.id},
+         {"x", b.x},
+         {"y", b.y},
+         {"vx", b.vx},
+         {"hp", b.hp},
+         {"max_hp", b.max_hp},
+         {"shoot_timer", b.shoot_timer},
+         {"phase", b.phase},
+         {"ang", b.ang},
+         {"dx_last", b.dx_last}};
   j["decoy"] = b.decoy ? json{{"x", b.decoy->x}, {"y", b.decoy->y}} : json(nullptr);
   return j;
 }
@@ -40,9 +48,15 @@ json snapshot(const Game& g) {
   json j;
   j["difficulty"] = g.difficulty;
   const Bounds& b = g.bounds;
-  j["bounds"] = {{"W", b.W},           {"H", b.H},         {"is_mobile", b.is_mobile},
-                 {"pillar", b.pillar}, {"field_top", b.field_top}, {"margin", b.margin},
-                 {"min_y", b.min_y},   {"max_y", b.max_y}, {"start_y", b.start_y}};
+  j["bounds"] = {{"W", b.W},
+                 {"H", b.H},
+                 {"is_mobile", b.is_mobile},
+                 {"pillar", b.pillar},
+                 {"field_top", b.field_top},
+                 {"margin", b.margin},
+                 {"min_y", b.min_y},
+                 {"max_y", b.max_y},
+                 {"start_y", b.start_y}};
   j["tick"] = g.tick;
   j["state"] = g.state;
   j["over"] = g.over;
@@ -61,8 +75,14 @@ json snapshot(const Game& g) {
   j["player"] = player_json(g.player);
   j["bullets"] = json::array();
   for (const auto& x : g.bullets)
-    j["bullets"].push_back({{"x", x.x}, {"y", x.y}, {"vx", x.vx}, {"vy", x.vy}, {"color", x.color},
-                            {"dead", x.dead}, {"pierce", x.pierce}, {"hits", x.hits}});
+    j["bullets"].push_back({{"x", x.x},
+                            {"y", x.y},
+                            {"vx", x.vx},
+                            {"vy", x.vy},
+                            {"color", x.color},
+                            {"dead", x.dead},
+                            {"pierce", x.pierce},
+                            {"hits", x.hits}});
   j["enemy_bullets"] = json::array();
   for (const auto& x : g.enemy_bullets)
     j["enemy_bullets"].push_back({{"x", x.x}, {"y", x.y}, {"vx", x.vx}, {"vy", x.vy}, {"dead", x.dead}});
@@ -77,9 +97,17 @@ json snapshot(const Game& g) {
         {{"x", p.x}, {"y", p.y}, {"vx", p.vx}, {"vy", p.vy}, {"life", p.life}, {"color", p.color}});
   j["hazards"] = json::array();
   for (const auto& h : g.hazards)
-    j["hazards"].push_back({{"kind", h.kind}, {"x", h.x},   {"y", h.y},     {"w", h.w},
-                            {"h", h.h},       {"warn", h.warn}, {"life", h.life}, {"dx", h.dx},
-                            {"vy", h.vy},     {"hp", h.hp}, {"style", h.style}});
+    j["hazards"].push_back({{"kind", h.kind},
+                            {"x", h.x},
+                            {"y", h.y},
+                            {"w", h.w},
+                            {"h", h.h},
+                            {"warn", h.warn},
+                            {"life", h.life},
+                            {"dx", h.dx},
+                            {"vy", h.vy},
+                            {"hp", h.hp},
+                            {"style", h.style}});
   j["wind"] = g.wind;
   j["wind_dir"] = g.wind_dir;
   j["wind_warn"] = g.wind_warn;

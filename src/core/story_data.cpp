@@ -19,17 +19,13 @@ int _sector_index(double sector) {
 
 int _sector_index(const nlohmann::json& sector) { return _sector_index(to_number(sector)); }
 
-const SectorEntry& sector_entry(double sector) {
-  return SECTORS[static_cast<std::size_t>(_sector_index(sector) - 1)];
-}
+const SectorEntry& sector_entry(double sector) { return SECTORS[static_cast<std::size_t>(_sector_index(sector) - 1)]; }
 
 const SectorEntry& sector_entry(const nlohmann::json& sector) { return sector_entry(to_number(sector)); }
 
 std::string_view boss_id_for_sector(double sector) { return sector_entry(sector).boss; }
 
-std::string_view boss_id_for_sector(const nlohmann::json& sector) {
-  return boss_id_for_sector(to_number(sector));
-}
+std::string_view boss_id_for_sector(const nlohmann::json& sector) { return boss_id_for_sector(to_number(sector)); }
 
 int sector_lap(double sector) {
   if (!std::isfinite(sector)) return 1;

@@ -12,7 +12,8 @@ void _enter_upgrade(Game& g) {
     if (g.player.upgrade(u.id) < u.max) pool.push_back(u.id);
   std::vector<std::string> options;
   while (options.size() < 3 && !pool.empty()) {
-    const auto i = std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * static_cast<double>(pool.size()))));
+    const auto i =
+        std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * static_cast<double>(pool.size()))));
     options.emplace_back(pool[i]);
     pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
   }
@@ -44,8 +45,10 @@ bool Game::choose_upgrade(const json& index) {
   int& level = player.upgrade_ref(id);
   ++level;
   if (id == "plating") {
-    if (player.lives < diff().max_lives) ++player.lives;
-    else score += 500;
+    if (player.lives < diff().max_lives)
+      ++player.lives;
+    else
+      score += 500;
   } else if (id == "emp_plus") {
     player.emp_count = std::min(5, player.emp_count + 1);
   }

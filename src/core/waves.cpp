@@ -26,9 +26,7 @@ int sector_slot(long long sector) {
   return static_cast<int>(floor_mod(sector - 2, 4) + 2);
 }
 
-BossId boss_id_for(long long sector) {
-  return static_cast<BossId>(sector_slot(sector) - 1);
-}
+BossId boss_id_for(long long sector) { return static_cast<BossId>(sector_slot(sector) - 1); }
 
 SectorInfo sector_info(long long sector) {
   SectorInfo info{sector, sector_slot(sector), THEMES[static_cast<std::size_t>(floor_mod(sector - 1, 4))],
@@ -66,19 +64,30 @@ Enemy _make_enemy(EnemyType type, double x, double y, long long wave, const json
     const json& v = it.value();
     if (k == "mode" && v.is_string()) {
       if (auto m = from_name<MoveMode>(v.get_ref<const std::string&>())) e.mode = *m;
-    }
-    else if (k == "dir") e.dir = to_number(v) < 0 ? -1 : 1;
-    else if (k == "amp") e.amp = to_number(v);
-    else if (k == "phase") e.phase = to_number(v);
-    else if (k == "off") e.off = to_number(v);
-    else if (k == "cool") e.cool = static_cast<int>(_or0(v));
-    else if (k == "add") e.add = v.is_boolean() ? v.get<bool>() : _or0(v) != 0;
-    else if (k == "hp") e.hp = static_cast<long long>(_or0(v));
-    else if (k == "pts") e.pts = static_cast<int>(_or0(v));
-    else if (k == "vx") e.vx = to_number(v);
-    else if (k == "vy") e.vy = to_number(v);
-    else if (k == "diving" && v.is_boolean()) e.diving = v.get<bool>();
-    else if (k == "returning" && v.is_boolean()) e.returning = v.get<bool>();
+    } else if (k == "dir")
+      e.dir = to_number(v) < 0 ? -1 : 1;
+    else if (k == "amp")
+      e.amp = to_number(v);
+    else if (k == "phase")
+      e.phase = to_number(v);
+    else if (k == "off")
+      e.off = to_number(v);
+    else if (k == "cool")
+      e.cool = static_cast<int>(_or0(v));
+    else if (k == "add")
+      e.add = v.is_boolean() ? v.get<bool>() : _or0(v) != 0;
+    else if (k == "hp")
+      e.hp = static_cast<long long>(_or0(v));
+    else if (k == "pts")
+      e.pts = static_cast<int>(_or0(v));
+    else if (k == "vx")
+      e.vx = to_number(v);
+    else if (k == "vy")
+      e.vy = to_number(v);
+    else if (k == "diving" && v.is_boolean())
+      e.diving = v.get<bool>();
+    else if (k == "returning" && v.is_boolean())
+      e.returning = v.get<bool>();
   }
   return e;
 }
@@ -116,9 +125,11 @@ std::vector<Enemy> build_formation(long long wave, const Bounds& bounds) {
     const double start_x = (W - static_cast<double>(cols - 1) * spacing) / 2;
     for (long long r = 0; r < rows; ++r)
       for (long long c = 0; c < cols; ++c)
-        out.push_back(_make_enemy(r == 0 ? EnemyType::commander : r == 1 ? EnemyType::striker : EnemyType::swarmer,
-                                  start_x + static_cast<double>(c) * spacing, top + static_cast<double>(r) * 54,
-                                  wave, {{"phase", static_cast<double>(r * cols + c) * 0.4}}));
+        out.push_back(_make_enemy(r == 0   ? EnemyType::commander
+                                  : r == 1 ? EnemyType::striker
+                                           : EnemyType::swarmer,
+                                  start_x + static_cast<double>(c) * spacing, top + static_cast<double>(r) * 54, wave,
+                                  {{"phase", static_cast<double>(r * cols + c) * 0.4}}));
   } else if (pattern == Pattern::vee) {
     const long long k = std::min(max_cols, 5 + 2 * floor_div(wave, 4));
     const double mid = static_cast<double>(k - 1) / 2;
@@ -153,10 +164,11 @@ std::vector<Enemy> build_formation(long long wave, const Bounds& bounds) {
     for (int r = 0; r <= last; ++r) {
       const int n = widths[static_cast<std::size_t>(r)];
       for (int i = 0; i < n; ++i) {
-        const EnemyType type =
-            (r == 0 || r == last) ? EnemyType::commander : r % 2 == 1 ? EnemyType::striker : EnemyType::swarmer;
-        out.push_back(_make_enemy(type, W / 2 + (i - static_cast<double>(n - 1) / 2) * spacing, top + r * 40.0,
-                                  wave, {{"phase", (r * 7 + i) * 0.45}}));
+        const EnemyType type = (r == 0 || r == last) ? EnemyType::commander
+                               : r % 2 == 1          ? EnemyType::striker
+                                                     : EnemyType::swarmer;
+        out.push_back(_make_enemy(type, W / 2 + (i - static_cast<double>(n - 1) / 2) * spacing, top + r * 40.0, wave,
+                                  {{"phase", (r * 7 + i) * 0.45}}));
       }
     }
   }
@@ -175,9 +187,12 @@ void _apply_sector_mix(std::vector<Enemy>& out, long long wave) {
   for (std::size_t t = 0; t < NEW_ENEMY_TYPES.size(); ++t) {
     const long long w0 = static_cast<long long>(t) + 1;
     const bool bigger = NEW_ENEMY_TYPES[t] == EnemyType::espejo || NEW_ENEMY_TYPES[t] == EnemyType::solar;
-    if (sector < w0) wanted[t] = 0;
-    else if (sector == w0) wanted[t] = k == 1 ? 0 : bigger ? 3 : 2;
-    else wanted[t] = 2 + std::min(3LL, floor_div(wave, 9));
+    if (sector < w0)
+      wanted[t] = 0;
+    else if (sector == w0)
+      wanted[t] = k == 1 ? 0 : bigger ? 3 : 2;
+    else
+      wanted[t] = 2 + std::min(3LL, floor_div(wave, 9));
   }
 
   long long budget = static_cast<long long>(avail.size() / 2);

@@ -24,10 +24,10 @@ inline constexpr int BANNER_MAX = 420;
 struct BannerPlan {
   std::string kind;  // "sector", "wave" or "boss"
   long long sector = 1;
-  int k = 1;                       // wave within the sector, 1 to 3
-  std::string eyebrow;             // the small line above a boss's title
+  int k = 1;            // wave within the sector, 1 to 3
+  std::string eyebrow;  // the small line above a boss's title
   std::string title;
-  std::string name;                // the sector's name
+  std::string name;  // the sector's name
   std::string sub;
   std::vector<std::string> lines;  // typed out one after another
 };

@@ -7,8 +7,7 @@
 
 namespace vextaris::fx {
 
-SpriteSize sprite_draw_size(double native_w, double native_h, double target_w, double px_scale,
-                            double art_px) {
+SpriteSize sprite_draw_size(double native_w, double native_h, double target_w, double px_scale, double art_px) {
   const double a = (art_px == 0 || std::isnan(art_px)) ? 1 : art_px;
   const double aw = native_w / a, ah = native_h / a;
   const double k = std::max(1.0, js_round(target_w * px_scale / aw));

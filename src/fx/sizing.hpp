@@ -14,8 +14,7 @@ struct SpriteSize {
 };
 // The whole factor k (at least 1, rounded with js_round) that draws the art
 // nearest to target_w wide. An art_px of 0 counts as 1.
-SpriteSize sprite_draw_size(double native_w, double native_h, double target_w, double px_scale,
-                            double art_px = 1);
+SpriteSize sprite_draw_size(double native_w, double native_h, double target_w, double px_scale, double art_px = 1);
 // v on the device-pixel grid (js_round).
 double snap(double v, double px_scale);
 // The wide font: at least min_css CSS pixels, rounded up to its 8-pixel grid.

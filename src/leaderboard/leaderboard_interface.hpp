@@ -13,9 +13,9 @@ namespace vextaris::leaderboard {
 // The client's public state at one moment.
 struct Snapshot {
   nlohmann::json entries = nlohmann::json::array();  // the global rows, best first
-  std::string status = "idle";                        // of the last refresh
-  std::string last_error;                             // why the last request failed, or empty
-  std::string submit_status = "idle";                 // of the last submission
+  std::string status = "idle";                       // of the last refresh
+  std::string last_error;                            // why the last request failed, or empty
+  std::string submit_status = "idle";                // of the last submission
 };
 
 class LeaderboardInterface {

@@ -25,8 +25,7 @@ fs::path exe_dir() {
 
 fs::path base_dir_for(const fs::path& exe, const fs::path& unpack_dir) {
   std::error_code ec;
-  if (!unpack_dir.empty() && fs::is_directory(unpack_dir / "vextaris", ec))
-    return unpack_dir / "vextaris";
+  if (!unpack_dir.empty() && fs::is_directory(unpack_dir / "vextaris", ec)) return unpack_dir / "vextaris";
   if (fs::is_directory(exe / "assets", ec)) return exe;
   const fs::path installed = exe.parent_path() / "share" / "vextaris";
   if (fs::is_directory(installed / "assets", ec)) return installed;
@@ -34,8 +33,7 @@ fs::path base_dir_for(const fs::path& exe, const fs::path& unpack_dir) {
 }
 
 fs::path base_dir() {
-  static const fs::path base =
-      base_dir_for(exe_dir(), non_empty(process_env("APPDIR")).value_or(""));
+  static const fs::path base = base_dir_for(exe_dir(), non_empty(process_env("APPDIR")).value_or(""));
   return base;
 }
 

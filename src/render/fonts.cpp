@@ -66,8 +66,7 @@ int Fonts::measure(std::string_view text, std::string_view family, double size) 
 
 int Fonts::ascent(std::string_view family, double size) { return TTF_FontAscent(get_font(family, size)); }
 
-std::shared_ptr<SDL_Surface> Fonts::render(std::string_view text, std::string_view family, double size,
-                                           fx::Rgb color) {
+std::shared_ptr<SDL_Surface> Fonts::render(std::string_view text, std::string_view family, double size, fx::Rgb color) {
   TTF_Font* font = get_font(family, size);
   std::string key(_file_of(family));
   key += '\0';

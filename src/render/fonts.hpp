@@ -46,8 +46,7 @@ class Fonts {
   int measure(std::string_view text, std::string_view family, double size);
   int ascent(std::string_view family, double size);
   // Glyph pixels in color, the rest keyed out. Shared: blit it, never draw into it.
-  std::shared_ptr<SDL_Surface> render(std::string_view text, std::string_view family, double size,
-                                      fx::Rgb color);
+  std::shared_ptr<SDL_Surface> render(std::string_view text, std::string_view family, double size, fx::Rgb color);
 
   std::size_t text_cache_size() const { return texts_.size(); }
 

@@ -86,8 +86,7 @@ void Renderer::rect(double x, double y, double w, double h, std::string_view col
   // Both edges snap, so neighbouring rectangles meet without gaps.
   const double width = std::max(1 / V.px_scale, sn(x + w) - x0);
   const double height = std::max(1 / V.px_scale, sn(y + h) - y0);
-  SDL_Rect r{px((x0 + _ox) * V.px_scale), px((y0 + _oy) * V.px_scale), px(width * V.px_scale),
-             px(height * V.px_scale)};
+  SDL_Rect r{px((x0 + _ox) * V.px_scale), px((y0 + _oy) * V.px_scale), px(width * V.px_scale), px(height * V.px_scale)};
   SDL_FillRect(surface, &r, _pixel(color));
 }
 
@@ -96,8 +95,7 @@ double Renderer::font(double base) const { return fx::hud_font_px(base, V.px_sca
 double Renderer::vt_font(double base) const { return fx::vt_font_px(base, V.px_scale, V.css_scale); }
 
 double Renderer::draw_text(std::string_view s, std::string_view family, double size, double x, double y,
-                           std::string_view color, std::string_view shadow, double d, Align align,
-                           Baseline baseline) {
+                           std::string_view color, std::string_view shadow, double d, Align align, Baseline baseline) {
   const double width = fonts->measure(s, family, size);
   if (!surface || s.empty()) return width;
   double left = align == Align::center ? x - width / 2 : align == Align::right ? x - width : x;
@@ -164,8 +162,8 @@ std::optional<fx::SpriteSize> Renderer::sprite(std::string_view key, double x, d
   return sz;
 }
 
-std::optional<fx::SpriteSize> Renderer::sprite_or(std::string_view key, std::string_view fallback, double x,
-                                                  double y, double target_w, std::string_view mode) {
+std::optional<fx::SpriteSize> Renderer::sprite_or(std::string_view key, std::string_view fallback, double x, double y,
+                                                  double target_w, std::string_view mode) {
   if (sprites->native_size(key)) return sprite(key, x, y, target_w, mode);
   return sprite(fallback, x, y, target_w, mode);
 }
@@ -198,8 +196,10 @@ void Renderer::fill_dither(double x, double y, double w, double h, std::string_v
   if (it == _pats.end()) it = _pats.emplace(key, make_pattern(color, dense)).first;
   if (!it->second) return;
   // Anchored to the screen, not to the rectangle, and moving with the shake.
-  const int x0 = static_cast<int>(fx::js_round(x * V.px_scale)), x1 = static_cast<int>(fx::js_round((x + w) * V.px_scale));
-  const int y0 = static_cast<int>(fx::js_round(y * V.px_scale)), y1 = static_cast<int>(fx::js_round((y + h) * V.px_scale));
+  const int x0 = static_cast<int>(fx::js_round(x * V.px_scale)),
+            x1 = static_cast<int>(fx::js_round((x + w) * V.px_scale));
+  const int y0 = static_cast<int>(fx::js_round(y * V.px_scale)),
+            y1 = static_cast<int>(fx::js_round((y + h) * V.px_scale));
   const int ox = px(_ox * V.px_scale), oy = px(_oy * V.px_scale);
   SDL_Rect previous;
   SDL_GetClipRect(surface, &previous);

@@ -82,8 +82,7 @@ enum class Baseline { top, alphabetic };
 class Renderer {
  public:
   // Without sprites or fonts of its own the renderer loads the game's assets.
-  explicit Renderer(SDL_Surface* surface, Sprites* sprites = nullptr, Fonts* fonts = nullptr,
-                    bool backdrop = true);
+  explicit Renderer(SDL_Surface* surface, Sprites* sprites = nullptr, Fonts* fonts = nullptr, bool backdrop = true);
 
   SDL_Surface* surface;
   Sprites* sprites;
@@ -117,15 +116,14 @@ class Renderer {
   void rect(double x, double y, double w, double h, std::string_view color);
   double font(double base) const;
   double vt_font(double base) const;
-  double text(std::string_view s, double x, double y, double base, std::string_view color,
-              Align align = Align::left, std::string_view shadow = {}, Baseline baseline = Baseline::top);
-  double label(std::string_view s, double x, double y, double base, std::string_view color,
-               Align align = Align::left, Baseline baseline = Baseline::top);
+  double text(std::string_view s, double x, double y, double base, std::string_view color, Align align = Align::left,
+              std::string_view shadow = {}, Baseline baseline = Baseline::top);
+  double label(std::string_view s, double x, double y, double base, std::string_view color, Align align = Align::left,
+               Baseline baseline = Baseline::top);
   double measure(std::string_view s, double base);
   double measure_label(std::string_view s, double base);
   void stepped_shape(double x1, double y1, double x2, double y2, double cut, std::string_view color);
-  void frame(double x1, double y1, double x2, double y2, double cut, std::string_view border,
-             std::string_view fill);
+  void frame(double x1, double y1, double x2, double y2, double cut, std::string_view border, std::string_view fill);
   std::optional<fx::SpriteSize> sprite(std::string_view key, double x, double y, double target_w,
                                        std::string_view mode = {});
   std::optional<fx::SpriteSize> sprite_or(std::string_view key, std::string_view fallback, double x, double y,
@@ -152,8 +150,8 @@ class Renderer {
   // Colour text to its components, converted once.
   const fx::Rgb& _rgb(std::string_view color);
   Uint32 _pixel(std::string_view color);
-  double draw_text(std::string_view s, std::string_view family, double size, double x, double y,
-                   std::string_view color, std::string_view shadow, double d, Align align, Baseline baseline);
+  double draw_text(std::string_view s, std::string_view family, double size, double x, double y, std::string_view color,
+                   std::string_view shadow, double d, Align align, Baseline baseline);
   platform::SurfacePtr make_pattern(std::string_view color, bool dense) const;
 
   std::unique_ptr<Sprites> own_sprites_;

@@ -40,8 +40,7 @@ SurfacePtr _copy(SDL_Surface* src) {
   if (!out) return out;
   for (int y = 0; y < src->h; ++y)
     std::memcpy(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch,
-                static_cast<const std::uint8_t*>(src->pixels) + y * src->pitch,
-                static_cast<std::size_t>(src->w) * 4);
+                static_cast<const std::uint8_t*>(src->pixels) + y * src->pitch, static_cast<std::size_t>(src->w) * 4);
   return out;
 }
 
@@ -94,8 +93,8 @@ SDL_Surface* Sprites::derived(std::string_view name, std::string_view mode) {
     const std::uint32_t keyc = SDL_MapRGB(out->format, COLORKEY.r, COLORKEY.g, COLORKEY.b);
     const fx::Rgb flat = fx::hex_to_rgb(mode);
     const bool is_flat = !mode.empty() && mode.front() == '#';
-    const std::uint32_t flat_px = SDL_MapRGB(out->format, static_cast<Uint8>(flat.r), static_cast<Uint8>(flat.g),
-                                             static_cast<Uint8>(flat.b));
+    const std::uint32_t flat_px =
+        SDL_MapRGB(out->format, static_cast<Uint8>(flat.r), static_cast<Uint8>(flat.g), static_cast<Uint8>(flat.b));
     for (int y = 0; y < out->h; ++y)
       for (int x = 0; x < out->w; ++x) {
         std::uint32_t& p = _px(out.get(), x, y);
@@ -130,8 +129,8 @@ SDL_Surface* Sprites::scaled(std::string_view name, double k, std::string_view m
   if (!out) return nullptr;
   // Nearest neighbour by whole factors: each art pixel becomes an f x f block.
   for (int y = 0; y < out->h; ++y) {
-    const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src->pixels) +
-                                                                      (y / f) * src->pitch);
+    const std::uint32_t* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src->pixels) + (y / f) * src->pitch);
     for (int x = 0; x < out->w; ++x) _px(out.get(), x, y) = row[x / f];
   }
   SDL_Surface* result = out.get();

@@ -35,8 +35,7 @@ namespace {
 
 std::string random_part() {
   thread_local std::mt19937_64 gen = [] {
-    std::uint64_t seed = static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     try {
       std::random_device rd;
       seed ^= (static_cast<std::uint64_t>(rd()) << 32) ^ rd();

@@ -9,15 +9,13 @@
 namespace vextaris::storage {
 
 json to_json(const Player& p) {
-  return {{"initials", p.initials},         {"difficulty", p.difficulty},
-          {"ship", p.ship},                 {"max_sector", p.max_sector},
-          {"max_boss_sector", p.max_boss_sector}, {"intro_seen", p.intro_seen}};
+  return {{"initials", p.initials},     {"difficulty", p.difficulty},           {"ship", p.ship},
+          {"max_sector", p.max_sector}, {"max_boss_sector", p.max_boss_sector}, {"intro_seen", p.intro_seen}};
 }
 
 bool operator==(const Player& a, const Player& b) {
-  return a.initials == b.initials && a.difficulty == b.difficulty && a.ship == b.ship &&
-         a.max_sector == b.max_sector && a.max_boss_sector == b.max_boss_sector &&
-         a.intro_seen == b.intro_seen;
+  return a.initials == b.initials && a.difficulty == b.difficulty && a.ship == b.ship && a.max_sector == b.max_sector &&
+         a.max_boss_sector == b.max_boss_sector && a.intro_seen == b.intro_seen;
 }
 
 namespace {
@@ -61,8 +59,7 @@ bool save_player(const PlayerUpdate& u, const Dir& directory) {
     if (!u.difficulty.is_null()) p.difficulty = sanitize_difficulty(u.difficulty);
     if (!u.ship.is_null()) p.ship = sanitize_ship(u.ship);
     if (!u.max_sector.is_null()) p.max_sector = std::max(p.max_sector, _progress_int(u.max_sector));
-    if (!u.max_boss_sector.is_null())
-      p.max_boss_sector = std::max(p.max_boss_sector, _progress_int(u.max_boss_sector));
+    if (!u.max_boss_sector.is_null()) p.max_boss_sector = std::max(p.max_boss_sector, _progress_int(u.max_boss_sector));
     if (!u.intro_seen.is_null()) p.intro_seen = truthy(u.intro_seen);
     return write_json_atomic(path(PLAYER_FILE, directory), to_json(p));
   } catch (...) {

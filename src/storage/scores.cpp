@@ -33,9 +33,8 @@ void sort_table(std::vector<ScoreEntry>& table) {
 }  // namespace
 
 json to_json(const ScoreEntry& e) {
-  return {{"name", e.name},         {"score", core::whole_json(e.score)},
-          {"difficulty", e.difficulty}, {"wave", e.wave},
-          {"duration_s", core::whole_json(e.duration_s)}, {"created_at", e.created_at}};
+  return {{"name", e.name}, {"score", core::whole_json(e.score)},           {"difficulty", e.difficulty},
+          {"wave", e.wave}, {"duration_s", core::whole_json(e.duration_s)}, {"created_at", e.created_at}};
 }
 
 bool operator==(const ScoreEntry& a, const ScoreEntry& b) {
@@ -106,8 +105,8 @@ std::optional<int> add_score(const json& name, const json& run, const Dir& direc
     if (unreadable) return std::nullopt;
     // Appended after every entry and sorted stably, it ranks below all the
     // entries with its score.
-    const auto rank = std::count_if(table.begin(), table.end(),
-                                    [&](const ScoreEntry& e) { return e.score >= entry->score; });
+    const auto rank =
+        std::count_if(table.begin(), table.end(), [&](const ScoreEntry& e) { return e.score >= entry->score; });
     if (rank >= MAX_LOCAL_SCORES) return std::nullopt;
     table.insert(table.begin() + rank, std::move(*entry));
     if (table.size() > MAX_LOCAL_SCORES) table.resize(MAX_LOCAL_SCORES);

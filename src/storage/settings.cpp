@@ -13,7 +13,6 @@ std::string sanitize_difficulty(const json& raw) { return std::string(core::sani
 
 std::string sanitize_ship(const json& raw) { return std::string(core::ship_by_id(raw).id); }
 
-
 double _int_field(const json& run, std::initializer_list<std::string_view> names, double fallback) {
   const json* f = run_field(run, names);
   if (f == MISSING) return fallback;

@@ -43,12 +43,11 @@ TEST(ParseArgs, FlagsAndUsageErrors) {
 
 TEST(ParseArgs, HelpListsEveryFlagWithItsText) {
   const std::string help = parse_args({"--help"}).out;
-  for (const char* line :
-       {"Vextaris KORVANE (SDL2)", "--version        print the version and exit",
-        "--selftest       headless smoke test (SDL dummy drivers), prints OK",
-        "--windowed       start in a window (default)", "--fullscreen     start fullscreen",
-        "--no-audio       disable sound and music",
-        "--integer-scale  only integer window scaling (letterbox the rest)"})
+  for (const char* line : {"Vextaris KORVANE (SDL2)", "--version        print the version and exit",
+                           "--selftest       headless smoke test (SDL dummy drivers), prints OK",
+                           "--windowed       start in a window (default)", "--fullscreen     start fullscreen",
+                           "--no-audio       disable sound and music",
+                           "--integer-scale  only integer window scaling (letterbox the rest)"})
     EXPECT_NE(help.find(line), std::string::npos) << line;
 }
 
@@ -130,20 +129,22 @@ TEST(Program, VersionUsageAndHelpStatuses) {
 TEST(Program, FailedStartWritesTheCrashLogAndMessage) {
   TempDir tmp;
   const auto data = tmp.path() / "nested" / "data";
-  const std::map<std::string, std::optional<std::string>> env{
-      {"SDL_VIDEODRIVER", "nosuchdriver"}, {"VEXTARIS_DATA_DIR", data.string()}};
+  const std::map<std::string, std::optional<std::string>> env{{"SDL_VIDEODRIVER", "nosuchdriver"},
+                                                              {"VEXTARIS_DATA_DIR", data.string()}};
   const auto r = run_process(VEXTARIS_EXE, {"--no-audio"}, env);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Vextaris KORVANE se cerro por un error inesperado.\nDetalles: " +
-                       (data / "crash.log").string() + "\n");
+  EXPECT_EQ(r.err,
+            "Vextaris KORVANE se cerro por un error inesperado.\nDetalles: " + (data / "crash.log").string() + "\n");
   ASSERT_TRUE(std::filesystem::exists(data / "crash.log"));
 }
 
 TEST(Program, SelftestRunsHeadlessInAFreshDataFolder) {
   TempDir tmp;
   const auto r = run_process(VEXTARIS_EXE, {"--selftest"},
-                             {{"VEXTARIS_DATA_DIR", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt},
-                              {"SDL_AUDIODRIVER", std::nullopt}, {"DISPLAY", std::nullopt},
+                             {{"VEXTARIS_DATA_DIR", std::nullopt},
+                              {"SDL_VIDEODRIVER", std::nullopt},
+                              {"SDL_AUDIODRIVER", std::nullopt},
+                              {"DISPLAY", std::nullopt},
                               {"TMPDIR", tmp.path().string()}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "OK\n");

@@ -58,8 +58,8 @@ TEST(CrashLog, GuardAppendsAnEntryWithTypeMessageAndCalls) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(run_guarded(deep_failure_in_startup, false), 1);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "Vextaris KORVANE se cerro por un error inesperado.\nDetalles: " +
-                     (g.data / "crash.log").string() + "\n");
+  EXPECT_EQ(err,
+            "Vextaris KORVANE se cerro por un error inesperado.\nDetalles: " + (g.data / "crash.log").string() + "\n");
 
   EXPECT_EQ(run_guarded([]() -> int { throw 42; }, false), 1);
   const std::string log = g.log();
@@ -115,7 +115,9 @@ TEST(CrashLog, FatalSignalsWriteTheSameEntry) {
     EXPECT_EQ(WEXITSTATUS(st), 1);
     const std::string log = g.log();
     EXPECT_EQ(entries(log), 1) << log;
-    EXPECT_NE(log.find(sig == SIGSEGV ? "SIGSEGV: " : sig == SIGABRT ? "SIGABRT: " : "SIGFPE: "),
+    EXPECT_NE(log.find(sig == SIGSEGV   ? "SIGSEGV: "
+                       : sig == SIGABRT ? "SIGABRT: "
+                                        : "SIGFPE: "),
               std::string::npos)
         << log;
   }

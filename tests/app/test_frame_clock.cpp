@@ -8,7 +8,9 @@ namespace {
 struct Clock {
   double last_ts = 0, acc = 0;
   int ticks = 0;
-  int advance(double ts) { return advance_clock(last_ts, acc, ts, [this] { ++ticks; }); }
+  int advance(double ts) {
+    return advance_clock(last_ts, acc, ts, [this] { ++ticks; });
+  }
 };
 }  // namespace
 
@@ -28,8 +30,8 @@ TEST(FrameClock, StallsCostAtMostFiveTicks) {
     int ticks;
     double acc_after;
   } cases[] = {
-      {1000, 5, 0},           // capped at 100 ms; the sixth tick's remainder is dropped
-      {5 * STEP_MS, 5, 0},    // exactly five ticks' worth
+      {1000, 5, 0},         // capped at 100 ms; the sixth tick's remainder is dropped
+      {5 * STEP_MS, 5, 0},  // exactly five ticks' worth
       {4 * STEP_MS + 1, 4, 1},
       {99, 5, 0},
   };

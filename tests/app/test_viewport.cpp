@@ -17,8 +17,8 @@ TEST(Viewport, FitsWindowsInEachMode) {
       {1920, 1080, "integer", {480, 200, 960, 680}},
       {2560, 1440, "auto", {320, 40, 1920, 1360}},
       {800, 600, "auto", {0, 17, 800, 566}},
-      {800, 600, "integer", {0, 17, 800, 566}},  // below 1 every mode shrinks
-      {959, 679, "auto", {0, 0, 958, 679}},      // the spare column is not split
+      {800, 600, "integer", {0, 17, 800, 566}},        // below 1 every mode shrinks
+      {959, 679, "auto", {0, 0, 958, 679}},            // the spare column is not split
       {1920, 1080, "stretchy", {198, 0, 1524, 1080}},  // unknown mode: pure best fit
       {0, -5, "auto", {0, 0, 1, 1}},
   };

@@ -70,7 +70,7 @@ TEST_F(WindowTest, PresentLetterboxesAndScalesByNearestNeighbour) {
   w.present(logical.get(), vp);
   EXPECT_EQ(vp.dest, (Rect{198, 0, 1524, 1080}));
 
-  EXPECT_EQ(screen_at(w, 0, 0), BG);      // left bar
+  EXPECT_EQ(screen_at(w, 0, 0), BG);  // left bar
   EXPECT_EQ(screen_at(w, 197, 540), BG);
   EXPECT_EQ(screen_at(w, 1722, 540), BG);  // right bar
   EXPECT_EQ(screen_at(w, 198, 0), 0xFFFFFFFFu);
@@ -151,9 +151,8 @@ TEST(Pixels, CursorArtAtScaleTwo) {
     int col, row;
     Uint32 want;
   } cases[] = {
-      {0, 0, BG}, {1, 0, 0}, {1, 1, BG},     {1, 2, GOLD}, {2, 2, BG},   {7, 8, GOLD},
-      {8, 8, BG}, {9, 9, BG}, {10, 9, 0},    {2, 11, 0},   {5, 15, BG},  {4, 15, 0},
-      {5, 13, GOLD}, {10, 15, 0},
+      {0, 0, BG}, {1, 0, 0},  {1, 1, BG}, {1, 2, GOLD}, {2, 2, BG}, {7, 8, GOLD},  {8, 8, BG},
+      {9, 9, BG}, {10, 9, 0}, {2, 11, 0}, {5, 15, BG},  {4, 15, 0}, {5, 13, GOLD}, {10, 15, 0},
   };
   for (const auto& k : cases)
     for (int dy = 0; dy < 2; ++dy)
@@ -170,8 +169,8 @@ TEST(Pixels, CursorArtAtScaleTwo) {
 
 // The whole arrow, every pixel with its alpha, as it was first drawn.
 TEST(Pixels, CursorIsTheSameArrowAtEveryScale) {
-  for (const auto& [scale, print] : {std::pair{1, 0xd13589d5f44841a1}, {2, 0x5fcc64c841055cf5},
-                                    {3, 0x69fad61c8b96111d}, {4, 0xc9aafd8384d1a225}}) {
+  for (const auto& [scale, print] :
+       {std::pair{1, 0xd13589d5f44841a1}, {2, 0x5fcc64c841055cf5}, {3, 0x69fad61c8b96111d}, {4, 0xc9aafd8384d1a225}}) {
     auto c = make_cursor(scale);
     ASSERT_TRUE(c) << scale;
     ASSERT_EQ(c->w, 11 * scale);
@@ -256,7 +255,8 @@ TEST_P(PresentPathTest, SamePicturesAndBarsAtCommonSizes) {
   Window w;
   EXPECT_EQ(present_path_name(w.path()), GetParam());
   const platform::SurfacePtr logical = pattern_picture();
-  for (const auto& [ww, wh] : {std::pair{960, 680}, std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{1920, 1360}}) {
+  for (const auto& [ww, wh] :
+       {std::pair{960, 680}, std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{1920, 1360}}) {
     SCOPED_TRACE(std::to_string(ww) + " x " + std::to_string(wh));
     SDL_SetWindowSize(w.sdl_window(), ww, wh);
     SDL_PumpEvents();

@@ -103,7 +103,9 @@ TEST(Autopilot, ChasesPickupsThenTheBossLeadThenTheLowestEnemy) {
   {  // The lowest pickup within 320 pixels above the ship, the first on equal y.
     Game g = empty_game();
     g.player.x = 400;
-    g.powerups = {{402, 300, PickupType::core, false}, {403, 500, PickupType::emp, false}, {398, 500, PickupType::life, false},
+    g.powerups = {{402, 300, PickupType::core, false},
+                  {403, 500, PickupType::emp, false},
+                  {398, 500, PickupType::life, false},
                   {300, 270, PickupType::shield, false}};
     g.enemies.push_back(enemy_at(700, 400));
     EXPECT_DOUBLE_EQ(autopilot_input(g).dx, 3);
@@ -142,14 +144,34 @@ TEST(Autopilot, DodgesEachKindOfThreat) {
     void (*place)(Game&);
     double want;
   } cases[] = {
-      {"bullet right", [](Game& g) { g.enemy_bullets.push_back({485, 588, 0, 5, false}); }, -6.5},
-      {"bullet left", [](Game& g) { g.enemy_bullets.push_back({475, 588, 0, 5, false}); }, 6.5},
+      {"bullet right",
+       [](Game& g) {
+         g.enemy_bullets.push_back({485, 588, 0, 5, false});
+       },
+       -6.5},
+      {"bullet left",
+       [](Game& g) {
+         g.enemy_bullets.push_back({475, 588, 0, 5, false});
+       },
+       6.5},
       // Dead above, both escapes cost the same: the earlier candidate stays.
-      {"bullet above", [](Game& g) { g.enemy_bullets.push_back({480, 588, 0, 5, false}); }, -6.5},
+      {"bullet above",
+       [](Game& g) {
+         g.enemy_bullets.push_back({480, 588, 0, 5, false});
+       },
+       -6.5},
       // Near calls where the later steps' lighter weight and the price of
       // moving decide.
-      {"closing from the left", [](Game& g) { g.enemy_bullets.push_back({475, 574, 2, 4, false}); }, 6.5},
-      {"passing low", [](Game& g) { g.enemy_bullets.push_back({445, 610, 2, 0, false}); }, 0},
+      {"closing from the left",
+       [](Game& g) {
+         g.enemy_bullets.push_back({475, 574, 2, 4, false});
+       },
+       6.5},
+      {"passing low",
+       [](Game& g) {
+         g.enemy_bullets.push_back({445, 610, 2, 0, false});
+       },
+       0},
       {"diving enemy",
        [](Game& g) {
          Enemy e = enemy_at(485, 578);
@@ -339,8 +361,8 @@ TEST(AutopilotSoak, LongRunsKeepEveryInvariant) {
     EXPECT_GT(boss_waves, 0);
     EXPECT_GT(upgrades_taken, 0);
     EXPECT_GT(emps, 0);
-    std::printf("[ soak     ] %s: %d games, %d boss waves, %d upgrades, %d EMPs\n", std::string(diff).c_str(),
-                games, boss_waves, upgrades_taken, emps);
+    std::printf("[ soak     ] %s: %d games, %d boss waves, %d upgrades, %d EMPs\n", std::string(diff).c_str(), games,
+                boss_waves, upgrades_taken, emps);
   }
 }
 
@@ -400,8 +422,8 @@ TEST(AutopilotTrace, MatchesTheRecordedTrace) {
   ASSERT_TRUE(f) << "recorded trace missing";
   std::vector<std::string> want;
   for (std::string l; std::getline(f, l);) want.push_back(l);
-  const auto got = trace_lines(desktop_options({{"difficulty", "NORMAL"}, {"ship", "quetzal"}, {"start_wave", 1}}),
-                               "7", 240);
+  const auto got =
+      trace_lines(desktop_options({{"difficulty", "NORMAL"}, {"ship", "quetzal"}, {"start_wave", 1}}), "7", 240);
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "first difference on line " << i;
 }

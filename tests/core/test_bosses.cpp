@@ -58,7 +58,8 @@ TEST(BossState, PhaseThresholdsAndEvents) {
   _check_boss_state(g);  // no change, no second event
   g.boss->hp = 24;
   _check_boss_state(g);
-  ASSERT_EQ(log.of("bossPhase"), (std::vector<json>{{{"phase", 2}, {"id", "tlaloc"}}, {{"phase", 3}, {"id", "tlaloc"}}}));
+  ASSERT_EQ(log.of("bossPhase"),
+            (std::vector<json>{{{"phase", 2}, {"id", "tlaloc"}}, {{"phase", 3}, {"id", "tlaloc"}}}));
   EXPECT_EQ(g.boss->phase, 3);
   EXPECT_EQ(s.used, 0u);
 
@@ -79,8 +80,8 @@ TEST(BossMovement, BouncesPastTheMarginsAndTurnsOnTheNextStep) {
     bool mobile;
     double vx, margin, W;
   } cases[] = {
-      {"tlaloc", false, 2.6, 170, 960},         {"mictlantecuhtli", false, 1.8, 170, 960},
-      {"tezcatlipoca", false, 2.6, 170, 960},   {"huitzilopochtli", false, 2.2, 170, 960},
+      {"tlaloc", false, 2.6, 170, 960},       {"mictlantecuhtli", false, 1.8, 170, 960},
+      {"tezcatlipoca", false, 2.6, 170, 960}, {"huitzilopochtli", false, 2.2, 170, 960},
       {"tlaloc", true, 2.6, 110, 540},
   };
   for (const auto& c : cases) {
@@ -273,7 +274,9 @@ std::vector<Volley> volleys(int set, int ph, int cols) {
   const std::vector<Volley> table[4][3] = {
       {{rain_fan, {Kind::curtain, 120, 0, cols, 3.6}},
        {rain_fan, rain_aim, {Kind::curtain, 100, 0, cols, 3.6}},
-       {{Kind::fan, 40, 0, 5, 5.2, 18, 1.35}, rain_aim, {Kind::ring, 90, 0, 12, 3.2, 0.01},
+       {{Kind::fan, 40, 0, 5, 5.2, 18, 1.35},
+        rain_aim,
+        {Kind::ring, 90, 0, 12, 3.2, 0.01},
         {Kind::curtain, 90, 0, cols, 3.6}}},
       {{{Kind::aimed, 80, 0, 3, 3.8, 0.2}, {Kind::fan, 90, 0, 3, 3.6, 26, 0.9}},
        {{Kind::aimed, 70, 0, 5, 3.8, 0.2}, {Kind::fan, 90, 0, 5, 3.6, 26, 0.9}},
@@ -373,14 +376,16 @@ TEST(BossAttacks, EachSetFiresItsVolleysOnTimeInEveryPhase) {
   for (const auto& c : cases)
     for (int ph = 1; ph <= 3; ++ph) run_schedule(c.id, ph, json::object(), [&](long long) { return c.set; });
   // Other difficulties scale the speeds and the rain's columns.
-  for (const char* d : {"CASUAL", "HARDCORE"}) run_schedule("tlaloc", 3, {{"difficulty", d}}, [](long long) { return 0; });
+  for (const char* d : {"CASUAL", "HARDCORE"})
+    run_schedule("tlaloc", 3, {{"difficulty", d}}, [](long long) { return 0; });
 }
 
 TEST(BossAttacks, SerpentCyclesTheFourSetsAPhaseApart) {
   // Phase 1: rain for t 1..359, death from 360, mirror from 720, sun from 1080,
   // rain again from 1440; each later phase starts one set further along.
   for (int ph = 1; ph <= 3; ++ph)
-    run_schedule("quetzalcoatl", ph, json::object(), [ph](long long t) { return static_cast<int>((t / 360 + ph - 1) % 4); });
+    run_schedule("quetzalcoatl", ph, json::object(),
+                 [ph](long long t) { return static_cast<int>((t / 360 + ph - 1) % 4); });
 
   // Its death set never summons, and its mirror set has no decoy to swap.
   Script s;
@@ -573,7 +578,10 @@ TEST(BossBeams, LightningAndFlaresAtThePlayersLane) {
     const bool flare = c.id == "huitzilopochtli";
     std::vector<json> want;
     for (double x : c.xs)
-      want.push_back({{"kind", "beam"}, {"x", x}, {"w", flare ? 56 : 34}, {"ticks", flare ? 60 : 45},
+      want.push_back({{"kind", "beam"},
+                      {"x", x},
+                      {"w", flare ? 56 : 34},
+                      {"ticks", flare ? 60 : 45},
                       {"style", flare ? "flare" : "lightning"}});
     EXPECT_EQ(log.of("hazardWarn"), want);
     ASSERT_EQ(g.hazards.size(), c.xs.size());

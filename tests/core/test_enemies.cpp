@@ -28,8 +28,10 @@ TEST(Enemies, FormationShotsThinOutWithTheFormation) {
     std::size_t left;
     double d3;
     bool fires;
-  } cases[] = {{12, full * 0.999, true}, {12, full * 1.001, false},
-               {3, full * 0.5 * 0.999, true}, {3, full * 0.5 * 1.001, false},
+  } cases[] = {{12, full * 0.999, true},
+               {12, full * 1.001, false},
+               {3, full * 0.5 * 0.999, true},
+               {3, full * 0.5 * 1.001, false},
                {1, full * 0.5 * 0.999, true}};
   for (const auto& c : cases) {
     Script s;

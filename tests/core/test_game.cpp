@@ -28,7 +28,8 @@ TEST(Game, CreationDefaultsAndLenientOptions) {
     json start_wave;
     long long want;
   } waves[] = {{"5", 5}, {2.7, 2}, {"abc", 1}, {0, 1}, {-4, 1}, {nullptr, 1}, {"Infinity", 1}, {json::array(), 1}};
-  for (const auto& c : waves) EXPECT_EQ(Game(desktop_options({{"start_wave", c.start_wave}})).wave, c.want) << c.start_wave;
+  for (const auto& c : waves)
+    EXPECT_EQ(Game(desktop_options({{"start_wave", c.start_wave}})).wave, c.want) << c.start_wave;
 
   Game odd(desktop_options({{"difficulty", "EASY"}, {"ship", "jaguar"}, {"W", "wide"}, {"H", nullptr}}));
   EXPECT_EQ(odd.difficulty, "NORMAL");
@@ -50,8 +51,10 @@ TEST(Game, CreationEventsAndTheBossStart) {
   EventLog log;
   Game g(desktop_options({{"start_wave", 3}}), create_rng(1), log.callback());
   ASSERT_EQ(log.types(), (std::vector<std::string>{"sectorStart", "bossSpawn"}));
-  EXPECT_EQ(log.events[0].second, (json{{"sector", 1}, {"slot", 1}, {"theme", "JADE"}, {"boss_id", "tlaloc"},
-                                        {"new_enemy", "jaguar"}, {"wave", 3}}));
+  EXPECT_EQ(
+      log.events[0].second,
+      (json{
+          {"sector", 1}, {"slot", 1}, {"theme", "JADE"}, {"boss_id", "tlaloc"}, {"new_enemy", "jaguar"}, {"wave", 3}}));
   EXPECT_EQ(log.events[1].second, (json{{"wave", 3}, {"id", "tlaloc"}}));
   ASSERT_TRUE(g.boss);
   EXPECT_EQ(g.boss->hp, 75);

@@ -94,9 +94,9 @@ TEST(HazardDebris, SpawnRecordAndGapsByDifficultyAndSector) {
     double d3;
     int want_cool;
   } cases[] = {
-      {4, "NORMAL", 0.0, 150},      {4, "NORMAL", 0.9999, 269},    {4, "HARDCORE", 0.0, 111},
-      {4, "HARDCORE", 0.9999, 199}, {4, "CASUAL", 0.0, 214},       {4, "CASUAL", 0.9999, 384},
-      {13, "NORMAL", 0.0, 250},     {13, "NORMAL", 0.9999, 448},   {16, "HARDCORE", 0.0, 185},
+      {4, "NORMAL", 0.0, 150},      {4, "NORMAL", 0.9999, 269},  {4, "HARDCORE", 0.0, 111},
+      {4, "HARDCORE", 0.9999, 199}, {4, "CASUAL", 0.0, 214},     {4, "CASUAL", 0.9999, 384},
+      {13, "NORMAL", 0.0, 250},     {13, "NORMAL", 0.9999, 448}, {16, "HARDCORE", 0.0, 185},
   };
   for (const Case& c : cases) {
     Script s;
@@ -266,7 +266,7 @@ TEST(HazardDebris, LeavesTheFieldByTheKeepRules) {
   struct Case {
     double x, y;
     bool kept;
-  } cases[] = {{300, 699, true}, {300, 700, false}, {-29, 300, true},
+  } cases[] = {{300, 699, true},  {300, 700, false}, {-29, 300, true},
                {-30, 300, false}, {989, 300, true},  {990, 300, false}};
   for (const Case& c : cases) {
     g.hazards = {debris_at(c.x, c.y)};
@@ -371,9 +371,8 @@ TEST(HazardBeam, AmbientFlareAndItsTwin) {
     double player_x, d1;
     std::vector<double> xs;
   } cases[] = {
-      {13, 480, 0.5, {480}},     {13, 100, 0.5, {100, 860}}, {13, 84, 0.0, {78, 882}},
-      {13, 410, 0.5, {410}},     {13, 409, 0.5, {409, 551}}, {10, 100, 0.5, {100}},
-      {16, 600, 0.75, {660, 300}},
+      {13, 480, 0.5, {480}},      {13, 100, 0.5, {100, 860}}, {13, 84, 0.0, {78, 882}},    {13, 410, 0.5, {410}},
+      {13, 409, 0.5, {409, 551}}, {10, 100, 0.5, {100}},      {16, 600, 0.75, {660, 300}},
   };
   for (const Case& c : cases) {
     Script s;
@@ -404,8 +403,8 @@ TEST(HazardWind, CycleAndDirectionBySector) {
     int first_dir;
     double drift;
   } cases[] = {
-      {7, "NORMAL", 1, 1.5},  {7, "CASUAL", 1, 1.05}, {7, "HARDCORE", 1, 2.025}, {13, "NORMAL", 1, 0.9},
-      {16, "NORMAL", -1, 0.9}, {19, "NORMAL", 1, 0.9},
+      {7, "NORMAL", 1, 1.5},  {7, "CASUAL", 1, 1.05},  {7, "HARDCORE", 1, 2.025},
+      {13, "NORMAL", 1, 0.9}, {16, "NORMAL", -1, 0.9}, {19, "NORMAL", 1, 0.9},
   };
   for (const Case& c : cases) {
     EventLog log;

@@ -60,9 +60,9 @@ TEST(Colors, ParseOnceAndWriteBackInLowerCase) {
     std::uint32_t rgb;
     const char* back;
   } cases[] = {
-      {"#ffd600", 0xffd600, "#ffd600"}, {"#FF2A6D", 0xff2a6d, "#ff2a6d"}, {"00e5ff", 0x00e5ff, "#00e5ff"},
-      {"#zz0102", 0x000102, "#000102"},  // an unreadable pair is 0
-      {"#12", 0x120000, "#120000"},      // missing digits count as unreadable
+      {"#ffd600", 0xffd600, "#ffd600"}, {"#FF2A6D", 0xff2a6d, "#ff2a6d"},
+      {"00e5ff", 0x00e5ff, "#00e5ff"},  {"#zz0102", 0x000102, "#000102"},  // an unreadable pair is 0
+      {"#12", 0x120000, "#120000"},                                        // missing digits count as unreadable
   };
   for (const Case& c : cases) {
     const Color col = parse_color(c.text);

@@ -18,18 +18,49 @@ TEST(Numbers, LenientConversionOfOutsideValues) {
     json v;
     double want;
   } cases[] = {
-      {" 12 ", 12}, {"1.", 1}, {".5", 0.5}, {".", NAN}, {"0x1A", 26}, {"0X1a", 26}, {"-0x1A", NAN},
-      {"0b101", 5}, {"0b102", NAN}, {"0o17", 15}, {"0o8", NAN}, {"0x", NAN}, {"1_000", NAN},
-      {"infinity", NAN}, {"Infinity", INF}, {"+Infinity", INF}, {"-Infinity", -INF}, {"1e999", INF},
-      {"-1e999", -INF}, {"", 0}, {"   ", 0}, {"\t-3.5e2\n", -350}, {"1e", NAN}, {"e5", NAN},
-      {"+.5", 0.5}, {"12abc", NAN}, {"NaN", NAN}, {"\xC2\xA0" "7\xC2\xA0", 7},  // no-break spaces
-      {json::array(), NAN}, {json::object(), NAN}, {true, 1}, {false, 0}, {nullptr, 0}, {3, 3},
-      {2.75, 2.75}, {std::string("0x") + std::string(300, 'f'), INF},
+      {" 12 ", 12},
+      {"1.", 1},
+      {".5", 0.5},
+      {".", NAN},
+      {"0x1A", 26},
+      {"0X1a", 26},
+      {"-0x1A", NAN},
+      {"0b101", 5},
+      {"0b102", NAN},
+      {"0o17", 15},
+      {"0o8", NAN},
+      {"0x", NAN},
+      {"1_000", NAN},
+      {"infinity", NAN},
+      {"Infinity", INF},
+      {"+Infinity", INF},
+      {"-Infinity", -INF},
+      {"1e999", INF},
+      {"-1e999", -INF},
+      {"", 0},
+      {"   ", 0},
+      {"\t-3.5e2\n", -350},
+      {"1e", NAN},
+      {"e5", NAN},
+      {"+.5", 0.5},
+      {"12abc", NAN},
+      {"NaN", NAN},
+      {"\xC2\xA0"
+       "7\xC2\xA0",
+       7},  // no-break spaces
+      {json::array(), NAN},
+      {json::object(), NAN},
+      {true, 1},
+      {false, 0},
+      {nullptr, 0},
+      {3, 3},
+      {2.75, 2.75},
+      {std::string("0x") + std::string(300, 'f'), INF},
       // 2^53 + 1 rounds to even, as any correct parser does.
-      {"0x20000000000001", 9007199254740992.0}, {"0x20000000000003", 9007199254740996.0},
+      {"0x20000000000001", 9007199254740992.0},
+      {"0x20000000000003", 9007199254740996.0},
   };
-  for (const auto& c : cases)
-    EXPECT_TRUE(same(to_number(c.v), c.want)) << c.v.dump() << " gave " << to_number(c.v);
+  for (const auto& c : cases) EXPECT_TRUE(same(to_number(c.v), c.want)) << c.v.dump() << " gave " << to_number(c.v);
   EXPECT_EQ(_or0("abc"), 0);
   EXPECT_EQ(_or0("-3"), -3);
 }
@@ -37,7 +68,8 @@ TEST(Numbers, LenientConversionOfOutsideValues) {
 TEST(Numbers, HalfUpRounding) {
   struct Case {
     double x, want;
-  } cases[] = {{0.5, 1}, {-0.5, -0}, {1.49, 1}, {2.5, 3}, {-2.5, -2}, {std::nextafter(0.5, 0.0), 0}, {-1.5, -1}, {7, 7}};
+  } cases[] = {{0.5, 1},   {-0.5, -0}, {1.49, 1}, {2.5, 3}, {-2.5, -2}, {std::nextafter(0.5, 0.0), 0},
+               {-1.5, -1}, {7, 7}};
   for (const auto& c : cases) EXPECT_EQ(_js_round(c.x), c.want) << c.x;
   EXPECT_EQ(_floor(-2.5), -3);
   EXPECT_TRUE(std::isnan(_floor(NAN)));

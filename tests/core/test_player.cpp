@@ -23,8 +23,8 @@ TEST(PlayerFire, IntervalsByShipRapidAndOverdrive) {
     int rapid;
     int plain, overdrive;
   } cases[] = {
-      {"quetzal", 0, 10, 6}, {"quetzal", 1, 9, 5},     {"quetzal", 2, 8, 5},
-      {"colibri", 0, 9, 5},  {"colibri", 1, 8, 5},     {"colibri", 2, 7, 4},
+      {"quetzal", 0, 10, 6},     {"quetzal", 1, 9, 5},      {"quetzal", 2, 8, 5},
+      {"colibri", 0, 9, 5},      {"colibri", 1, 8, 5},      {"colibri", 2, 7, 4},
       {"jaguar_ship", 0, 12, 7}, {"jaguar_ship", 1, 10, 6}, {"jaguar_ship", 2, 9, 5},
   };
   for (const auto& c : cases) {

@@ -19,9 +19,9 @@ TEST(RunSummary, MaxPlausibleScoreClampsAndCaps) {
     json d;
     double want;
   } cases[] = {
-      {0, 1000},       {NaN, 1000},           {-5, 1000},    {10, 16000},       {"10", 16000},
-      {332.67, 500000}, {332.666, 499999},    {100000, 500000}, {INF, 500000},  {nullptr, 1000},
-      {"abc", 1000},   {json::array(), 1000}, {0.5, 1750},
+      {0, 1000},        {NaN, 1000},           {-5, 1000},       {10, 16000},   {"10", 16000},
+      {332.67, 500000}, {332.666, 499999},     {100000, 500000}, {INF, 500000}, {nullptr, 1000},
+      {"abc", 1000},    {json::array(), 1000}, {0.5, 1750},
   };
   for (const auto& c : cases) EXPECT_EQ(max_plausible_score(c.d), c.want) << c.d.dump();
 }
@@ -74,8 +74,13 @@ TEST(RunSummary, SummaryAndStatsOfAGame) {
   EXPECT_EQ(st["bosses_killed"], 1);
   EXPECT_EQ(st["max_boss_sector"], 1);
   EXPECT_EQ(st["ship"], "colibri");
-  EXPECT_EQ(st["upgrades"], (json{{"spread", 0}, {"pierce", 0}, {"rapid", 1}, {"magnet", 0}, {"plating", 3},
-                                  {"emp_plus", 0}, {"overdrive", 0}}));
+  EXPECT_EQ(st["upgrades"], (json{{"spread", 0},
+                                  {"pierce", 0},
+                                  {"rapid", 1},
+                                  {"magnet", 0},
+                                  {"plating", 3},
+                                  {"emp_plus", 0},
+                                  {"overdrive", 0}}));
 }
 
 TEST(RunSummary, PayloadClampsEveryField) {

@@ -108,9 +108,9 @@ TEST(SectorLap, CountsPassesThroughTheSectors) {
     json sector;
     int lap;
   } cases[] = {
-      {1, 1},          {5, 1},     {5.9, 1},   {6, 2},    {9, 2},      {9.99, 2},
-      {10, 3},         {"10", 3},  {13, 3},    {14, 4},   {0, 1},      {-7, 1},
-      {json(), 1},     {"abc", 1}, {std::numeric_limits<double>::infinity(), 1},
+      {1, 1},           {5, 1},  {5.9, 1},    {6, 2},     {9, 2},
+      {9.99, 2},        {10, 3}, {"10", 3},   {13, 3},    {14, 4},
+      {0, 1},           {-7, 1}, {json(), 1}, {"abc", 1}, {std::numeric_limits<double>::infinity(), 1},
       {1e300, INT_MAX},  // saturates rather than overflow
   };
   for (const auto& c : cases) {
@@ -156,8 +156,7 @@ TEST(StoryData, RecordsMatchTheRulesTables) {
   }
 
   const std::string_view themes[] = {"JADE", "TEAL", "MAGENTA", "AMBER", "JADE"};
-  const std::string_view names[] = {"TLALOC", "MICTLANTECUHTLI", "TEZCATLIPOCA", "HUITZILOPOCHTLI",
-                                    "QUETZALCOATL"};
+  const std::string_view names[] = {"TLALOC", "MICTLANTECUHTLI", "TEZCATLIPOCA", "HUITZILOPOCHTLI", "QUETZALCOATL"};
   for (std::size_t i = 0; i < SECTORS.size(); ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_EQ(SECTORS[i].theme, themes[i]);

@@ -26,7 +26,8 @@ TEST(Upgrades, OfferDrawsWithoutRepetitionFromWhatIsLeft) {
   ASSERT_EQ(g.upgrade_options.size(), 3u);
   EXPECT_NE(g.upgrade_options[0], g.upgrade_options[1]);
   EXPECT_NE(g.upgrade_options[1], g.upgrade_options[2]);
-  EXPECT_EQ(log.of("upgradeOffered"), (std::vector<json>{{{"options", g.upgrade_options}, {"wave", 3}, {"sector", 1}}}));
+  EXPECT_EQ(log.of("upgradeOffered"),
+            (std::vector<json>{{{"options", g.upgrade_options}, {"wave", 3}, {"sector", 1}}}));
 
   Game full(desktop_options({{"start_wave", 3}}));
   for (const auto& u : UPGRADES)
@@ -145,5 +146,6 @@ TEST(Ships, UnlocksFromProgress) {
   EXPECT_EQ(ships_unlocked(json{{"max_boss_sector", 4}}), (V{"quetzal", "jaguar_ship"}));
   EXPECT_EQ(ships_unlocked(json{{"max_sector", 2}, {"maxBossSector", "x"}}), V{"quetzal"});
   EXPECT_EQ(unlock_check(json{{"max_sector", 5}, {"max_boss_sector", 5}}), (V{"colibri", "jaguar_ship"}));
-  EXPECT_TRUE(unlock_check(json{{"max_sector", 5}, {"max_boss_sector", 5}}, {"quetzal", "colibri", "jaguar_ship"}).empty());
+  EXPECT_TRUE(
+      unlock_check(json{{"max_sector", 5}, {"max_boss_sector", 5}}, {"quetzal", "colibri", "jaguar_ship"}).empty());
 }

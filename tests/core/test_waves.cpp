@@ -70,9 +70,11 @@ TEST(Waves, FormationsByTypeOnTheDesktopField) {
       {5, 13, {{"commander", 2}, {"striker", 2}, {"swarmer", 5}, {"jaguar", 2}, {"calavera", 2}}},
       {7, 36, {{"commander", 9}, {"striker", 7}, {"swarmer", 16}, {"jaguar", 2}, {"calavera", 2}}},
       {8, 27, {{"commander", 3}, {"striker", 5}, {"swarmer", 12}, {"jaguar", 2}, {"calavera", 2}, {"espejo", 3}}},
-      {11, 25,
+      {11,
+       25,
        {{"commander", 2}, {"striker", 4}, {"swarmer", 8}, {"jaguar", 3}, {"calavera", 3}, {"espejo", 3}, {"solar", 2}}},
-      {19, 36,
+      {19,
+       36,
        {{"commander", 9}, {"striker", 6}, {"swarmer", 8}, {"jaguar", 4}, {"calavera", 4}, {"espejo", 4}, {"solar", 1}}},
   };
   for (const auto& c : cases) {

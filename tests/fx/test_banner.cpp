@@ -106,11 +106,11 @@ TEST(FxBanner, TimelineSteps) {
     bool visible;
     double offset;
   };
-  for (const Case c : {Case{0, true, -1}, Case{2, true, -1}, Case{3, true, -0.75}, Case{5, true, -0.75},
-                       Case{6, true, -0.5}, Case{9, true, -0.25}, Case{11, true, -0.25}, Case{12, true, 0},
-                       Case{87, true, 0}, Case{88, true, 0.25}, Case{90, true, 0.25}, Case{91, true, 0.5},
-                       Case{94, true, 0.75}, Case{97, true, 1}, Case{99, true, 1}, Case{100, false, 0},
-                       Case{-1, false, 0}, Case{NaN, false, 0}}) {
+  for (const Case c :
+       {Case{0, true, -1}, Case{2, true, -1}, Case{3, true, -0.75}, Case{5, true, -0.75}, Case{6, true, -0.5},
+        Case{9, true, -0.25}, Case{11, true, -0.25}, Case{12, true, 0}, Case{87, true, 0}, Case{88, true, 0.25},
+        Case{90, true, 0.25}, Case{91, true, 0.5}, Case{94, true, 0.75}, Case{97, true, 1}, Case{99, true, 1},
+        Case{100, false, 0}, Case{-1, false, 0}, Case{NaN, false, 0}}) {
     const fx::BannerPos p = fx::banner_timeline(c.t, 100, true);
     EXPECT_EQ(p.visible, c.visible) << c.t;
     EXPECT_EQ(p.offset, c.offset) << c.t;

@@ -24,9 +24,8 @@ TEST(FxEffects, ExplosionFrames) {
     bool done;
   };
   for (const Case c : {Case{-1, false, -1, false, false}, Case{0, false, 0, true, false},
-                       Case{23, false, 5, true, false}, Case{24, false, 6, false, true},
-                       Case{29, true, 5, true, false}, Case{30, true, 6, false, true},
-                       Case{1e9, false, 6, false, true}}) {
+                       Case{23, false, 5, true, false}, Case{24, false, 6, false, true}, Case{29, true, 5, true, false},
+                       Case{30, true, 6, false, true}, Case{1e9, false, 6, false, true}}) {
     const fx::ExplosionFrame f = fx::explosion_frame(c.age, c.big);
     EXPECT_EQ(f.frame, c.frame) << c.age;
     EXPECT_EQ(f.visible, c.visible) << c.age;
@@ -48,10 +47,9 @@ TEST(FxEffects, ScoreColoursAndFloats) {
     double mult;
     std::string_view colour;
   };
-  for (const Case c : {Case{1, fx::PALETTE.text}, Case{1.5, fx::PALETTE.jade_bright},
-                       Case{2, fx::PALETTE.jade_bright}, Case{2.5, fx::PALETTE.gold},
-                       Case{3, fx::PALETTE.gold}, Case{3.5, fx::PALETTE.gold_deep}, Case{NaN, fx::PALETTE.text},
-                       Case{0, fx::PALETTE.text}, Case{-2, fx::PALETTE.text}})
+  for (const Case c : {Case{1, fx::PALETTE.text}, Case{1.5, fx::PALETTE.jade_bright}, Case{2, fx::PALETTE.jade_bright},
+                       Case{2.5, fx::PALETTE.gold}, Case{3, fx::PALETTE.gold}, Case{3.5, fx::PALETTE.gold_deep},
+                       Case{NaN, fx::PALETTE.text}, Case{0, fx::PALETTE.text}, Case{-2, fx::PALETTE.text}})
     EXPECT_EQ(fx::score_color(c.mult), c.colour) << c.mult;
 
   fx::FloatText a = fx::float_text(150, 1.5);

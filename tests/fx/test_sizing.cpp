@@ -26,14 +26,13 @@ TEST(FxSizes, SpritesSnapAndFonts) {
     double hud;
     double vt;
   };
-  for (const Case c : {Case{10, 16, 14}, Case{16, 16, 16}, Case{17, 24, 17}, Case{22, 24, 22},
-                       Case{24, 24, 24}, Case{25, 32, 25}, Case{26, 32, 26}, Case{32, 32, 32},
-                       Case{14.5, 16, 15}}) {
+  for (const Case c : {Case{10, 16, 14}, Case{16, 16, 16}, Case{17, 24, 17}, Case{22, 24, 22}, Case{24, 24, 24},
+                       Case{25, 32, 25}, Case{26, 32, 26}, Case{32, 32, 32}, Case{14.5, 16, 15}}) {
     EXPECT_EQ(fx::hud_font_px(c.base, 1, 1), c.hud) << c.base;
     EXPECT_EQ(fx::vt_font_px(c.base, 1, 1), c.vt) << c.base;
   }
   EXPECT_EQ(fx::hud_font_px(10, 2, 1), 16);  // at least 14 x 2 = 28 device px, up to 32
   EXPECT_EQ(fx::hud_font_px(10, 2, 2), 12);  // 20 device px, up to 24
   EXPECT_EQ(fx::hud_font_px(4, 1, 1, 4), 8);
-  EXPECT_EQ(fx::vt_font_px(10, 2, 1), 14);      // 28 device px
+  EXPECT_EQ(fx::vt_font_px(10, 2, 1), 14);  // 28 device px
 }

@@ -27,8 +27,8 @@ TEST(FxThemes, AccentsAndWaveMapping) {
     int theme;
     long long sector;
   };
-  for (const Case c : {Case{1, 0, 1}, Case{3, 0, 1}, Case{4, 1, 2}, Case{12, 3, 4}, Case{13, 0, 5},
-                       Case{16, 1, 6}, Case{0, 0, 1}, Case{-7, 0, 1}, Case{NaN, 0, 1}, Case{6.9, 1, 2}}) {
+  for (const Case c : {Case{1, 0, 1}, Case{3, 0, 1}, Case{4, 1, 2}, Case{12, 3, 4}, Case{13, 0, 5}, Case{16, 1, 6},
+                       Case{0, 0, 1}, Case{-7, 0, 1}, Case{NaN, 0, 1}, Case{6.9, 1, 2}}) {
     EXPECT_EQ(fx::theme_index_for_wave(c.wave), c.theme) << c.wave;
     EXPECT_EQ(fx::theme_for_wave(c.wave).index, c.theme) << c.wave;
     EXPECT_EQ(fx::sector_of_wave(c.wave), c.sector) << c.wave;

@@ -19,9 +19,9 @@ TEST(Fonts, SizesRoundHalfToEven) {
     double size;
     int px;
   };
-  for (const Case c : {Case{25.5, 26}, Case{24.5, 24}, Case{0.2, 1}, Case{0.5, 1}, Case{1.5, 2}, Case{2.5, 2},
-                       Case{3.5, 4}, Case{16, 16}, Case{16.49, 16}, Case{16.51, 17}, Case{-3, 1},
-                       Case{std::numeric_limits<double>::quiet_NaN(), 1}})
+  for (const Case c :
+       {Case{25.5, 26}, Case{24.5, 24}, Case{0.2, 1}, Case{0.5, 1}, Case{1.5, 2}, Case{2.5, 2}, Case{3.5, 4},
+        Case{16, 16}, Case{16.49, 16}, Case{16.51, 17}, Case{-3, 1}, Case{std::numeric_limits<double>::quiet_NaN(), 1}})
     EXPECT_EQ(render::font_px(c.size), c.px) << c.size;
 }
 

@@ -86,8 +86,8 @@ TEST_F(RendererTest, SteppedShapesAndFrames) {
   r->stepped_shape(0, 0, 40, 20, 6, "#ffd600");
   struct Row {
     int y, lo, hi;
-  } rows[] = {{0, 6, 33}, {1, 6, 33}, {2, 4, 35}, {4, 2, 37}, {5, 2, 37}, {6, 0, 39}, {13, 0, 39},
-              {14, 2, 37}, {16, 4, 35}, {18, 6, 33}, {19, 6, 33}};
+  } rows[] = {{0, 6, 33},  {1, 6, 33},  {2, 4, 35},  {4, 2, 37},  {5, 2, 37}, {6, 0, 39},
+              {13, 0, 39}, {14, 2, 37}, {16, 4, 35}, {18, 6, 33}, {19, 6, 33}};
   for (const auto& row : rows) EXPECT_EQ(c.span(row.y, GOLD), std::make_pair(row.lo, row.hi)) << row.y;
   EXPECT_EQ(c.span(20, GOLD), std::make_pair(-1, -1));
 

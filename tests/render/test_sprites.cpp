@@ -201,12 +201,37 @@ TEST(SpritesAssets, EveryGameSpriteLoads) {
   const std::filesystem::path folder = std::filesystem::path(VEXTARIS_BUILD_DIR) / "assets" / "sprites";
   if (!std::filesystem::exists(folder / "player.png")) GTEST_SKIP() << "no sprites built";
   render::Sprites sprites;
-  for (const char* name :
-       {"player", "player_overdrive", "ship_colibri", "ship_colibri_overdrive", "ship_jaguar",
-        "ship_jaguar_overdrive", "commander", "striker", "swarmer", "jaguar", "calavera", "espejo", "solar", "boss",
-        "boss_tlaloc", "boss_mictlantecuhtli", "boss_tezcatlipoca", "boss_huitzilopochtli", "boss_quetzalcoatl",
-        "core", "shield", "emp", "life", "hazard_debris", "up_spread", "up_pierce", "up_rapid", "up_magnet",
-        "up_plating", "up_emp", "up_overdrive"}) {
+  for (const char* name : {"player",
+                           "player_overdrive",
+                           "ship_colibri",
+                           "ship_colibri_overdrive",
+                           "ship_jaguar",
+                           "ship_jaguar_overdrive",
+                           "commander",
+                           "striker",
+                           "swarmer",
+                           "jaguar",
+                           "calavera",
+                           "espejo",
+                           "solar",
+                           "boss",
+                           "boss_tlaloc",
+                           "boss_mictlantecuhtli",
+                           "boss_tezcatlipoca",
+                           "boss_huitzilopochtli",
+                           "boss_quetzalcoatl",
+                           "core",
+                           "shield",
+                           "emp",
+                           "life",
+                           "hazard_debris",
+                           "up_spread",
+                           "up_pierce",
+                           "up_rapid",
+                           "up_magnet",
+                           "up_plating",
+                           "up_emp",
+                           "up_overdrive"}) {
     const auto size = sprites.native_size(name);
     ASSERT_TRUE(size) << name;
     SDL_Surface* art = sprites.load(name);

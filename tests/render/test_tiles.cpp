@@ -65,11 +65,10 @@ TEST(Tiles, EachTileKeepsToItsRoles) {
     std::string_view roles;
   };
   ASSERT_EQ(render::TILES.size(), 12u);
-  for (const Case c : {Case{"sky_a", "01"}, Case{"sky_b", "012"}, Case{"nebula_a", "0123"},
-                       Case{"nebula_b", "0123"}, Case{"star_a", "569"}, Case{"star_b", "69"},
-                       Case{"pillar_top", "0234567"}, Case{"pillar_mid", "02345"},
-                       Case{"pillar_base", "023456"}, Case{"frieze", "123458"}, Case{"rim_l", "012"},
-                       Case{"rim_r", "012"}}) {
+  for (const Case c :
+       {Case{"sky_a", "01"}, Case{"sky_b", "012"}, Case{"nebula_a", "0123"}, Case{"nebula_b", "0123"},
+        Case{"star_a", "569"}, Case{"star_b", "69"}, Case{"pillar_top", "0234567"}, Case{"pillar_mid", "02345"},
+        Case{"pillar_base", "023456"}, Case{"frieze", "123458"}, Case{"rim_l", "012"}, Case{"rim_r", "012"}}) {
     const std::set<char> u = used(tile(c.name));
     for (char r : u) EXPECT_NE(c.roles.find(r), std::string_view::npos) << c.name << " uses role " << r;
     // The tiles that carry a lit or gold role actually show it.
@@ -91,10 +90,10 @@ TEST(Tiles, PicturesAreTheOnesDrawn) {
     std::uint64_t print;
   };
   constexpr Pinned PINNED[] = {
-      {"sky_a", 0x3347d93c6ee03cba},      {"sky_b", 0xf24ee055dc8e2c82},     {"nebula_a", 0x4d10dd8eefda349c},
-      {"nebula_b", 0xd3c1a2e51303e917},   {"star_a", 0x6ec44921984f5287},    {"star_b", 0xd942a6d581d490d0},
+      {"sky_a", 0x3347d93c6ee03cba},      {"sky_b", 0xf24ee055dc8e2c82},      {"nebula_a", 0x4d10dd8eefda349c},
+      {"nebula_b", 0xd3c1a2e51303e917},   {"star_a", 0x6ec44921984f5287},     {"star_b", 0xd942a6d581d490d0},
       {"pillar_top", 0xf8ba11d8ecff77d7}, {"pillar_mid", 0xa74e0334e83854ae}, {"pillar_base", 0x6060ddcbbeb4af0d},
-      {"frieze", 0xef870fb397b2347f},     {"rim_l", 0xa0359a4698ca230f},     {"rim_r", 0xdaae231067c8dcbb},
+      {"frieze", 0xef870fb397b2347f},     {"rim_l", 0xa0359a4698ca230f},      {"rim_r", 0xdaae231067c8dcbb},
   };
   ASSERT_EQ(render::TILES.size(), std::size(PINNED));
   for (std::size_t i = 0; i < std::size(PINNED); ++i) {
@@ -171,8 +170,7 @@ namespace {
 using vextaris::platform::SurfacePtr;
 
 // See-through pixels stay as they are; role 0 only where the tile paints it.
-void paint_tile(SDL_Surface* s, std::string_view name, const render::SectorPalette& pal, int ox, int oy,
-                int zoom) {
+void paint_tile(SDL_Surface* s, std::string_view name, const render::SectorPalette& pal, int ox, int oy, int zoom) {
   const std::string_view p = render::VEXTARIS_TILES.pixels(name);
   const bool opaque = name == "sky_a" || name == "sky_b" || name == "frieze";
   for (int y = 0; y < TILE; ++y)
@@ -181,8 +179,9 @@ void paint_tile(SDL_Surface* s, std::string_view name, const render::SectorPalet
       if (c == '.' || (c == '0' && !opaque)) continue;
       const fx::Rgb rgb = fx::hex_to_rgb(pal[static_cast<std::size_t>(c - '0')]);
       SDL_Rect rect{ox + x * zoom, oy + y * zoom, zoom, zoom};
-      SDL_FillRect(s, &rect, SDL_MapRGB(s->format, static_cast<Uint8>(rgb.r), static_cast<Uint8>(rgb.g),
-                                        static_cast<Uint8>(rgb.b)));
+      SDL_FillRect(
+          s, &rect,
+          SDL_MapRGB(s->format, static_cast<Uint8>(rgb.r), static_cast<Uint8>(rgb.g), static_cast<Uint8>(rgb.b)));
     }
 }
 
@@ -225,8 +224,8 @@ TEST(Tiles, SheetOfAllSectors) {
                    sy + ty * TILE * SZ, SZ);
     for (auto [nx, ny] : {std::pair{40, 20}, {120, 70}})
       for (int d = 0; d < 4; ++d)
-        paint_tile(sheet.get(), (d == 1 || d == 2) ? "nebula_b" : "nebula_a", sec.roles,
-                   sx + (nx + 16 * (d % 2)) * SZ, sy + (ny + 16 * (d / 2)) * SZ, SZ);
+        paint_tile(sheet.get(), (d == 1 || d == 2) ? "nebula_b" : "nebula_a", sec.roles, sx + (nx + 16 * (d % 2)) * SZ,
+                   sy + (ny + 16 * (d / 2)) * SZ, SZ);
     for (auto [px, py, name] : {std::tuple{60, 8, "star_a"}, {100, 40, "star_b"}, {150, 96, "star_a"}})
       paint_tile(sheet.get(), name, sec.roles, sx + px * SZ, sy + py * SZ, SZ);
     for (int r = 0; r < 8; ++r) {

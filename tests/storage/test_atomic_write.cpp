@@ -101,12 +101,13 @@ TEST(WriteJson, FailuresLeaveNoTemporaryFile) {
   const fs::path ro = dir.path() / "ro";
   fs::create_directory(ro);
   put_file(ro / "f.json", "1");
-  EXPECT_EQ(run_unprivileged(dir.path(), [&]() -> std::string {
-              fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
-              if (write_json_atomic(ro / "f.json", 2)) return "wrote into a read-only folder";
-              fs::permissions(ro, fs::perms::owner_all);
-              return read_json(ro / "f.json") == 1 ? "" : "the old file changed";
-            }),
+  EXPECT_EQ(run_unprivileged(dir.path(),
+                             [&]() -> std::string {
+                               fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+                               if (write_json_atomic(ro / "f.json", 2)) return "wrote into a read-only folder";
+                               fs::permissions(ro, fs::perms::owner_all);
+                               return read_json(ro / "f.json") == 1 ? "" : "the old file changed";
+                             }),
             "");
   EXPECT_TRUE(temp_files(dir.path()).empty());
 }

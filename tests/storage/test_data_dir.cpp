@@ -26,18 +26,17 @@ TEST(DataDir, FollowsEachSystemsConvention) {
       {Os::other, {{"HOME", "/home/ana"}}, "/home/ana/.local/share/VextarisKORVANE"},
       {Os::other, {{"HOME", "/home/ana"}, {"XDG_DATA_HOME", ""}}, "/home/ana/.local/share/VextarisKORVANE"},
       {Os::other, {{"HOME", "/home/ana"}, {"XDG_DATA_HOME", "/xdg"}}, "/xdg/VextarisKORVANE"},
-      {Os::macos, {{"HOME", "/Users/ana"}, {"XDG_DATA_HOME", "/xdg"}},
+      {Os::macos,
+       {{"HOME", "/Users/ana"}, {"XDG_DATA_HOME", "/xdg"}},
        "/Users/ana/Library/Application Support/VextarisKORVANE"},
       {Os::windows, {{"USERPROFILE", "C:/Users/ana"}, {"APPDATA", "C:/Roam"}}, "C:/Roam/VextarisKORVANE"},
-      {Os::windows, {{"USERPROFILE", "C:/Users/ana"}, {"APPDATA", ""}},
-       "C:/Users/ana/AppData/Roaming/VextarisKORVANE"},
+      {Os::windows, {{"USERPROFILE", "C:/Users/ana"}, {"APPDATA", ""}}, "C:/Users/ana/AppData/Roaming/VextarisKORVANE"},
       // The override wins everywhere and is used unchanged, even when relative.
       {Os::other, {{"HOME", "/home/ana"}, {"VEXTARIS_DATA_DIR", "rel/dir"}}, "rel/dir"},
       {Os::windows, {{"VEXTARIS_DATA_DIR", "D:/games"}}, "D:/games"},
       {Os::other, {{"HOME", "/home/ana"}, {"VEXTARIS_DATA_DIR", ""}}, "/home/ana/.local/share/VextarisKORVANE"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(storage::data_dir_for(c.os, env_of(c.env)).generic_string(), c.want);
+  for (const auto& c : cases) EXPECT_EQ(storage::data_dir_for(c.os, env_of(c.env)).generic_string(), c.want);
 }
 
 TEST(DataDir, ReadsTheEnvironmentOnEveryCall) {

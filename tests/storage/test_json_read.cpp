@@ -47,7 +47,8 @@ TEST(ReadJson, TakesAnyValueAndTheNonFiniteLiterals) {
 
   // A lone surrogate cannot be kept, but it does not cost the whole file.
   put_file(p, "[\"a\\ud800b\"]");
-  EXPECT_EQ(read_json(p, FALLBACK), json::array({"a\xEF\xBF\xBD" "b"}));
+  EXPECT_EQ(read_json(p, FALLBACK), json::array({"a\xEF\xBF\xBD"
+                                                 "b"}));
 }
 
 TEST(ReadJson, DamagedFilesGiveTheDefault) {
@@ -58,7 +59,7 @@ TEST(ReadJson, DamagedFilesGiveTheDefault) {
   const std::string damaged[] = {
       "",
       "   ",
-      "\xEF\xBB\xBF{}",  // byte-order mark
+      "\xEF\xBB\xBF{}",      // byte-order mark
       "{\"scores\": [1, 2",  // truncated
       "{\"a\": \"\xff\"}",   // not UTF-8
       "{'a': 1}",
@@ -136,8 +137,10 @@ TEST(JsNumber, LenientConversion) {
   };
   for (const auto& c : cases) {
     const double got = js_number(c.value);
-    if (std::isnan(c.want)) EXPECT_TRUE(std::isnan(got)) << c.value.dump();
-    else EXPECT_EQ(got, c.want) << c.value.dump();
+    if (std::isnan(c.want))
+      EXPECT_TRUE(std::isnan(got)) << c.value.dump();
+    else
+      EXPECT_EQ(got, c.want) << c.value.dump();
   }
   EXPECT_EQ(js_number(MISSING), 0);
 }

@@ -13,7 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 json row(const char* name, double score) { return {{"name", name}, {"score", score}}; }
 
 json run(double score) { return {{"score", score}, {"wave", 3}, {"duration_s", 40}, {"difficulty", "CASUAL"}}; }
@@ -86,9 +85,9 @@ TEST_F(Files, DefaultSettingsFileIsSevenExactLines) {
 TEST_F(Files, SettingsRoundTripAndDamagedFileGivesDefaults) {
   EXPECT_EQ(load_settings(dir.path()).sensitivity, 1.15);
   ASSERT_TRUE(save_settings(json{{"sensitivity", 5}, {"reduceFx", true}, {"music", false}}, dir.path()));
-  EXPECT_EQ(read_json(file(SETTINGS_FILE)),
-            json({{"sensitivity", 2.0}, {"vibration", true}, {"auto_fire", true}, {"music", false},
-                  {"reduce_fx", true}}));
+  EXPECT_EQ(
+      read_json(file(SETTINGS_FILE)),
+      json({{"sensitivity", 2.0}, {"vibration", true}, {"auto_fire", true}, {"music", false}, {"reduce_fx", true}}));
   const Settings s = load_settings(dir.path());
   EXPECT_EQ(s.sensitivity, 2.0);
   EXPECT_FALSE(s.music);
@@ -115,8 +114,12 @@ TEST(Scores, CleanEntryTable) {
   EXPECT_FALSE(_clean_entry({{"score", "abc"}}));
   EXPECT_FALSE(_clean_entry({{"score", std::numeric_limits<double>::infinity()}}));
 
-  const auto e = _clean_entry({{"name", "ñu"}, {"score", 12.9}, {"difficulty", "hardcore"},
-                               {"wave", 0}, {"duration_s", -5}, {"created_at", 20240101}});
+  const auto e = _clean_entry({{"name", "ñu"},
+                               {"score", 12.9},
+                               {"difficulty", "hardcore"},
+                               {"wave", 0},
+                               {"duration_s", -5},
+                               {"created_at", 20240101}});
   ASSERT_TRUE(e);
   EXPECT_EQ(*e, (ScoreEntry{"U", 12, "NORMAL", 1, 0, ""}));
 
@@ -139,14 +142,13 @@ TEST(Scores, CleanEntryTable) {
     EXPECT_EQ(got->wave, c.wave) << c.raw.dump();
     EXPECT_EQ(got->duration_s, c.duration) << c.raw.dump();
   }
-  EXPECT_EQ(_clean_entry({{"score", "77"}, {"created_at", "2024-05-01T10:00:00Z"}, {"difficulty", "CASUAL"}})
-                ->created_at,
-            "2024-05-01T10:00:00Z");
+  EXPECT_EQ(
+      _clean_entry({{"score", "77"}, {"created_at", "2024-05-01T10:00:00Z"}, {"difficulty", "CASUAL"}})->created_at,
+      "2024-05-01T10:00:00Z");
 }
 
 TEST_F(Files, TopScoresStableOrderAndBareList) {
-  put(SCORES_FILE, json::array({row("A", 100), row("B", 300), row("C", 100), "junk", row("D", 0),
-                                row("E", 300)}));
+  put(SCORES_FILE, json::array({row("A", 100), row("B", 300), row("C", 100), "junk", row("D", 0), row("E", 300)}));
   EXPECT_EQ(names(top_scores(dir.path())), (std::vector<std::string>{"B", "E", "A", "C"}));
 
   put(SCORES_FILE, {{"version", 1}, {"scores", json::array({row("A", 5)})}});
@@ -174,8 +176,8 @@ TEST_F(Files, AddScoreRanksBelowEqualScores) {
   EXPECT_EQ(first["difficulty"], "CASUAL");
   EXPECT_EQ(first["wave"], 3);
   EXPECT_EQ(first["duration_s"], 40);
-  EXPECT_TRUE(std::regex_match(first["created_at"].get<std::string>(),
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+  EXPECT_TRUE(
+      std::regex_match(first["created_at"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
 }
 
 TEST_F(Files, TenthPlaceRule) {
@@ -233,8 +235,7 @@ TEST_F(Files, PlayerCleaning) {
     put(PLAYER_FILE, {{"max_sector", c.stored}});
     EXPECT_EQ(load_player(dir.path()).max_sector, c.max_sector) << c.stored.dump();
   }
-  put(PLAYER_FILE, {{"initials", "a1b2c3d"}, {"difficulty", "casual"}, {"ship", "colibri"},
-                    {"max_boss_sector", 3}});
+  put(PLAYER_FILE, {{"initials", "a1b2c3d"}, {"difficulty", "casual"}, {"ship", "colibri"}, {"max_boss_sector", 3}});
   EXPECT_EQ(load_player(dir.path()), (Player{"ABC", "NORMAL", "colibri", 0, 3, false}));
   put(PLAYER_FILE, {{"ship", "jaguar"}, {"difficulty", "HARDCORE"}});
   EXPECT_EQ(load_player(dir.path()).ship, "quetzal");
@@ -257,17 +258,21 @@ TEST_F(Files, SavePlayerKeepsWhatIsNotGivenAndProgressOnlyGrows) {
   ASSERT_TRUE(save_player({.max_sector = 2, .max_boss_sector = "3"}, dir.path()));
   EXPECT_EQ(load_player(dir.path()), (Player{"ANA", "NORMAL", "colibri", 4, 3, false}));
 
-  ASSERT_TRUE(save_player({.initials = "bob", .difficulty = "HARDCORE", .ship = "nope",
-                           .max_sector = 5000, .intro_seen = "yes"},
-                          dir.path()));
+  ASSERT_TRUE(save_player(
+      {.initials = "bob", .difficulty = "HARDCORE", .ship = "nope", .max_sector = 5000, .intro_seen = "yes"},
+      dir.path()));
   EXPECT_EQ(load_player(dir.path()), (Player{"BOB", "HARDCORE", "quetzal", 999, 3, true}));
   ASSERT_TRUE(save_player({.intro_seen = 0}, dir.path()));
   EXPECT_FALSE(load_player(dir.path()).intro_seen);
 
   // All six fields are always written.
   const json stored = read_json(file(PLAYER_FILE));
-  EXPECT_EQ(stored, json({{"initials", "BOB"}, {"difficulty", "HARDCORE"}, {"ship", "quetzal"},
-                          {"max_sector", 999}, {"max_boss_sector", 3}, {"intro_seen", false}}));
+  EXPECT_EQ(stored, json({{"initials", "BOB"},
+                          {"difficulty", "HARDCORE"},
+                          {"ship", "quetzal"},
+                          {"max_sector", 999},
+                          {"max_boss_sector", 3},
+                          {"intro_seen", false}}));
 
   // Nothing given still writes a cleaned file.
   put_file(file(PLAYER_FILE), "garbage");
@@ -283,9 +288,9 @@ TEST_F(Files, MutedTruthiness) {
     json muted;
     bool want;
   } cases[] = {
-      {nullptr, false}, {false, false}, {0, false}, {0.0, false}, {"", false},
-      {json::array(), false}, {json::object(), false}, {"no", true}, {"false", true},
-      {1, true}, {-0.5, true}, {json::array({0}), true}, {true, true},
+      {nullptr, false},       {false, false},           {0, false},   {0.0, false},    {"", false},
+      {json::array(), false}, {json::object(), false},  {"no", true}, {"false", true}, {1, true},
+      {-0.5, true},           {json::array({0}), true}, {true, true},
   };
   for (const auto& c : cases) {
     put(AUDIO_PREFS, {{"muted", c.muted}});

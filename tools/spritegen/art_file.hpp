@@ -25,29 +25,29 @@ namespace vextaris::spritegen {
 
 // Thrown for any malformed art file; what() reads "<file>:<line>: <problem>".
 class ArtError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
+  std::uint8_t r = 0, g = 0, b = 0;
 };
 
 // One art pixel: transparent, or an opaque colour (in role art, an opaque role).
 struct ArtPixel {
-    bool opaque = false;
-    Rgb color;
-    int role = 0;
+  bool opaque = false;
+  Rgb color;
+  int role = 0;
 };
 
 struct Art {
-    std::string name;  // the file's stem, which is the sprite name
-    int w = 0;
-    int h = 0;
-    bool roles = false;        // role art: a tile, coloured by a sector palette
-    std::vector<ArtPixel> px;  // row-major, w x h
+  std::string name;  // the file's stem, which is the sprite name
+  int w = 0;
+  int h = 0;
+  bool roles = false;        // role art: a tile, coloured by a sector palette
+  std::vector<ArtPixel> px;  // row-major, w x h
 
-    const ArtPixel& at(int x, int y) const { return px[static_cast<std::size_t>(y * w + x)]; }
+  const ArtPixel& at(int x, int y) const { return px[static_cast<std::size_t>(y * w + x)]; }
 };
 
 // Source pixels per art pixel in every generated PNG; the sprite loader divides by the same.
