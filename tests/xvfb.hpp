@@ -1,6 +1,6 @@
 #pragma once
-// A private X screen for tests that need a real display: Xvfb on a free
-// display number, with its framebuffer kept as an XWD file so a test can
+// A private X screen for tests that need a real display: Xvfb on a display
+// number of its own choosing, with its framebuffer kept as an XWD file so a test can
 // take screenshots without any other tool.
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,27 +29,31 @@ class Xvfb {
   Xvfb(int w, int h) {
     const auto exe = find();
     if (!exe) return;
-    for (int n = 90; n < 140 && pid_ <= 0; ++n) {
-      const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (std::filesystem::exists(sock) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      const std::string display = ":" + std::to_string(n);
-      const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-      const std::string fbdir = dir_.path().string();
-      pid_ = fork();
-      if (pid_ == 0) {
-        freopen("/dev/null", "w", stderr);
-        execl(exe->c_str(), "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-fbdir", fbdir.c_str(),
-              "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (!std::filesystem::exists(sock)) {
-        stop();
-        continue;
-      }
-      display_ = display;
+    // Xvfb picks a free display itself and tells it on a pipe, so tests
+    // running side by side never share a screen.
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
+    const std::string fbdir = dir_.path().string();
+    const std::string fd = std::to_string(fds[1]);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      if (!freopen("/dev/null", "w", stderr)) _exit(127);
+      execl(exe->c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-fbdir", fbdir.c_str(),
+            "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
     }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      stop();
+      return;
+    }
+    display_ = ":" + number;
   }
   ~Xvfb() { stop(); }
   Xvfb(const Xvfb&) = delete;
