@@ -51,7 +51,7 @@ bool save_player(const PlayerUpdate& u, const Dir& directory) {
   try {
     RecordUpdate record(path(PLAYER_FILE, directory), json::object());
     // Writing now would put the defaults over progress we could not see.
-    if (record.status() == ReadStatus::unreadable) return false;
+    if (!record.locked() || record.status() == ReadStatus::unreadable) return false;
     Player p = player_from(record.current());
     if (!u.initials.is_null()) p.initials = sanitize_initials(u.initials);
     if (!u.difficulty.is_null()) p.difficulty = sanitize_difficulty(u.difficulty);

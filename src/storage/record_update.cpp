@@ -40,10 +40,13 @@ fs::path damaged_copy_path(const fs::path& file) {
 }
 
 RecordUpdate::RecordUpdate(const fs::path& file, const json& fallback)
-    : process_(persistence_lock()), file_(absolute_or_same(file)), current_(_read_json(file_, fallback, status_)) {}
+    : process_(persistence_lock()), file_(absolute_or_same(file)), folder_(file_.parent_path()), current_(fallback) {
+  if (locked()) current_ = _read_json(file_, fallback, status_);
+}
 
 bool RecordUpdate::write(const json& data) {
   try {
+    if (!locked()) return false;
     if (status_ == ReadStatus::damaged && !set_aside(file_)) return false;
     // Set aside once; a second write must not move the new file too.
     status_ = ReadStatus::read;

@@ -99,7 +99,7 @@ std::optional<int> add_score(const json& name, const json& run, const Dir& direc
     if (!entry) return std::nullopt;
 
     RecordUpdate record(path(SCORES_FILE, directory), json());
-    if (record.status() == ReadStatus::unreadable) return std::nullopt;
+    if (!record.locked() || record.status() == ReadStatus::unreadable) return std::nullopt;
     std::vector<ScoreEntry> table = table_from(record.current());
     // Appended after every entry and sorted stably, it ranks below all the
     // entries with its score.
