@@ -167,7 +167,7 @@ struct TempFile {
   }
 };
 
-bool write_atomic(const fs::path& target, const json& data) {
+bool write_atomic(const fs::path& target, const json& data, const std::function<bool()>& before_replace) {
   std::error_code ec;
   const fs::path abs = fs::absolute(target, ec);
   if (ec || !abs.has_filename()) return false;
@@ -192,6 +192,7 @@ bool write_atomic(const fs::path& target, const json& data) {
   const bool written = write_all(fd, *text);
   if (written) commit(fd);
   if (!close_fd(fd) || !written) return false;
+  if (before_replace && !before_replace()) return false;
 
   for (int attempt = 1;; ++attempt) {
     const int r = replace_file(tmp.path, abs);
@@ -207,9 +208,11 @@ bool write_atomic(const fs::path& target, const json& data) {
 
 }  // namespace
 
-bool write_json_atomic(const fs::path& path, const json& data) {
+bool write_json_atomic(const fs::path& path, const json& data) { return _write_json_atomic(path, data, {}); }
+
+bool _write_json_atomic(const fs::path& path, const json& data, const std::function<bool()>& before_replace) {
   try {
-    return write_atomic(path, data);
+    return write_atomic(path, data, before_replace);
   } catch (...) {
     return false;
   }

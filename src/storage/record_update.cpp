@@ -47,10 +47,15 @@ RecordUpdate::RecordUpdate(const fs::path& file, const json& fallback)
 bool RecordUpdate::write(const json& data) {
   try {
     if (!locked()) return false;
-    if (status_ == ReadStatus::damaged && !set_aside(file_)) return false;
-    // Set aside once; a second write must not move the new file too.
-    status_ = ReadStatus::read;
-    return write_json_atomic(file_, data);
+    // Only once the new text is on disk: a write refused for want of space
+    // leaves the damaged file where it was.
+    const auto keep_damaged = [&] {
+      if (status_ != ReadStatus::damaged) return true;
+      if (!set_aside(file_)) return false;
+      status_ = ReadStatus::missing;  // what it held is in the copy now
+      return true;
+    };
+    return _write_json_atomic(file_, data, keep_damaged);
   } catch (...) {
     return false;
   }

@@ -28,10 +28,11 @@ class RecordUpdate {
   const json& current() const { return current_; }
   ReadStatus status() const { return status_; }
 
-  // Writes data atomically over the file. A damaged file is first moved to
-  // its damaged copy, with one line on standard error naming it. False when
-  // not locked, when the damaged file could not be moved aside (it stays as
-  // it was), or when the write failed. Never throws.
+  // Writes data atomically over the file. A damaged file is moved to its
+  // damaged copy just before the new one takes its place, with one line on
+  // standard error naming it. False when not locked, when the new text could
+  // not be written or the damaged file not be moved aside (either way it
+  // stays as it was), or when the final rename failed. Never throws.
   bool write(const json& data);
 
  private:

@@ -2,9 +2,14 @@
 #include "storage/record_update.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "storage/records.hpp"
 #include "temp_dir.hpp"
@@ -91,13 +96,38 @@ TEST(RecordUpdate, OneCopyTheLatestAndNoneOfAnEmptyFile) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(file_text(copy), "{\"max_sector\": 4");
   EXPECT_EQ(load_player(dir.path()).max_sector, 1);
+}
 
-  // Where the copy cannot go, the damaged file stays and nothing is written.
-  put_file(file, "{\"max_sector\": 5");
-  fs::remove(copy);
-  fs::create_directories(copy / "x");
-  EXPECT_FALSE(save_player({.max_sector = 2}, dir.path()));
-  EXPECT_EQ(file_text(file), "{\"max_sector\": 5");
+TEST(RecordUpdate, ARefusedSaveLeavesTheDamagedFileInPlace) {
+  TempDir dir;
+  const fs::path file = dir.path() / PLAYER_FILE;
+  const std::string damaged = "{\"max_sector\": 7,";
+  put_file(file, damaged);
+
+  // A file size limit stands in for a full disk: the new text cannot be written.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{8, 8};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    _exit(save_player({.initials = "BOB"}, dir.path()) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not report its failure";
+  EXPECT_EQ(file_text(file), damaged);
+  EXPECT_FALSE(fs::exists(damaged_copy_path(file)));
+
+  // Where the copy cannot go, the file stays too.
+  fs::create_directories(damaged_copy_path(file) / "x");
+  EXPECT_FALSE(save_player({.initials = "BOB"}, dir.path()));
+  EXPECT_EQ(file_text(file), damaged);
+
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".lock", "player.damaged.json", "player.json"}));
 }
 
 TEST(RecordUpdate, AnOversizedScoresFileIsDamaged) {
