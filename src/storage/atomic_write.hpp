@@ -15,8 +15,8 @@ using json = nlohmann::json;
 // beside the target, reaches the disk, and is renamed over the target, so a
 // crash leaves either the old file or the new one. Never throws.
 bool write_json_atomic(const std::filesystem::path& path, const json& data);
-// The same, with a step run once the new text is safely on disk, just before
-// it replaces the target; when the step returns false nothing is replaced.
+// The same, with a hook run once the new text is safely on disk, just before
+// it replaces the target; when the hook returns false nothing is replaced.
 bool _write_json_atomic(const std::filesystem::path& path, const json& data,
                         const std::function<bool()>& before_replace);
 
