@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -33,6 +35,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view TEMP_PREFIX = ".tmp-";
+constexpr std::string_view TEMP_SUFFIX = ".json";
+constexpr std::size_t RANDOM_DIGITS = 16;
+
 std::string random_part() {
   thread_local std::mt19937_64 gen = [] {
     std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -51,9 +57,42 @@ std::string random_part() {
   // The pid keeps a forked child off its parent's names.
   std::uint64_t v = gen() ^ (pid * 0x9E3779B97F4A7C15ULL);
   static constexpr char HEX[] = "0123456789abcdef";
-  std::string out(16, '0');
+  std::string out(RANDOM_DIGITS, '0');
   for (char& c : out) c = HEX[v & 0xF], v >>= 4;
   return out;
+}
+
+// Exactly the names write_atomic gives its temporary files.
+bool is_temp_name(std::string_view name) {
+  if (name.size() != TEMP_PREFIX.size() + RANDOM_DIGITS + TEMP_SUFFIX.size()) return false;
+  if (!name.starts_with(TEMP_PREFIX) || !name.ends_with(TEMP_SUFFIX)) return false;
+  const std::string_view digits = name.substr(TEMP_PREFIX.size(), RANDOM_DIGITS);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A writer killed between creating its temporary file and the rename leaves
+// the file behind. Once per folder and process, before the first write, the
+// ones older than this go: a live write, in any copy of the game, takes
+// milliseconds.
+constexpr auto STALE_TEMP_AGE = std::chrono::minutes(1);
+
+void sweep_stale_temps(const fs::path& folder) {
+  static std::mutex lock;
+  static std::set<fs::path> swept;
+  {
+    std::lock_guard guard(lock);
+    if (!swept.insert(folder).second) return;
+  }
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!is_temp_name(it->path().filename().string())) continue;
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec)) continue;
+    const auto written = it->last_write_time(entry_ec);
+    if (!entry_ec && now - written > STALE_TEMP_AGE) fs::remove(it->path(), entry_ec);
+  }
 }
 
 // replace_file: 0 on success, 1 when access was denied (worth another try),
@@ -128,7 +167,7 @@ struct TempFile {
   }
 };
 
-bool write_atomic(const fs::path& target, const json& data) {
+bool write_atomic(const fs::path& target, const json& data, const std::function<bool()>& before_replace) {
   std::error_code ec;
   const fs::path abs = fs::absolute(target, ec);
   if (ec || !abs.has_filename()) return false;
@@ -137,11 +176,12 @@ bool write_atomic(const fs::path& target, const json& data) {
   if (ec) return false;
   const std::optional<std::string> text = core::json_text(data);
   if (!text) return false;
+  sweep_stale_temps(folder);
 
   TempFile tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    tmp.path = folder / (".tmp-" + random_part() + ".json");
+    tmp.path = folder / (std::string(TEMP_PREFIX) + random_part() + std::string(TEMP_SUFFIX));
     fd = open_exclusive(tmp.path);
     if (fd < 0 && !exists_error()) break;
   }
@@ -152,6 +192,7 @@ bool write_atomic(const fs::path& target, const json& data) {
   const bool written = write_all(fd, *text);
   if (written) commit(fd);
   if (!close_fd(fd) || !written) return false;
+  if (before_replace && !before_replace()) return false;
 
   for (int attempt = 1;; ++attempt) {
     const int r = replace_file(tmp.path, abs);
@@ -167,9 +208,11 @@ bool write_atomic(const fs::path& target, const json& data) {
 
 }  // namespace
 
-bool write_json_atomic(const fs::path& path, const json& data) {
+bool write_json_atomic(const fs::path& path, const json& data) { return _write_json_atomic(path, data, {}); }
+
+bool _write_json_atomic(const fs::path& path, const json& data, const std::function<bool()>& before_replace) {
   try {
-    return write_atomic(path, data);
+    return write_atomic(path, data, before_replace);
   } catch (...) {
     return false;
   }

@@ -2,6 +2,7 @@
 // Atomic writing of the small JSON files the game keeps, and the lock that
 // keeps one read-modify-write from interleaving with another.
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,10 @@ using json = nlohmann::json;
 // beside the target, reaches the disk, and is renamed over the target, so a
 // crash leaves either the old file or the new one. Never throws.
 bool write_json_atomic(const std::filesystem::path& path, const json& data);
+// The same, with a hook run once the new text is safely on disk, just before
+// it replaces the target; when the hook returns false nothing is replaced.
+bool _write_json_atomic(const std::filesystem::path& path, const json& data,
+                        const std::function<bool()>& before_replace);
 
 // The one process-wide lock of the settings, scores and player files;
 // re-entrant, so a locked operation may call another.

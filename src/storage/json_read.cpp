@@ -285,37 +285,47 @@ ReadStatus _read_bytes(const fs::path& path, std::string& out) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
     if (st.type() == fs::file_type::not_found) return ReadStatus::missing;
+    if (st.type() == fs::file_type::regular && fs::file_size(path, ec) > MAX_RECORD_BYTES && !ec)
+      return ReadStatus::damaged;
     std::ifstream in(path, std::ios::binary);
     if (!in) return ReadStatus::unreadable;
+    // Bounded even where the size lied: a file still growing, a device.
     char buf[1 << 16];
-    for (;;) {
-      in.read(buf, sizeof buf);
+    while (out.size() <= MAX_RECORD_BYTES) {
+      in.read(buf,
+              static_cast<std::streamsize>(std::min<std::uintmax_t>(sizeof buf, MAX_RECORD_BYTES + 1 - out.size())));
       out.append(buf, static_cast<std::size_t>(in.gcount()));
       if (!in) break;
     }
-    return in.bad() ? ReadStatus::unreadable : ReadStatus::read;
+    if (in.bad()) return ReadStatus::unreadable;
+    if (out.size() > MAX_RECORD_BYTES) {
+      out.clear();
+      return ReadStatus::damaged;
+    }
+    return ReadStatus::read;
   } catch (...) {
     return ReadStatus::unreadable;
   }
 }
 
-json _read_json(const fs::path& path, const json& fallback, bool& unreadable) {
-  unreadable = false;
+json _read_json(const fs::path& path, const json& fallback, ReadStatus& status) {
+  status = ReadStatus::unreadable;
   try {
     std::string text;
-    const ReadStatus status = _read_bytes(path, text);
-    unreadable = status == ReadStatus::unreadable;
+    status = _read_bytes(path, text);
     if (status != ReadStatus::read) return fallback;
     std::optional<json> v = parse_json(text);
-    return v ? std::move(*v) : fallback;
+    if (v) return std::move(*v);
+    status = ReadStatus::damaged;
+    return fallback;
   } catch (...) {
     return fallback;
   }
 }
 
 json read_json(const fs::path& path, const json& fallback) {
-  bool unreadable;
-  return _read_json(path, fallback, unreadable);
+  ReadStatus status;
+  return _read_json(path, fallback, status);
 }
 
 double js_number(const json* value) { return value ? core::to_number(*value) : 0.0; }

@@ -1,6 +1,7 @@
 #pragma once
 // Tolerant reading of the small JSON files the game keeps, and the lenient
 // number and field rules for what is read from them.
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -26,12 +27,19 @@ std::optional<json> parse_json(std::string_view text);
 // Never throws.
 json read_json(const std::filesystem::path& path, const json& fallback = json());
 
+// A record file larger than this is damaged: ours are a few kilobytes, and
+// reading a planted giant would stall the game and eat its memory.
+inline constexpr std::uintmax_t MAX_RECORD_BYTES = 1 << 20;
+
 // What reading a file found. A file that is there but cannot be read must
-// not be replaced by a read-modify-write: that would lose what it holds.
-enum class ReadStatus { read, missing, unreadable };
+// not be replaced by a read-modify-write: that would lose what it holds. A
+// damaged one (not JSON, or over MAX_RECORD_BYTES) reads as the default and
+// may still hold something worth keeping.
+enum class ReadStatus { read, missing, unreadable, damaged };
+// Never more than MAX_RECORD_BYTES + 1 bytes are read.
 ReadStatus _read_bytes(const std::filesystem::path& path, std::string& out);
-// read_json, telling whether the file was there but could not be read.
-json _read_json(const std::filesystem::path& path, const json& fallback, bool& unreadable);
+// read_json, telling what it found.
+json _read_json(const std::filesystem::path& path, const json& fallback, ReadStatus& status);
 
 // Absent (nullptr) and null 0, booleans 0/1, numbers themselves, texts by the
 // lenient text rule, lists and maps NaN.

@@ -4,6 +4,7 @@
 #include "storage/atomic_write.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/json_read.hpp"
+#include "storage/record_update.hpp"
 #include "storage/records.hpp"
 
 namespace vextaris::storage {
@@ -20,8 +21,7 @@ bool operator==(const Player& a, const Player& b) {
 
 namespace {
 
-Player load(const Dir& directory, bool& unreadable) {
-  json data = _read_json(path(PLAYER_FILE, directory), json::object(), unreadable);
+Player player_from(json data) {
   if (!data.is_object()) data = json::object();
   const auto get = [&](const char* key) { return data.value(key, json()); };
   Player p;
@@ -41,8 +41,7 @@ Player load(const Dir& directory, bool& unreadable) {
 Player load_player(const Dir& directory) {
   try {
     std::lock_guard lock(persistence_lock());
-    bool unreadable;
-    return load(directory, unreadable);
+    return player_from(read_json(path(PLAYER_FILE, directory), json::object()));
   } catch (...) {
     return {};
   }
@@ -50,18 +49,17 @@ Player load_player(const Dir& directory) {
 
 bool save_player(const PlayerUpdate& u, const Dir& directory) {
   try {
-    std::lock_guard lock(persistence_lock());
-    bool unreadable;
-    Player p = load(directory, unreadable);
+    RecordUpdate record(path(PLAYER_FILE, directory), json::object());
     // Writing now would put the defaults over progress we could not see.
-    if (unreadable) return false;
+    if (!record.locked() || record.status() == ReadStatus::unreadable) return false;
+    Player p = player_from(record.current());
     if (!u.initials.is_null()) p.initials = sanitize_initials(u.initials);
     if (!u.difficulty.is_null()) p.difficulty = sanitize_difficulty(u.difficulty);
     if (!u.ship.is_null()) p.ship = sanitize_ship(u.ship);
     if (!u.max_sector.is_null()) p.max_sector = std::max(p.max_sector, _progress_int(u.max_sector));
     if (!u.max_boss_sector.is_null()) p.max_boss_sector = std::max(p.max_boss_sector, _progress_int(u.max_boss_sector));
     if (!u.intro_seen.is_null()) p.intro_seen = truthy(u.intro_seen);
-    return write_json_atomic(path(PLAYER_FILE, directory), to_json(p));
+    return record.write(to_json(p));
   } catch (...) {
     return false;
   }

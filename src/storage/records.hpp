@@ -1,7 +1,10 @@
 #pragma once
 // The four files the game remembers things in: settings, the local top 10,
 // the player's choices and progress, and the mute flag. Every read cleans
-// what it finds; every write is atomic and reports success. Nothing throws.
+// what it finds; every write is atomic and reports success. A write waits for
+// a second copy of the game to finish with the folder and is refused when it
+// does not in time; a damaged file is kept as its damaged copy (see
+// record_update.hpp) before a write replaces it. Nothing throws.
 #include <filesystem>
 #include <optional>
 #include <string>

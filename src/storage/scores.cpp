@@ -6,6 +6,7 @@
 #include "storage/atomic_write.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/json_read.hpp"
+#include "storage/record_update.hpp"
 #include "storage/records.hpp"
 
 namespace vextaris::storage {
@@ -61,8 +62,7 @@ std::optional<ScoreEntry> _clean_entry(const json& raw) {
 
 namespace {
 
-std::vector<ScoreEntry> load_table(const Dir& directory, bool& unreadable) {
-  const json data = _read_json(path(SCORES_FILE, directory), json(), unreadable);
+std::vector<ScoreEntry> table_from(const json& data) {
   const json* rows = &data;
   if (data.is_object()) {
     static const json NONE;
@@ -83,8 +83,7 @@ std::vector<ScoreEntry> load_table(const Dir& directory, bool& unreadable) {
 std::vector<ScoreEntry> top_scores(const Dir& directory) {
   try {
     std::lock_guard lock(persistence_lock());
-    bool unreadable;
-    return load_table(directory, unreadable);
+    return table_from(read_json(path(SCORES_FILE, directory)));
   } catch (...) {
     return {};
   }
@@ -99,10 +98,9 @@ std::optional<int> add_score(const json& name, const json& run, const Dir& direc
     std::optional<ScoreEntry> entry = _clean_entry(raw);
     if (!entry) return std::nullopt;
 
-    std::lock_guard lock(persistence_lock());
-    bool unreadable;
-    std::vector<ScoreEntry> table = load_table(directory, unreadable);
-    if (unreadable) return std::nullopt;
+    RecordUpdate record(path(SCORES_FILE, directory), json());
+    if (!record.locked() || record.status() == ReadStatus::unreadable) return std::nullopt;
+    std::vector<ScoreEntry> table = table_from(record.current());
     // Appended after every entry and sorted stably, it ranks below all the
     // entries with its score.
     const auto rank =
@@ -113,8 +111,7 @@ std::optional<int> add_score(const json& name, const json& run, const Dir& direc
 
     json rows = json::array();
     for (const ScoreEntry& e : table) rows.push_back(to_json(e));
-    if (!write_json_atomic(path(SCORES_FILE, directory), {{"version", 1}, {"scores", std::move(rows)}}))
-      return std::nullopt;
+    if (!record.write({{"version", 1}, {"scores", std::move(rows)}})) return std::nullopt;
     return static_cast<int>(rank);
   } catch (...) {
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "storage/atomic_write.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/json_read.hpp"
+#include "storage/record_update.hpp"
 #include "storage/records.hpp"
 
 namespace vextaris::storage {
@@ -82,8 +83,9 @@ Settings load_settings(const Dir& directory) {
 
 bool save_settings(const json& settings, const Dir& directory) {
   try {
-    std::lock_guard lock(persistence_lock());
-    return write_json_atomic(path(SETTINGS_FILE, directory), to_json(normalize_settings(settings)));
+    const json cleaned = to_json(normalize_settings(settings));
+    RecordUpdate record(path(SETTINGS_FILE, directory), json());
+    return record.write(cleaned);
   } catch (...) {
     return false;
   }
@@ -110,7 +112,8 @@ bool load_muted(const Dir& directory) {
 
 bool save_muted(const json& muted, const Dir& directory) {
   try {
-    return write_json_atomic(path(AUDIO_PREFS, directory), {{"muted", truthy(muted)}});
+    RecordUpdate record(path(AUDIO_PREFS, directory), json());
+    return record.write({{"muted", truthy(muted)}});
   } catch (...) {
     return false;
   }
