@@ -162,6 +162,11 @@ TEST_F(RendererTest, OtherPixelScales) {
         ASSERT_EQ(c.at(x, y) == GOLD, on) << x << "," << y;
       }
   }
+
+  // Font sizes follow the view's scale: 72 and 70 device pixels at 3.2.
+  r->set_view({{"px_scale", 3.2}});
+  EXPECT_DOUBLE_EQ(r->font(22), 22.5);
+  EXPECT_DOUBLE_EQ(r->vt_font(22), 21.875);
 }
 
 TEST_F(RendererTest, TextShadowsAndBaselines) {
