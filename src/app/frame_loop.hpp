@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <SDL.h>
 
@@ -43,27 +44,38 @@ inline double monotonic_ms() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The frame limiter's time: the steady clock and a real sleep. Tests give
+// the limiter a clock of their own and wait for no real time.
+struct SteadyClock {
+  using time_point = std::chrono::steady_clock::time_point;
+  time_point now() const { return std::chrono::steady_clock::now(); }
+  void sleep_until(time_point t) const { std::this_thread::sleep_until(t); }
+};
+
 // Keeps the loop to at most `cap` passes a second.
+template <typename Clock = SteadyClock>
 class FrameLimiter {
  public:
-  explicit FrameLimiter(int cap = FRAME_CAP) : period_(std::chrono::nanoseconds(1'000'000'000 / cap)) {}
+  explicit FrameLimiter(int cap = FRAME_CAP, Clock clock = {})
+      : period_(std::chrono::nanoseconds(1'000'000'000 / cap)), clock_(std::move(clock)) {}
   void wait() {
-    const auto now = std::chrono::steady_clock::now();
-    if (next_ > now) std::this_thread::sleep_until(next_);
+    const auto now = clock_.now();
+    if (next_ > now) clock_.sleep_until(next_);
     // After a stall, start counting afresh instead of racing to catch up.
     next_ = std::max(next_, now) + period_;
   }
 
  private:
   std::chrono::nanoseconds period_;
-  std::chrono::steady_clock::time_point next_{};
+  Clock clock_;
+  typename Clock::time_point next_{};
 };
 
 // One pass after another until the app stops running: events, ticks, a frame
 // when something changed, then the frame cap.
 template <typename App>
 void run_frame_loop(App& app) {
-  FrameLimiter limiter;
+  FrameLimiter<> limiter;
   app.reset_clock();
   while (app.running) {
     SDL_Event e;

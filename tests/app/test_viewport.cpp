@@ -16,6 +16,10 @@ TEST(Viewport, FitsWindowsInEachMode) {
       {1920, 1080, "auto", {198, 0, 1524, 1080}},
       {1920, 1080, "integer", {480, 200, 960, 680}},
       {2560, 1440, "auto", {320, 40, 1920, 1360}},
+      {1280, 907, "auto", {160, 113, 960, 680}},     // k / best = 0.75 exactly: the whole factor
+      {1281, 907, "auto", {0, 0, 1280, 907}},        // just below 0.75: best fit
+      {2560, 1814, "auto", {320, 227, 1920, 1360}},  // 0.75 again, at k = 2
+      {2561, 1814, "auto", {0, 0, 2560, 1814}},
       {800, 600, "auto", {0, 17, 800, 566}},
       {800, 600, "integer", {0, 17, 800, 566}},        // below 1 every mode shrinks
       {959, 679, "auto", {0, 0, 958, 679}},            // the spare column is not split

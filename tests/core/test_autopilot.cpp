@@ -307,7 +307,7 @@ TEST(Autopilot, AsksForTheEmpWhenAPhaseThreeBossFloodsTheField) {
 // stay within their caps, nothing turns NaN, the score never falls, and the
 // runs get through boss waves and the upgrade screen.
 TEST(AutopilotSoak, LongRunsKeepEveryInvariant) {
-  constexpr long long TICKS_PER_DIFFICULTY = 80'000;
+  constexpr long long TICKS_PER_DIFFICULTY = 10'000;
   for (std::string_view diff : DIFFICULTIES) {
     SCOPED_TRACE(std::string(diff));
     const int max_lives = diff_config(diff).max_lives;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/autopilot.hpp"
+#include "core/run_summary.hpp"
 #include "game_fixture.hpp"
 
 using namespace vextaris::core;
@@ -57,4 +60,73 @@ TEST(LongRun, InvariantsHoldThroughSeveralSectors) {
       }
     }
   }
+}
+
+// The autopilot plays a HARDCORE run well for a while and then stops
+// dodging: the run ends once, and what it leaves behind agrees with what
+// happened in it.
+TEST(LongRun, AHardcoreRunThatStopsDodgingEndsOnce) {
+  constexpr long long DODGE_TICKS = 6000, MAX_TICKS = 60000;
+  EventLog log;
+  Game g(desktop_options({{"difficulty", "HARDCORE"}}), create_rng(42), log.callback());
+  long long play_ticks = 0, t = 0;
+  int choosing = 0;  // ticks on the upgrade screen so far
+  for (; t < MAX_TICKS && !g.over; ++t) {
+    Input in = autopilot_input(g);
+    // A card is taken after a second and a half of looking, as a player would.
+    choosing = g.state == GameState::upgrade ? choosing + 1 : 0;
+    if (choosing < 90) in.pick.reset();
+    if (t >= DODGE_TICKS) {
+      // Holds still and fires; cards are still taken, or the run would wait forever.
+      Input still;
+      still.fire = true;
+      still.pick = in.pick;
+      in = still;
+    } else if (in.emp) {
+      ASSERT_TRUE(g.emp());
+    }
+    if (g.state != GameState::upgrade) ++play_ticks;
+    g.step(in);
+    check_invariants(g, t);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  ASSERT_TRUE(g.over) << "still alive after " << t << " ticks";
+  ASSERT_GT(t, DODGE_TICKS) << "the autopilot lost before it stopped dodging";
+  EXPECT_EQ(g.state, GameState::over);
+  EXPECT_EQ(g.player.lives, 0);
+  EXPECT_GE(g.wave, 4);  // past a boss and the upgrade screen
+
+  // The last hit took the last life and the end came right after it.
+  const auto types = log.types();
+  ASSERT_EQ(std::count(types.begin(), types.end(), "gameOver"), 1);
+  ASSERT_GE(types.size(), 2u);
+  EXPECT_EQ(types.back(), "gameOver");
+  EXPECT_EQ(types[types.size() - 2], "playerHit");
+  EXPECT_EQ(log.events[types.size() - 2].second["lives"], 0);
+  const json over = log.of("gameOver")[0];
+  EXPECT_EQ(over, (json{{"score", g.score}, {"wave", g.wave}}));
+
+  // The summary: the score and wave of the end, seconds of play (the
+  // upgrade screen not counted, halves up), and a believable run.
+  const json summary = run_summary(g);
+  EXPECT_EQ(summary["score"], over["score"]);
+  EXPECT_EQ(summary["wave"], over["wave"]);
+  EXPECT_EQ(summary["difficulty"], "HARDCORE");
+  EXPECT_EQ(summary["duration_s"], (play_ticks + 30) / 60);
+  EXPECT_TRUE(is_plausible_run(summary)) << summary.dump();
+  const json stats = run_stats(g);
+  EXPECT_EQ(stats["bosses_killed"], log.of("bossKill").size());
+  EXPECT_GE(stats["bosses_killed"].get<int>(), 1);
+  int taken = 0;
+  for (const auto& [id, n] : stats["upgrades"].items()) taken += n.get<int>();
+  EXPECT_EQ(taken, static_cast<int>(log.of("upgradeChosen").size()));
+
+  // A finished run stays finished: nothing more happens to it.
+  log.clear();
+  const long long score = g.score, wave = g.wave;
+  for (int i = 0; i < 300; ++i) g.step(Input{});
+  EXPECT_TRUE(log.events.empty()) << log.events.front().first;
+  EXPECT_EQ(g.score, score);
+  EXPECT_EQ(g.wave, wave);
+  EXPECT_EQ(g.state, GameState::over);
 }

@@ -137,6 +137,34 @@ TEST(PlayerDamage, BodyContactKillsTheEnemyWithoutPoints) {
   EXPECT_EQ(g.kills, 0);
 }
 
+// A body reaches hit_radius + 6 from the ship's centre, the edge itself
+// excluded, in every direction.
+TEST(PlayerDamage, BodyContactEdge) {
+  struct Case {
+    double hit_radius, dx, dy;
+    bool hit;
+  } cases[] = {
+      {22, 27.9, 0, true},      {22, 28, 0, false},  {22, -27.9, 0, true},    {22, 0, -28, false},
+      {22, 0, -27.9, true},     {22, 0, 27.9, true}, {22, 19.7, -19.7, true},  // 27.86 away
+      {22, 19.9, -19.9, false},                                                // 28.14 away
+      {10, 15.9, 0, true},      {10, 16, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "radius " << c.hit_radius << " at " << c.dx << "," << c.dy);
+    Script s;
+    s.fallback = 0.99;  // no dives and no formation shots
+    Game g = quiet_game({{"hit_radius", c.hit_radius}}, s.rng());
+    g.player.invuln_ticks = 0;
+    Enemy e = _make_enemy(EnemyType::striker, g.player.x + c.dx, g.player.y + c.dy, 1);
+    e.diving = true;  // moves by its (zero) velocity: stays put
+    g.enemies = {e};
+    const int lives = g.player.lives;
+    g.step(Input{});
+    EXPECT_EQ(g.player.lives, c.hit ? lives - 1 : lives);
+    EXPECT_EQ(g.enemies.size(), c.hit ? 0u : 1u);
+  }
+}
+
 TEST(PlayerDrops, DrawCountsByDifficultyAndLives) {
   struct Case {
     const char* difficulty;

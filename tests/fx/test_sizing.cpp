@@ -36,3 +36,29 @@ TEST(FxSizes, SpritesSnapAndFonts) {
   EXPECT_EQ(fx::hud_font_px(4, 1, 1, 4), 8);
   EXPECT_EQ(fx::vt_font_px(10, 2, 1), 14);  // 28 device px
 }
+
+// At other scales the wide font still lands on whole multiples of 8 device
+// pixels and the label font on whole device pixels, halves going up.
+TEST(FxSizes, FontsAtScalesWhereRoundingShows) {
+  struct Case {
+    double base, px_scale, css_scale;
+    double hud_dev, vt_dev;  // device pixels
+  } cases[] = {
+      {10, 1.5, 1, 24, 21},                          // the 14 css px floor (21) rounds up to 24
+      {15, 1.5, 1, 24, 23},                          // 22.5: the label goes up, not to the even 22
+      {17, 1.5, 1, 32, 26},                          // 25.5
+      {16, 1.5, 1, 24, 24},                          // an exact multiple stays
+      {10, 1.5, 2, 16, 15},                          // css 2 lowers the floor to 10.5
+      {14, 0.75, 1, 16, 11},                         // 10.5 up to 11
+      {21, 0.5, 1, 16, 11},                          // 10.5 again, above the floor of 7
+      {10, 1.25, 1, 24, 18},                         // the floor 17.5
+      {22, 3.2, 1, 72, 70},                          // 70.4: the wide font's logical size is 22.5
+      {25, 2.24, 1, 56, 56},                         // 25 x 2.24 is a hair above 56 and still counts as 56
+      {10, 3, 2, 32, 30},    {8, 2.5, 0.5, 72, 70},  // css 0.5 raises the floor to 70
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.base << " at " << c.px_scale << " / " << c.css_scale);
+    EXPECT_DOUBLE_EQ(fx::hud_font_px(c.base, c.px_scale, c.css_scale) * c.px_scale, c.hud_dev);
+    EXPECT_DOUBLE_EQ(fx::vt_font_px(c.base, c.px_scale, c.css_scale) * c.px_scale, c.vt_dev);
+  }
+}

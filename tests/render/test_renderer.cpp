@@ -130,6 +130,45 @@ TEST_F(RendererTest, DitherFillsAreAnchoredToTheScreen) {
   EXPECT_EQ(c.at(3, 0), 0u);
 }
 
+TEST_F(RendererTest, OtherPixelScales) {
+  // Both edges land on the device grid: 9.9 and 12.1 snap to 10 and 12, five
+  // device pixels apart at 2.5 (the size, 2.2, would give 5.5).
+  r->set_view({{"px_scale", 2.5}});
+  r->rect(9.9, 20.1, 2.2, 1.9, "#ffd600");
+  for (int y : {50, 54}) EXPECT_EQ(c.span(y, GOLD), std::make_pair(25, 29)) << y;
+  EXPECT_EQ(c.span(49, GOLD), std::make_pair(-1, -1));
+  EXPECT_EQ(c.span(55, GOLD), std::make_pair(-1, -1));
+  // Nothing wide or high, or less than nothing, still fills one device pixel.
+  for (double w : {0.0, 0.1, -3.0}) {
+    c.clear();
+    r->rect(10, 20, w, w, "#ffd600");
+    EXPECT_EQ(c.span(50, GOLD), std::make_pair(25, 25)) << w;
+    EXPECT_EQ(c.span(51, GOLD), std::make_pair(-1, -1)) << w;
+  }
+
+  // Dither cells are tile-scale blocks: js_round(2 x px_scale), never below 2.
+  struct Case {
+    double px_scale;
+    int block;
+  } cases[] = {{0.5, 2}, {0.6, 2}, {1.25, 3}, {2.5, 5}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.px_scale);
+    r->set_view({{"px_scale", k.px_scale}});
+    c.clear();
+    r->fill_dither(0, 0, 12 / k.px_scale, 12 / k.px_scale, "#ffd600", "quarter");
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 14; ++x) {
+        const bool on = x < 12 && y < 12 && x % (2 * k.block) < k.block && y % (2 * k.block) < k.block;
+        ASSERT_EQ(c.at(x, y) == GOLD, on) << x << "," << y;
+      }
+  }
+
+  // Font sizes follow the view's scale: 72 and 70 device pixels at 3.2.
+  r->set_view({{"px_scale", 3.2}});
+  EXPECT_DOUBLE_EQ(r->font(22), 22.5);
+  EXPECT_DOUBLE_EQ(r->vt_font(22), 21.875);
+}
+
 TEST_F(RendererTest, TextShadowsAndBaselines) {
   const double w = r->text("A", 100, 100, 14, "#ffd600");
   EXPECT_GT(w, 0);

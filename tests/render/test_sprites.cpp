@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "platform/sdl_ptr.hpp"
@@ -193,6 +194,18 @@ TEST_F(SpritesTest, ScaledByWholeFactors) {
   Uint8 r, g, b;
   SDL_GetRGB(reinterpret_cast<const Uint32*>(target->pixels)[0], target->format, &r, &g, &b);
   EXPECT_EQ((std::tuple{r, g, b}), (std::tuple<Uint8, Uint8, Uint8>{4, 8, 7}));
+}
+
+TEST_F(SpritesTest, AbsurdFactorsBuildNothing) {
+  render::Sprites sprites(dir.path());
+  // 14 x 12 art pixels: a factor of 633 would be 67,315,752 pixels, just past
+  // the 2^26 guard; larger ones are cut to 65536 and refused as well.
+  for (double k : {633.0, 65536.0, 1e12, std::numeric_limits<double>::infinity()})
+    EXPECT_EQ(sprites.scaled("ship", k), nullptr) << k;
+  SDL_Surface* big = sprites.scaled("ship", 40);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->w, 560);
+  EXPECT_EQ(big->h, 480);
 }
 
 TEST(SpritesAssets, EveryGameSpriteLoads) {
