@@ -56,8 +56,9 @@ struct SteadyClock {
 template <typename Clock = SteadyClock>
 class FrameLimiter {
  public:
+  // The first pass counts from the limiter's creation, like every later one.
   explicit FrameLimiter(int cap = FRAME_CAP, Clock clock = {})
-      : period_(std::chrono::nanoseconds(1'000'000'000 / cap)), clock_(std::move(clock)) {}
+      : period_(std::chrono::nanoseconds(1'000'000'000 / cap)), clock_(std::move(clock)), next_(clock_.now()) {}
   void wait() {
     const auto now = clock_.now();
     if (next_ > now) clock_.sleep_until(next_);
@@ -68,7 +69,7 @@ class FrameLimiter {
  private:
   std::chrono::nanoseconds period_;
   Clock clock_;
-  typename Clock::time_point next_{};
+  typename Clock::time_point next_;
 };
 
 // One pass after another until the app stops running: events, ticks, a frame

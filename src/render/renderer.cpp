@@ -13,6 +13,8 @@ constexpr std::string_view VT = "vt";
 
 // Device pixels are whole: truncated toward zero like every fill of the game.
 int px(double v) { return static_cast<int>(std::trunc(v)); }
+// A position already on the device grid, give or take a rounding error.
+int device_edge(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 }  // namespace
 
 Renderer::Renderer(SDL_Surface* target, Sprites* sprite_source, Fonts* font_source, bool backdrop)
@@ -83,10 +85,16 @@ Uint32 Renderer::_pixel(std::string_view color) {
 void Renderer::rect(double x, double y, double w, double h, std::string_view color) {
   if (!surface) return;
   const double x0 = sn(x), y0 = sn(y);
-  // Both edges snap, so neighbouring rectangles meet without gaps.
+  // Both edges snap, so neighbouring rectangles meet without gaps. Snapped
+  // edges sit on the device grid; each is taken to its nearest device pixel
+  // and the size is their difference, never a truncated product (6.8 x 2.5
+  // is 16.999... in doubles, which would leave a column empty).
   const double width = std::max(1 / V.px_scale, sn(x + w) - x0);
   const double height = std::max(1 / V.px_scale, sn(y + h) - y0);
-  SDL_Rect r{px((x0 + _ox) * V.px_scale), px((y0 + _oy) * V.px_scale), px(width * V.px_scale), px(height * V.px_scale)};
+  const int left = device_edge((x0 + _ox) * V.px_scale), top = device_edge((y0 + _oy) * V.px_scale);
+  const int right = device_edge((x0 + width + _ox) * V.px_scale);
+  const int bottom = device_edge((y0 + height + _oy) * V.px_scale);
+  SDL_Rect r{left, top, std::max(1, right - left), std::max(1, bottom - top)};
   SDL_FillRect(surface, &r, _pixel(color));
 }
 

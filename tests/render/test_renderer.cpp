@@ -138,6 +138,12 @@ TEST_F(RendererTest, OtherPixelScales) {
   for (int y : {50, 54}) EXPECT_EQ(c.span(y, GOLD), std::make_pair(25, 29)) << y;
   EXPECT_EQ(c.span(49, GOLD), std::make_pair(-1, -1));
   EXPECT_EQ(c.span(55, GOLD), std::make_pair(-1, -1));
+  // Neighbours meet exactly: 33.6 + 6.8 ends where 40.4 begins, at device 101
+  // (6.8 x 2.5 is a hair below 17 in doubles).
+  c.clear();
+  r->rect(33.6, 0, 6.8, 1, "#ffd600");
+  r->rect(40.4, 0, 2, 1, "#ffd600");
+  EXPECT_EQ(c.span(0, GOLD), std::make_pair(84, 105));
   // Nothing wide or high, or less than nothing, still fills one device pixel.
   for (double w : {0.0, 0.1, -3.0}) {
     c.clear();
