@@ -26,6 +26,7 @@
 #endif
 
 #include "core/json_text.hpp"
+#include "storage/data_dir.hpp"
 
 namespace vextaris::storage {
 
@@ -133,8 +134,7 @@ bool write_atomic(const fs::path& target, const json& data) {
   const fs::path abs = fs::absolute(target, ec);
   if (ec || !abs.has_filename()) return false;
   const fs::path folder = abs.parent_path();
-  fs::create_directories(folder, ec);
-  if (ec) return false;
+  if (!create_private_folders(folder)) return false;
   const std::optional<std::string> text = core::json_text(data);
   if (!text) return false;
 
