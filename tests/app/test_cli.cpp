@@ -164,9 +164,13 @@ TEST(Program, VersionUsageAndHelpStatuses) {
 }
 
 namespace {
-// Whether the process has a handler of its own for sig (SigCgt in /proc).
-bool catches(pid_t pid, int sig) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+// Whether the process runs the game and has a handler of its own for sig
+// (SigCgt in /proc).
+bool game_catches(pid_t pid, int sig) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  if (!std::filesystem::equivalent(proc + "/exe", VEXTARIS_EXE, ec)) return false;  // not past exec yet
+  std::ifstream in(proc + "/status");
   for (std::string line; std::getline(in, line);)
     if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
   return false;
@@ -196,7 +200,7 @@ TEST(Program, AHundredThousandDigitStartWaveStillStartsTheGame) {
   }
   int st = 0;
   while (waitpid(pid, &st, WNOHANG) == 0) {
-    if (catches(pid, SIGTERM)) {
+    if (game_catches(pid, SIGTERM)) {
       kill(pid, SIGTERM);
       waitpid(pid, &st, 0);
       break;
