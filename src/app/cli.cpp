@@ -1,11 +1,12 @@
 #include "app/cli.hpp"
 
+#include "core/numbers.hpp"
 #include "core/rules.hpp"
 
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <regex>
+#include <system_error>
 
 namespace vextaris::app {
 namespace {
@@ -45,6 +46,30 @@ std::optional<std::string_view> resolve(std::string_view arg) {
     if (consider(f.name)) return f.name;
   if (found && found->empty()) return std::nullopt;
   return found;
+}
+
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trim_blanks(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A plain decimal number with blanks around it; anything else is wave 1. One
+// pass over the text, however long it is.
+long long wave_from_text(std::string_view text) {
+  std::string_view s = trim_blanks(text);
+  if (!core::is_decimal(s)) return 1;
+  if (s.front() == '+') s.remove_prefix(1);  // from_chars takes no plus sign
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  // Out of range either way ends at 1: too large is not finite, too small
+  // truncates to 0.
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return 1;
+  const double t = std::trunc(v);
+  // Beyond 2^53 waves stop being distinct whole numbers anyway.
+  return t < 1 ? 1 : t > static_cast<double>(MAX_DEBUG_WAVE) ? MAX_DEBUG_WAVE : static_cast<long long>(t);
 }
 
 std::string error(std::string_view complaint) {
@@ -110,17 +135,7 @@ ParsedArgs parse_args(const std::vector<std::string>& argv) {
 std::optional<DebugStart> debug_start_from_env(const platform::EnvLookup& env) {
   if (env("VEXTARIS_DEBUG") != std::optional<std::string>("1")) return std::nullopt;
   DebugStart d;
-  std::string text = platform::non_empty(env("VEXTARIS_START_WAVE")).value_or("1");
-  // A plain decimal number with blanks around it; anything else starts at wave 1.
-  static const std::regex decimal(R"(^\s*[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)?\s*$)");
-  if (std::regex_match(text, decimal)) {
-    const double v = std::strtod(text.c_str(), nullptr);
-    if (std::isfinite(v)) {
-      const double t = std::trunc(v);
-      // Beyond 2^53 waves stop being distinct whole numbers anyway.
-      d.wave = t < 1 ? 1 : t > static_cast<double>(MAX_DEBUG_WAVE) ? MAX_DEBUG_WAVE : static_cast<long long>(t);
-    }
-  }
+  d.wave = wave_from_text(platform::non_empty(env("VEXTARIS_START_WAVE")).value_or("1"));
   const auto ship = env("VEXTARIS_SHIP");
   if (ship && core::is_ship_id(*ship)) d.ship = ship;
   return d;

@@ -3,20 +3,25 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <typeinfo>
 
 #include "app/cli.hpp"
 #include "app/throw_trace.hpp"
+#include "core/numbers.hpp"
 #include "platform/os.hpp"
 #include "platform/utf8.hpp"
 #include "storage/data_dir.hpp"
@@ -62,26 +67,219 @@ std::string compiler_runtime() {
 #endif
 }
 
-bool verbose_signals = false;
+constexpr std::string_view CRASH_LINE = " se cerro por un error inesperado.\n";
+constexpr std::string_view DETAILS = "Detalles: ";
+constexpr std::string_view NO_LOG = "No se pudo escribir el registro de errores.";
+constexpr std::string_view CALLS = "Calls (innermost first):\n";
 
-std::string signal_name(int sig) {
-  switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal " + std::to_string(sig);
+// Control characters in a message become visible escapes ("\n", "\x1b"), so
+// no message can start a line of its own, a forged header among them.
+template <typename Put>
+void escape_message(std::string_view text, Put&& put) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      put('\\');
+      put('n');
+    } else if (c < 0x20 || c == 0x7f) {
+      put('\\');
+      put('x');
+      put(HEX[c >> 4]);
+      put(HEX[c & 15]);
+    } else {
+      put(ch);
+    }
+  }
+}
+
+// Text built in place, with no allocation, for the fatal-signal path; what
+// does not fit is cut.
+template <std::size_t N>
+struct FixedText {
+  char data[N];
+  std::size_t size = 0;
+  void put(char c) {
+    if (size + 1 < N) data[size++] = c;
+    data[size] = '\0';
+  }
+  void add(std::string_view s) {
+    for (const char c : s) put(c);
+  }
+  void add_number(long long v, int width) {
+    char digits[24];
+    int n = 0;
+    const bool negative = v < 0;
+    unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do digits[n++] = static_cast<char>('0' + u % 10);
+    while ((u /= 10) != 0);
+    if (negative) put('-');
+    for (int i = n; i < width; ++i) put('0');
+    while (n > 0) put(digits[--n]);
+  }
+  std::string_view view() const { return {data, size}; }
+};
+
+// "=== YYYY-MM-DD HH:MM:SS" and the rest of the line, without strftime,
+// which may take the locale's lock.
+template <std::size_t N>
+void add_header(FixedText<N>& out, const std::tm& t, std::string_view tail) {
+  out.add("=== ");
+  out.add_number(t.tm_year + 1900LL, 4);
+  out.put('-');
+  out.add_number(t.tm_mon + 1, 2);
+  out.put('-');
+  out.add_number(t.tm_mday, 2);
+  out.put(' ');
+  out.add_number(t.tm_hour, 2);
+  out.put(':');
+  out.add_number(t.tm_min, 2);
+  out.put(':');
+  out.add_number(t.tm_sec, 2);
+  out.add(tail);
+}
+
+// Everything after the time: the groups that do not change while we run.
+std::string header_tail() {
+  return "  " + std::string(APP_NAME) + " " + std::string(VERSION) + "  " + compiler_runtime() + "  " +
+         platform::os_short_name() + " ===";
+}
+
+// The broken-down time of t seconds after the epoch, by arithmetic alone
+// (days to a civil date, as in Howard Hinnant's algorithm).
+std::tm civil_time(long long t) {
+  const long long days = core::floor_div(t, 86400), secs = core::floor_mod(t, 86400);
+  const long long z = days + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long month = mp < 10 ? mp + 3 : mp - 9;
+  std::tm out{};
+  out.tm_year = static_cast<int>(yoe + era * 400 + (month <= 2) - 1900);
+  out.tm_mon = static_cast<int>(month - 1);
+  out.tm_mday = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  out.tm_hour = static_cast<int>(secs / 3600);
+  out.tm_min = static_cast<int>(secs / 60 % 60);
+  out.tm_sec = static_cast<int>(secs % 60);
+  return out;
+}
+
+// Opens the log to append to it, or -1. A link is refused (it could point out
+// of the data folder), and so is anything but a plain file: without
+// O_NONBLOCK a FIFO would hold the open, and the dying process, for ever.
+// New logs are owner-only like every other file of ours.
+int open_log(const char* path) {
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// What the fatal-signal handler needs and may not compute there: it may only
+// call what is async-signal-safe, so it allocates nothing and takes no lock.
+struct SignalPlan {
+  bool verbose = false;
+  char header_tail[256] = "";
+  long utc_offset = 0;                 // seconds east of UTC when the handlers were installed
+  char default_folder[PATH_MAX] = "";  // the data folder when VEXTARIS_DATA_DIR is not set
+  struct Kind {
+    int sig;
+    const char* name;
+    char description[128];
+  } kinds[5] = {{SIGSEGV, "SIGSEGV", ""},
+                {SIGBUS, "SIGBUS", ""},
+                {SIGILL, "SIGILL", ""},
+                {SIGFPE, "SIGFPE", ""},
+                {SIGABRT, "SIGABRT", ""}};
+};
+SignalPlan plan;
+
+void copy_into(char* out, std::size_t size, std::string_view text) {
+  const std::size_t n = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+// The type, message and calls of describe(), written straight to fd.
+void write_signal_description(int fd, std::string_view type_and_message, void* const* frames, int count) {
+  (void)write_all(fd, type_and_message);
+  (void)write_all(fd, CALLS);
+  for (int i = 0; i < count; ++i) {
+    (void)write_all(fd, "  ");
+    backtrace_symbols_fd(frames + i, 1, fd);  // one line, names as linked (not demangled)
   }
 }
 
 [[noreturn]] void on_fatal_signal(int sig, siginfo_t*, void*) {
-  // Best effort: the process is going down anyway, and a log is worth the risk.
-  const char* what = strsignal(sig);
-  Failure f{signal_name(sig), what ? what : "fatal signal", backtrace_here(1)};
-  const auto log = write_crash_log(f);
-  if (verbose_signals) std::cerr << describe(f);
-  show_message(crash_message(log));
+  void* frames[MAX_FRAMES];
+  const int count = backtrace(frames, MAX_FRAMES);
+
+  FixedText<512> what;
+  const SignalPlan::Kind* kind = nullptr;
+  for (const auto& k : plan.kinds)
+    if (k.sig == sig) kind = &k;
+  if (kind) {
+    what.add(kind->name);
+  } else {
+    what.add("signal ");
+    what.add_number(sig, 1);
+  }
+  what.add(": ");
+  escape_message(kind && *kind->description ? kind->description : "fatal signal", [&](char c) { what.put(c); });
+  what.put('\n');
+
+  // The data folder as it is now, as for a thrown failure.
+  // getenv only reads the environment: no lock, no allocation.
+  const char* folder = std::getenv(storage::ENV_DATA_DIR.data());
+  if (!folder || !*folder) folder = plan.default_folder;
+  FixedText<PATH_MAX> path;
+  path.add(folder);
+  if (path.size > 0 && path.data[path.size - 1] != '/') path.put('/');
+  path.add("crash.log");
+  const bool fits = folder[0] != '\0' && path.size + 1 < sizeof path.data;
+
+  bool logged = false;
+  if (fits && storage::create_private_folders(folder)) {
+    const int fd = open_log(path.data);
+    if (fd >= 0) {
+      FixedText<512> header;
+      add_header(header, civil_time(static_cast<long long>(std::time(nullptr)) + plan.utc_offset), plan.header_tail);
+      header.put('\n');
+      logged = write_all(fd, header.view());
+      // Frame 0 is this handler.
+      write_signal_description(fd, what.view(), frames + 1, count - 1);
+      logged = write_all(fd, "\n") && logged;
+      logged = close(fd) == 0 && logged;
+    }
+  }
+  if (plan.verbose) write_signal_description(STDERR_FILENO, what.view(), frames + 1, count - 1);
+  (void)write_all(STDERR_FILENO, APP_NAME);
+  (void)write_all(STDERR_FILENO, CRASH_LINE);
+  if (logged) {
+    (void)write_all(STDERR_FILENO, DETAILS);
+    (void)write_all(STDERR_FILENO, path.view());
+  } else {
+    (void)write_all(STDERR_FILENO, NO_LOG);
+  }
+  (void)write_all(STDERR_FILENO, "\n");
   _exit(1);
 }
 
@@ -98,8 +296,10 @@ std::vector<std::string> backtrace_here(int skip) {
 }
 
 std::string describe(const Failure& f) {
-  std::string out = f.type + ": " + f.message + "\n";
-  out += "Calls (innermost first):\n";
+  std::string out = f.type + ": ";
+  escape_message(f.message, [&](char c) { out += c; });
+  out += "\n";
+  out += CALLS;
   for (const auto& frame : f.trace) out += "  " + frame + "\n";
   return out;
 }
@@ -130,10 +330,9 @@ Failure current_failure() {
 }
 
 std::string crash_header(std::tm t) {
-  char when[32];
-  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
-  return "=== " + std::string(when) + "  " + std::string(APP_NAME) + " " + std::string(VERSION) + "  " +
-         compiler_runtime() + "  " + platform::os_short_name() + " ===";
+  FixedText<512> out;
+  add_header(out, t, header_tail());
+  return std::string(out.view());
 }
 
 fs::path crash_log_path() { return storage::path("crash.log"); }
@@ -141,16 +340,15 @@ fs::path crash_log_path() { return storage::path("crash.log"); }
 std::optional<fs::path> write_crash_log(const Failure& failure) {
   try {
     const fs::path path = crash_log_path();
-    std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (!out) return std::nullopt;
+    if (path.has_parent_path() && !storage::create_private_folders(path.parent_path())) return std::nullopt;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    out << crash_header(local) << "\n" << describe(failure) << "\n";
-    out.flush();
-    if (!out) return std::nullopt;
+    const std::string entry = crash_header(local) + "\n" + describe(failure) + "\n";
+    const int fd = open_log(path.c_str());
+    if (fd < 0) return std::nullopt;
+    const bool written = write_all(fd, entry);
+    if (close(fd) != 0 || !written) return std::nullopt;
     return path;
   } catch (...) {
     return std::nullopt;
@@ -158,8 +356,8 @@ std::optional<fs::path> write_crash_log(const Failure& failure) {
 }
 
 std::string crash_message(const std::optional<fs::path>& log) {
-  std::string text = std::string(APP_NAME) + " se cerro por un error inesperado.\n";
-  text += log ? "Detalles: " + log->string() : "No se pudo escribir el registro de errores.";
+  std::string text = std::string(APP_NAME) + std::string(CRASH_LINE);
+  text += log ? std::string(DETAILS) + log->string() : std::string(NO_LOG);
   return text;
 }
 
@@ -199,7 +397,25 @@ int run_guarded(const std::function<int()>& body, bool verbose) {
 }
 
 void install_fatal_signal_handlers(bool verbose) {
-  verbose_signals = verbose;
+  plan.verbose = verbose;
+  copy_into(plan.header_tail, sizeof plan.header_tail, header_tail());
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  // Taken once: a crash after a change to or from summer time is an hour off.
+  plan.utc_offset = local.tm_gmtoff;
+  const auto default_folder = storage::data_dir_for(platform::current_os(), [](std::string_view name) {
+    return name == storage::ENV_DATA_DIR ? std::nullopt : platform::process_env(name);
+  });
+  copy_into(plan.default_folder, sizeof plan.default_folder, default_folder.string());
+  for (auto& k : plan.kinds) {
+    const char* text = strsignal(k.sig);
+    copy_into(k.description, sizeof k.description, text ? text : "");
+  }
+  // The first backtrace loads the unwinder, which allocates: not in the handler.
+  void* frame[1];
+  (void)backtrace(frame, 1);
+
   // Its own stack, so a stack overflow can still be reported.
   static std::unique_ptr<char[]> alt(new char[1 << 16]);
   stack_t ss{};
@@ -210,7 +426,7 @@ void install_fatal_signal_handlers(bool verbose) {
   sa.sa_sigaction = on_fatal_signal;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &sa, nullptr);
+  for (const auto& k : plan.kinds) sigaction(k.sig, &sa, nullptr);
 }
 
 }  // namespace vextaris::app

@@ -17,7 +17,9 @@ struct Failure {
   std::vector<std::string> trace;  // innermost call first
 };
 
-// Type, message and the calls that led there, several lines.
+// Type, message and the calls that led there, several lines. Control
+// characters in the message are escaped ("\n", "\x1b"), so a message can never
+// start a line of its own.
 std::string describe(const Failure& failure);
 // The exception being handled (call inside a catch block), with the calls
 // recorded when it was thrown.
@@ -28,6 +30,8 @@ std::vector<std::string> backtrace_here(int skip = 0);
 std::string crash_header(std::tm local_time);
 std::filesystem::path crash_log_path();
 // Appends one entry; the log's path, or absent when it could not be written.
+// The data folder is made owner-only when missing; only a plain file is
+// written to (never through a link, never into a FIFO), created 0600.
 std::optional<std::filesystem::path> write_crash_log(const Failure& failure);
 std::string crash_message(const std::optional<std::filesystem::path>& log);
 
@@ -42,7 +46,10 @@ void show_message(std::string_view text, const MessageBox& box = native_message_
 // Runs body under the guard: the result of body, or 1 after a failure.
 // With verbose (the self-check) the full description also goes to stderr.
 int run_guarded(const std::function<int()>& body, bool verbose);
-// Fatal signals (segmentation fault, abort, ...) end the same way.
+// Fatal signals (segmentation fault, abort, ...) end the same way. The
+// handler only does what is safe in a signal handler, so its calls are listed
+// with the names as linked (not demangled), and its clock uses the UTC offset
+// of the moment of installing.
 void install_fatal_signal_handlers(bool verbose);
 
 }  // namespace vextaris::app

@@ -77,6 +77,8 @@ double radix_to_double(std::string_view digits, int bits_per_digit) {
   return std::ldexp(static_cast<double>(mant), static_cast<int>(n - 53));
 }
 
+}  // namespace
+
 bool is_decimal(std::string_view s) {
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
@@ -96,8 +98,6 @@ bool is_decimal(std::string_view s) {
   }
   return i == s.size();
 }
-
-}  // namespace
 
 double text_to_number(std::string_view text) {
   const std::u32string cps = platform::utf8_decode(text);

@@ -38,6 +38,9 @@ constexpr long long floor_div(long long a, long long b) {
 }
 constexpr long long floor_mod(long long a, long long b) { return a - floor_div(a, b) * b; }
 
+// An optional sign, digits with an optional point and fraction (or a point
+// and digits), then an optional exponent; nothing else, not even blanks.
+bool is_decimal(std::string_view text);
 // Texts: decimal forms, 0x / 0o / 0b whole numbers, the Infinity spellings;
 // blank is 0, anything else NaN.
 double text_to_number(std::string_view text);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <vector>
 
 namespace vextaris::platform {
 
@@ -46,12 +48,41 @@ std::optional<std::string> non_empty(const std::optional<std::string>& value) {
   return std::nullopt;
 }
 
-std::string home_dir(Os os, const EnvLookup& env) {
-  if (auto h = non_empty(env(os == Os::windows ? "USERPROFILE" : "HOME"))) return *h;
-#if !defined(_WIN32)
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+std::optional<std::string> absolute_path(Os os, const std::optional<std::string>& value) {
+  if (!value || value->empty()) return std::nullopt;
+  const std::string& v = *value;
+  auto slash = [&](std::size_t i) { return i < v.size() && (v[i] == '/' || (os == Os::windows && v[i] == '\\')); };
+  if (os != Os::windows) return slash(0) ? value : std::nullopt;
+  const bool drive = v.size() >= 3 && std::isalpha(static_cast<unsigned char>(v[0])) && v[1] == ':' && slash(2);
+  return drive || (slash(0) && slash(1)) ? value : std::nullopt;
+}
+
+std::optional<std::string> account_home() {
+#if defined(_WIN32)
+  return std::nullopt;
+#else
+  // The re-entrant form: data_dir() may be asked from any thread.
+  const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(hint > 0 ? static_cast<std::size_t>(hint) : 4096);
+  passwd pw{};
+  passwd* found = nullptr;
+  int err;
+  while ((err = getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found)) == ERANGE && buf.size() < (1u << 20))
+    buf.resize(buf.size() * 2);
+  if (err != 0 || !found || !found->pw_dir) return std::nullopt;
+  return std::string(found->pw_dir);
 #endif
-  return ".";
+}
+
+std::optional<std::string> home_dir(Os os, const EnvLookup& env, const AccountLookup& account) {
+  if (auto h = absolute_path(os, env(os == Os::windows ? "USERPROFILE" : "HOME"))) return h;
+  return account ? absolute_path(os, account()) : std::nullopt;
+}
+
+std::string temp_dir(Os os, const EnvLookup& env) {
+  if (os != Os::windows) return absolute_path(os, env("TMPDIR")).value_or("/tmp");
+  if (auto t = absolute_path(os, env("TEMP"))) return *t;
+  return absolute_path(os, env("TMP")).value_or("C:/Windows/Temp");
 }
 
 }  // namespace vextaris::platform

@@ -18,9 +18,22 @@ using EnvLookup = std::function<std::optional<std::string>(std::string_view)>;
 std::optional<std::string> process_env(std::string_view name);
 // The value when set and not empty.
 std::optional<std::string> non_empty(const std::optional<std::string>& value);
+// The value when it is an absolute path on os: "/..." elsewhere; "C:/...",
+// "C:\..." or "\\server\..." on Windows. Empty and relative values count as
+// not set: the folder the game happened to start in is no place for its files.
+std::optional<std::string> absolute_path(Os os, const std::optional<std::string>& value);
+
+// The home folder the password database gives the user; absent where there
+// is no entry (a container run under a bare user id) and on Windows.
+std::optional<std::string> account_home();
+using AccountLookup = std::function<std::optional<std::string>()>;
 
 // The user's home folder: USERPROFILE on Windows, HOME elsewhere, then the
-// password database; "." as the last resort.
-std::string home_dir(Os os, const EnvLookup& env);
+// password database; absent when none of them is an absolute path.
+std::optional<std::string> home_dir(Os os, const EnvLookup& env, const AccountLookup& account = account_home);
+
+// The system's folder for temporary files: TEMP or TMP on Windows, TMPDIR
+// elsewhere, when absolute; else C:/Windows/Temp or /tmp.
+std::string temp_dir(Os os, const EnvLookup& env);
 
 }  // namespace vextaris::platform

@@ -28,6 +28,7 @@
 #endif
 
 #include "core/json_text.hpp"
+#include "storage/data_dir.hpp"
 
 namespace vextaris::storage {
 
@@ -172,8 +173,7 @@ bool write_atomic(const fs::path& target, const json& data, const std::function<
   const fs::path abs = fs::absolute(target, ec);
   if (ec || !abs.has_filename()) return false;
   const fs::path folder = abs.parent_path();
-  fs::create_directories(folder, ec);
-  if (ec) return false;
+  if (!create_private_folders(folder)) return false;
   const std::optional<std::string> text = core::json_text(data);
   if (!text) return false;
   sweep_stale_temps(folder);

@@ -13,9 +13,22 @@ inline constexpr std::string_view ENV_DATA_DIR = "VEXTARIS_DATA_DIR";
 
 // Computed anew on every call so a changed environment applies at once.
 std::filesystem::path data_dir();
-std::filesystem::path data_dir_for(platform::Os os, const platform::EnvLookup& env);
+// Empty values count as not set, and so do relative ones except
+// VEXTARIS_DATA_DIR, which is used unchanged. Without any home folder: a
+// folder of the user's own in the system's temporary folder.
+std::filesystem::path data_dir_for(platform::Os os, const platform::EnvLookup& env,
+                                   const platform::AccountLookup& account = platform::account_home);
 
 // The file name in directory, or in data_dir() when directory is empty.
 std::filesystem::path path(std::string_view name, const std::filesystem::path& directory = {});
+
+// Makes the folder with its missing parents, each new one open to its owner
+// only (0700, as the files in it are 0600); folders that exist are left as
+// they are. True when the folder is there.
+bool create_private_folders(const std::filesystem::path& folder);
+#if !defined(_WIN32)
+// The same without allocating anything, for the fatal-signal path.
+bool create_private_folders(const char* folder);
+#endif
 
 }  // namespace vextaris::storage

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <string>
+#include <thread>
 
 #include "app/cli.hpp"
 #include "app/startup.hpp"
@@ -94,6 +101,36 @@ TEST(DebugStart, FromTheEnvironment) {
   }
 }
 
+TEST(DebugStart, TextsOfAHundredThousandCharacters) {
+  const std::size_t n = 100'000;
+  auto padded = [&](std::string head, char fill, std::string tail) {
+    return head + std::string(n - head.size() - tail.size(), fill) + tail;
+  };
+  const struct Case {
+    const char* label;
+    std::string text;
+    long long wave;
+  } cases[] = {
+      {"leading zeros", padded("", '0', "42"), 42},
+      {"blanks around", padded("", ' ', "12") + std::string(n, ' '), 12},
+      {"a long exponent", padded("1e", '0', "9"), 1'000'000'000},
+      {"a long fraction, beyond the cap", padded("1" + std::string(20, '0') + ".", '0', "1"), MAX_DEBUG_WAVE},
+      {"all nines, beyond the doubles", std::string(n, '9'), 1},
+      {"a tiny fraction", padded("0.", '0', "1"), 1},
+      {"digits and then garbage", padded("", '7', "x"), 1},
+      {"garbage only", std::string(n, '('), 1},
+  };
+  for (const auto& c : cases) {
+    const auto d = debug_start_from_env([&](std::string_view name) -> std::optional<std::string> {
+      if (name == "VEXTARIS_DEBUG") return "1";
+      if (name == "VEXTARIS_START_WAVE") return c.text;
+      return std::nullopt;
+    });
+    ASSERT_TRUE(d) << c.label;
+    EXPECT_EQ(d->wave, c.wave) << c.label;
+  }
+}
+
 // The built program itself: statuses and streams.
 TEST(Program, VersionUsageAndHelpStatuses) {
   TempDir tmp;
@@ -124,6 +161,55 @@ TEST(Program, VersionUsageAndHelpStatuses) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("usage: vextaris", 0), 0u);
   EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+namespace {
+// Whether the process runs the game and has a handler of its own for sig
+// (SigCgt in /proc).
+bool game_catches(pid_t pid, int sig) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  if (!std::filesystem::equivalent(proc + "/exe", VEXTARIS_EXE, ec)) return false;  // not past exec yet
+  std::ifstream in(proc + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+  return false;
+}
+}  // namespace
+
+// The game itself on SDL's dummy drivers, closed the way a desktop session
+// closes it: SIGTERM, which SDL turns into a quit once it listens for it. The
+// debug start is read after SDL starts and before the first frame, so a crash
+// there ends the run with 1 whenever the request arrives.
+TEST(Program, AHundredThousandDigitStartWaveStillStartsTheGame) {
+  TempDir tmp;
+  const auto data = tmp.path() / "data", err = tmp.path() / "err";
+  const std::string wave(100'000, '7');
+  const pid_t pid = fork();
+  if (pid == 0) {
+    freopen("/dev/null", "w", stdout);
+    freopen(err.c_str(), "w", stderr);
+    setenv("VEXTARIS_DEBUG", "1", 1);
+    setenv("VEXTARIS_START_WAVE", wave.c_str(), 1);
+    setenv("VEXTARIS_DATA_DIR", data.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("DISPLAY");
+    execl(VEXTARIS_EXE, VEXTARIS_EXE, "--no-audio", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int st = 0;
+  while (waitpid(pid, &st, WNOHANG) == 0) {
+    if (game_catches(pid, SIGTERM)) {
+      kill(pid, SIGTERM);
+      waitpid(pid, &st, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(WIFEXITED(st)) << st;
+  EXPECT_EQ(WEXITSTATUS(st), 0) << file_text(err);
+  EXPECT_FALSE(std::filesystem::exists(data / "crash.log")) << file_text(data / "crash.log");
 }
 
 TEST(Program, FailedStartWritesTheCrashLogAndMessage) {
