@@ -1,5 +1,7 @@
 #include "storage/folder_lock.hpp"
 
+#include "storage/data_dir.hpp"
+
 #include <atomic>
 #include <map>
 #include <system_error>
@@ -98,7 +100,7 @@ FolderLock::FolderLock(const fs::path& folder) {
     held_ = true;
     return;
   }
-  fs::create_directories(folder_, ec);
+  create_private_folders(folder_);
   // A lock file that cannot be opened leaves the write to find out for
   // itself whether the folder can be written.
   Handle h = open_lock_file(folder_ / LOCK_FILE);
