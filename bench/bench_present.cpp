@@ -40,19 +40,23 @@ BENCHMARK(BM_Present)
     ->Args({1, 1920, 1080})
     ->Unit(benchmark::kMicrosecond);
 
-// Our own scaler alone, from the logical picture into a screen-sized buffer.
+// Our own scaler alone, from the logical picture into a screen-sized buffer
+// with the picture centred between bars, as the window surface holds it.
 static void BM_Scale(benchmark::State& state) {
-  const int dw = static_cast<int>(state.range(0)), dh = static_cast<int>(state.range(1));
+  const int sw = static_cast<int>(state.range(0)), sh = static_cast<int>(state.range(1));
+  app::Viewport vp;
+  const app::Rect d = vp.fit(sw, sh);
   std::vector<std::uint32_t> src(static_cast<std::size_t>(app::LOGICAL_W) * app::LOGICAL_H, 0x123456);
-  std::vector<std::uint32_t> dst(static_cast<std::size_t>(dw) * dh);
+  std::vector<std::uint32_t> dst(static_cast<std::size_t>(sw) * sh);
   const app::PixelView s{src.data(), app::LOGICAL_W, app::LOGICAL_H, app::LOGICAL_W * 4};
-  const app::PixelView d{dst.data(), dw, dh, dw * 4};
+  const app::PixelView out{dst.data(), sw, sh, sw * 4};
   app::Scaler scaler;
   for (auto _ : state) {
-    scaler.scale(s, d, 0, 0, dw, dh);
+    scaler.scale(s, out, d.x, d.y, d.w, d.h, 0x040807);
     benchmark::DoNotOptimize(dst.data());
   }
+  state.SetLabel(std::to_string(d.w) + "x" + std::to_string(d.h));
 }
-BENCHMARK(BM_Scale)->Args({960, 680})->Args({1524, 1080})->Args({1920, 1360})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scale)->Args({960, 680})->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -58,7 +58,8 @@ void widen(const std::uint32_t* in, int n, const int* reps, std::uint32_t* out) 
 
 }  // namespace
 
-void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh) {
+void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh,
+                   std::optional<std::uint32_t> surround) {
   if (dw <= 0 || dh <= 0 || src.w <= 0 || src.h <= 0) return;
   const std::size_t row_bytes = static_cast<std::size_t>(dw) * sizeof(std::uint32_t);
 
@@ -78,18 +79,19 @@ void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, i
     for (int r : reps_) kmax_ = std::max(kmax_, r);
     const bool widening = dw >= src.w && kmax_ <= 4;
     kmax_ = widening ? kmax_ : 0;
-    line_.assign(static_cast<std::size_t>(dw) + 4, 0);
+    line_.assign(static_cast<std::size_t>(dw) + 2 * LINE_PAD, 0);
   }
+  std::uint32_t* line = line_.data() + LINE_PAD;
 
   // Each source row is scaled once into the line buffer; every destination
   // row that samples it is a copy of that line.
   int prev_src = -1;
   for (int y = 0; y < dh; ++y) {
-    std::uint32_t* out = dst.row(dy + y) + dx;
+    std::uint32_t* row = dst.row(dy + y);
+    std::uint32_t* out = row + dx;
     const int sy = rows_[static_cast<std::size_t>(y)];
     if (sy != prev_src) {
       const std::uint32_t* in = src.row(sy);
-      std::uint32_t* line = line_.data();
       switch (kmax_) {
         case 0:
           for (int x = 0; x < dw; ++x) line[x] = in[cols_[static_cast<std::size_t>(x)]];
@@ -99,9 +101,22 @@ void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, i
         case 3: widen<3>(in, src.w, reps_.data(), line); break;
         default: widen<4>(in, src.w, reps_.data(), line); break;
       }
+      if (surround) {
+        std::fill_n(line - LINE_PAD, LINE_PAD, *surround);
+        std::fill_n(line + dw, LINE_PAD, *surround);
+      }
       prev_src = sy;
     }
-    put_row(out, line_.data(), dw);
+    int head = 0, tail = 0;
+    if (surround) {
+      // Out to the 64-byte lines around the picture's edges, where the row has room.
+      const int h = static_cast<int>((reinterpret_cast<std::uintptr_t>(out) & 63) / sizeof(std::uint32_t));
+      const int t = static_cast<int>((64 - (reinterpret_cast<std::uintptr_t>(out + dw) & 63)) % 64 /
+                                     sizeof(std::uint32_t));
+      if (h <= dx) head = h;
+      if (t <= dst.w - dx - dw) tail = t;
+    }
+    put_row(out - head, line - head, head + dw + tail);
   }
 #if defined(__SSE2__)
   _mm_sfence();  // the streamed rows are all out before the frame is shown

@@ -6,6 +6,7 @@
 // of it for the rows that sample it again. Pure: plain pixel buffers only.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vextaris::app {
@@ -32,14 +33,20 @@ std::vector<int> sample_map(int src, int dst);
 // rectangle must lie inside dst. Keeps its maps between calls of one size.
 class Scaler {
  public:
-  void scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh);
+  // With `surround`, pixels just outside the rectangle, within the 64-byte
+  // lines its edges cut, may be written over with that value: whole lines
+  // stream to memory at a fraction of the cost of partial ones. The window
+  // passes its bar colour, which those pixels already hold.
+  void scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh,
+             std::optional<std::uint32_t> surround = std::nullopt);
 
  private:
   int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
   std::vector<int> cols_, rows_;
   std::vector<int> reps_;            // destination pixels per source column
   int kmax_ = 0;                     // the longest run; 0 when shrinking or beyond 4
-  std::vector<std::uint32_t> line_;  // one widened row, with slack
+  static constexpr int LINE_PAD = 16;  // a 64-byte line of pixels on each side of the row
+  std::vector<std::uint32_t> line_;    // one scaled row between two pads
 };
 
 // Fills the w x h rectangle at (x, y) of dst with one pixel value.

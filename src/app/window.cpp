@@ -175,7 +175,8 @@ void Window::present_surface(SDL_Surface* logical, Viewport& viewport) {
       presented_ = now;
       bars_shown = false;
     }
-    scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h);
+    scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h,
+                  SDL_MapRGB(screen->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
   }
   // Once the bars are on the screen only the picture needs sending.
   const SDL_Rect picture{d.x, d.y, d.w, d.h};

@@ -369,3 +369,32 @@ TEST(Scale, EveryRouteMatchesTheSampleMaps) {
       }
   }
 }
+
+TEST(Scale, ASurroundOnlyFillsTheCutLinesBesideThePicture) {
+  // A 40 x 6 picture scaled into the middle of a 64-pixel-wide buffer: the
+  // pixels beside it in its rows may take the surround value, up to the next
+  // 64-byte line and never past the buffer's edges; other rows stay as they were.
+  std::vector<std::uint32_t> src_px(10 * 3);
+  for (std::size_t i = 0; i < src_px.size(); ++i) src_px[i] = static_cast<std::uint32_t>(i + 1);
+  const PixelView src{src_px.data(), 10, 3, 10 * 4};
+  alignas(64) static std::uint32_t dst_px[64 * 8];
+  std::fill(std::begin(dst_px), std::end(dst_px), 0xEEu);
+  const PixelView dst{dst_px, 64, 8, 64 * 4};
+  Scaler scaler;
+  scaler.scale(src, dst, 5, 1, 40, 6, 0xABu);
+  const auto cols = sample_map(10, 40), rows = sample_map(3, 6);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const std::uint32_t v = dst_px[y * 64 + x];
+      const bool inside = x >= 5 && x < 45 && y >= 1 && y < 7;
+      if (inside) {
+        ASSERT_EQ(v, src_px[rows[y - 1] * 10 + cols[x - 5]]) << x << "," << y;
+      } else if (y >= 1 && y < 7 && x < 48) {
+        ASSERT_TRUE(v == 0xEEu || v == 0xABu) << x << "," << y;  // within the cut lines
+      } else {
+        ASSERT_EQ(v, 0xEEu) << x << "," << y;
+      }
+    }
+  EXPECT_EQ(dst_px[1 * 64 + 0], 0xABu);   // the picture's first line reaches back to the row start
+  EXPECT_EQ(dst_px[1 * 64 + 47], 0xABu);  // and forward to the end of its line
+}
