@@ -61,10 +61,12 @@ void widen(const std::uint32_t* in, int n, const int* reps, std::uint32_t* out) 
 void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh,
                    std::optional<std::uint32_t> surround) {
   if (dw <= 0 || dh <= 0 || src.w <= 0 || src.h <= 0) return;
-  const std::size_t row_bytes = static_cast<std::size_t>(dw) * sizeof(std::uint32_t);
 
   if (dw == src.w && dh == src.h) {
-    for (int y = 0; y < dh; ++y) std::memcpy(dst.row(dy + y) + dx, src.row(y), row_bytes);
+    for (int y = 0; y < dh; ++y) put_row(dst.row(dy + y) + dx, src.row(y), dw);
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
     return;
   }
 
@@ -111,8 +113,8 @@ void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, i
     if (surround) {
       // Out to the 64-byte lines around the picture's edges, where the row has room.
       const int h = static_cast<int>((reinterpret_cast<std::uintptr_t>(out) & 63) / sizeof(std::uint32_t));
-      const int t = static_cast<int>((64 - (reinterpret_cast<std::uintptr_t>(out + dw) & 63)) % 64 /
-                                     sizeof(std::uint32_t));
+      const int t =
+          static_cast<int>((64 - (reinterpret_cast<std::uintptr_t>(out + dw) & 63)) % 64 / sizeof(std::uint32_t));
       if (h <= dx) head = h;
       if (t <= dst.w - dx - dw) tail = t;
     }
