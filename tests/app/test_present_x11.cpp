@@ -16,21 +16,13 @@
 
 #include "app/media.hpp"
 #include "app/window.hpp"
+#include "pattern_picture.hpp"
 #include "xvfb.hpp"
 
 using namespace vextaris;
 using namespace vextaris::app;
 
 namespace {
-
-platform::SurfacePtr pattern_picture() {
-  platform::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888));
-  for (int y = 0; y < LOGICAL_H; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < LOGICAL_W; ++x) row[x] = SDL_MapRGB(s->format, x & 255, y & 255, ((x >> 8) << 4) | (y >> 8));
-  }
-  return s;
-}
 
 struct Shown {
   std::string path;         // the present path the window chose

@@ -12,6 +12,7 @@
 #include "app/window.hpp"
 #include "audio/null_audio.hpp"
 #include "fingerprint.hpp"
+#include "pattern_picture.hpp"
 #include "render/sprites.hpp"
 #include "temp_dir.hpp"
 
@@ -237,16 +238,6 @@ std::vector<int> sdl_stretch_map(int src, int dst) {
   unsigned pos = inc / 2;
   for (int i = 0; i < dst; ++i, pos += inc) map[static_cast<std::size_t>(i)] = static_cast<int>(pos >> 16);
   return map;
-}
-
-// Every logical pixel its own colour, so a pixel taken from the wrong place shows.
-platform::SurfacePtr pattern_picture() {
-  platform::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 32, SDL_PIXELFORMAT_RGB888));
-  for (int y = 0; y < 680; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < 960; ++x) row[x] = SDL_MapRGB(s->format, x & 255, y & 255, ((x >> 8) << 4) | (y >> 8));
-  }
-  return s;
 }
 
 }  // namespace
