@@ -48,11 +48,12 @@ void put_row(std::uint32_t* out, const std::uint32_t* in, int n) {
 // Every pixel is written K times over and the pointer moves by its count, so
 // the loop has no branch; `out` needs K - 1 pixels of slack at its end.
 template <int K>
-void widen(const std::uint32_t* in, int n, const int* reps, std::uint32_t* out) {
+void widen(const std::uint32_t* in, int n, const int* starts, std::uint32_t* out) {
+  // Each pixel's place is known beforehand, so no store waits for the last.
   for (int i = 0; i < n; ++i) {
     const std::uint32_t v = in[i];
-    for (int k = 0; k < K; ++k) out[k] = v;
-    out += reps[i];
+    std::uint32_t* o = out + starts[i];
+    for (int k = 0; k < K; ++k) o[k] = v;
   }
 }
 
@@ -79,6 +80,8 @@ void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, i
     for (int c : cols_) ++reps_[static_cast<std::size_t>(c)];
     kmax_ = 0;
     for (int r : reps_) kmax_ = std::max(kmax_, r);
+    starts_.assign(reps_.size(), 0);
+    for (std::size_t i = 1; i < reps_.size(); ++i) starts_[i] = starts_[i - 1] + reps_[i - 1];
     const bool widening = dw >= src.w && kmax_ <= 4;
     kmax_ = widening ? kmax_ : 0;
     line_.assign(static_cast<std::size_t>(dw) + 2 * LINE_PAD, 0);
@@ -98,10 +101,10 @@ void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, i
         case 0:
           for (int x = 0; x < dw; ++x) line[x] = in[cols_[static_cast<std::size_t>(x)]];
           break;
-        case 1: widen<1>(in, src.w, reps_.data(), line); break;
-        case 2: widen<2>(in, src.w, reps_.data(), line); break;
-        case 3: widen<3>(in, src.w, reps_.data(), line); break;
-        default: widen<4>(in, src.w, reps_.data(), line); break;
+        case 1: widen<1>(in, src.w, starts_.data(), line); break;
+        case 2: widen<2>(in, src.w, starts_.data(), line); break;
+        case 3: widen<3>(in, src.w, starts_.data(), line); break;
+        default: widen<4>(in, src.w, starts_.data(), line); break;
       }
       if (surround) {
         std::fill_n(line - LINE_PAD, LINE_PAD, *surround);
