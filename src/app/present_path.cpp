@@ -1,33 +1,24 @@
 #include "app/present_path.hpp"
 
 #include <array>
-#include <cctype>
 #include <string>
+
+#include "platform/os.hpp"
 
 namespace vextaris::app {
 
-namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
-
 std::optional<PresentPath> forced_present_path(std::optional<std::string_view> value) {
   if (!value) return std::nullopt;
-  const std::string v = lower(*value);
+  const std::string v = platform::ascii_lower(*value);
   if (v == "gpu") return PresentPath::gpu;
   if (v == "surface") return PresentPath::surface;
   return std::nullopt;
 }
 
 bool is_software_renderer(std::string_view sdl_name, bool accelerated, std::string_view gl_renderer) {
-  if (!accelerated || lower(sdl_name) == "software") return true;
+  if (!accelerated || platform::ascii_lower(sdl_name) == "software") return true;
   static constexpr std::array<std::string_view, 4> SOFT{"llvmpipe", "softpipe", "swrast", "software rasterizer"};
-  const std::string gl = lower(gl_renderer);
+  const std::string gl = platform::ascii_lower(gl_renderer);
   for (std::string_view s : SOFT)
     if (gl.find(s) != std::string::npos) return true;
   return false;

@@ -44,12 +44,20 @@ void put_row(std::uint32_t* out, const std::uint32_t* in, int n) {
 #endif
 }
 
-// One source row widened into `out`: source pixel i fills reps[i] pixels.
-// Every pixel is written K times over and the pointer moves by its count, so
-// the loop has no branch; `out` needs K - 1 pixels of slack at its end.
+// The streamed rows are all out before the frame is shown.
+void end_streaming() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
+// One source row widened into `out`: source pixel i fills the run from
+// starts[i] to starts[i + 1]. Every pixel is written K times, the longest run,
+// and the next one writes over what its own run does not need, so the loop
+// has no branch and no store waits for the one before; `out` needs K - 1
+// pixels of slack at its end.
 template <int K>
 void widen(const std::uint32_t* in, int n, const int* starts, std::uint32_t* out) {
-  // Each pixel's place is known beforehand, so no store waits for the last.
   for (int i = 0; i < n; ++i) {
     const std::uint32_t v = in[i];
     std::uint32_t* o = out + starts[i];
@@ -65,9 +73,7 @@ void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, i
 
   if (dw == src.w && dh == src.h) {
     for (int y = 0; y < dh; ++y) put_row(dst.row(dy + y) + dx, src.row(y), dw);
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
+    end_streaming();
     return;
   }
 
@@ -75,15 +81,14 @@ void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, i
     cols_ = sample_map(src.w, dw);
     rows_ = sample_map(src.h, dh);
     sw_ = src.w, sh_ = src.h, dw_ = dw, dh_ = dh;
-    // Growing sideways, every source pixel covers a run of 1 to kmax_ pixels.
-    reps_.assign(static_cast<std::size_t>(src.w), 0);
-    for (int c : cols_) ++reps_[static_cast<std::size_t>(c)];
-    kmax_ = 0;
-    for (int r : reps_) kmax_ = std::max(kmax_, r);
-    starts_.assign(reps_.size(), 0);
-    for (std::size_t i = 1; i < reps_.size(); ++i) starts_[i] = starts_[i - 1] + reps_[i - 1];
-    const bool widening = dw >= src.w && kmax_ <= 4;
-    kmax_ = widening ? kmax_ : 0;
+    // Growing sideways, every source pixel covers a run of 1 to kmax_
+    // pixels, which begins at the first destination pixel that samples it.
+    std::vector<int> runs(static_cast<std::size_t>(src.w), 0);
+    for (int c : cols_) ++runs[static_cast<std::size_t>(c)];
+    kmax_ = *std::max_element(runs.begin(), runs.end());
+    starts_.assign(runs.size(), 0);
+    for (std::size_t i = 1; i < runs.size(); ++i) starts_[i] = starts_[i - 1] + runs[i - 1];
+    if (dw < src.w || kmax_ > 4) kmax_ = 0;
     line_.assign(static_cast<std::size_t>(dw) + 2 * LINE_PAD, 0);
   }
   std::uint32_t* line = line_.data() + LINE_PAD;
@@ -123,9 +128,7 @@ void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, i
     }
     put_row(out - head, line - head, head + dw + tail);
   }
-#if defined(__SSE2__)
-  _mm_sfence();  // the streamed rows are all out before the frame is shown
-#endif
+  end_streaming();
 }
 
 }  // namespace vextaris::app

@@ -43,7 +43,6 @@ class Scaler {
  private:
   int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
   std::vector<int> cols_, rows_;
-  std::vector<int> reps_;              // destination pixels per source column
   std::vector<int> starts_;            // where each source column's run begins
   int kmax_ = 0;                       // the longest run; 0 when shrinking or beyond 4
   static constexpr int LINE_PAD = 16;  // a 64-byte line of pixels on each side of the row

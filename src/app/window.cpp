@@ -153,9 +153,10 @@ void Window::present_surface(SDL_Surface* logical, Viewport& viewport) {
   if (!screen) return;  // the window is gone: skip the frame
   const Rect d = viewport.fit(screen->w, screen->h);
   const Geometry now{screen->w, screen->h, d, screen};
+  const Uint32 bg = SDL_MapRGB(screen->format, BG_RGB.r, BG_RGB.g, BG_RGB.b);
   if (screen->format->BytesPerPixel != 4) {
     // Rare deep-colour-less screens: let SDL convert and scale.
-    if (presented_ != now) SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
+    if (presented_ != now) SDL_FillRect(screen, nullptr, bg);
     presented_ = now;
     SDL_Rect dst{d.x, d.y, d.w, d.h};
     SDL_BlitScaled(logical, nullptr, screen, &dst);
@@ -170,19 +171,17 @@ void Window::present_surface(SDL_Surface* logical, Viewport& viewport) {
     if (!lock_dst.ok || !lock_src.ok) return;
     if (presented_ != now) {
       // A new size or a new surface: its contents are undefined, bars included.
-      fill_pixels(view_of(screen), 0, 0, screen->w, screen->h,
-                  SDL_MapRGB(screen->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
+      fill_pixels(view_of(screen), 0, 0, screen->w, screen->h, bg);
       presented_ = now;
-      bars_shown = false;
+      bars_shown_ = false;
     }
-    scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h,
-                  SDL_MapRGB(screen->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
+    scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, bg);
   }
   // Once the bars are on the screen only the picture needs sending.
   const SDL_Rect picture{d.x, d.y, d.w, d.h};
-  if (bars_shown ? SDL_UpdateWindowSurfaceRects(window_.get(), &picture, 1) == 0
-                 : SDL_UpdateWindowSurface(window_.get()) == 0)
-    bars_shown = true;
+  if (bars_shown_ ? SDL_UpdateWindowSurfaceRects(window_.get(), &picture, 1) == 0
+                  : SDL_UpdateWindowSurface(window_.get()) == 0)
+    bars_shown_ = true;
 }
 
 platform::SurfacePtr Window::read_screen() const {

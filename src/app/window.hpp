@@ -65,7 +65,7 @@ class Window {
   platform::SurfacePtr upload_;  // conversion buffer for surfaces of another format
   platform::CursorPtr cursor_;
   std::optional<Geometry> presented_;  // absent: the bars are due
-  bool bars_shown = false;             // the bars of presented_ have reached the screen
+  bool bars_shown_ = false;            // the bars of presented_ have reached the screen
   Scaler scaler_;
   bool has_icon_ = false;
 };

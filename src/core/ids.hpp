@@ -40,38 +40,20 @@ inline constexpr std::array<std::string_view, 4> PATTERNS{"grid", "vee", "sweep"
 // The name table of each enum.
 template <class E>
 struct Names;
-template <>
-struct Names<EnemyType> {
-  static constexpr const auto& table = ENEMY_TYPES;
-};
-template <>
-struct Names<MoveMode> {
-  static constexpr const auto& table = MOVE_MODES;
-};
-template <>
-struct Names<HazardKind> {
-  static constexpr const auto& table = HAZARD_KINDS;
-};
-template <>
-struct Names<HazardStyle> {
-  static constexpr const auto& table = HAZARD_STYLES;
-};
-template <>
-struct Names<PickupType> {
-  static constexpr const auto& table = PICKUP_TYPES;
-};
-template <>
-struct Names<BossId> {
-  static constexpr const auto& table = BOSS_IDS;
-};
-template <>
-struct Names<GameState> {
-  static constexpr const auto& table = GAME_STATES;
-};
-template <>
-struct Names<Pattern> {
-  static constexpr const auto& table = PATTERNS;
-};
+#define VEXTARIS_NAMES(E, TABLE)                \
+  template <>                                   \
+  struct Names<E> {                             \
+    static constexpr const auto& table = TABLE; \
+  }
+VEXTARIS_NAMES(EnemyType, ENEMY_TYPES);
+VEXTARIS_NAMES(MoveMode, MOVE_MODES);
+VEXTARIS_NAMES(HazardKind, HAZARD_KINDS);
+VEXTARIS_NAMES(HazardStyle, HAZARD_STYLES);
+VEXTARIS_NAMES(PickupType, PICKUP_TYPES);
+VEXTARIS_NAMES(BossId, BOSS_IDS);
+VEXTARIS_NAMES(GameState, GAME_STATES);
+VEXTARIS_NAMES(Pattern, PATTERNS);
+#undef VEXTARIS_NAMES
 
 template <class E>
 concept Named = requires {

@@ -215,13 +215,18 @@ void _apply_sector_mix(std::vector<Enemy>& out, long long wave) {
       const std::size_t p = cand[static_cast<std::size_t>((2 * j + 1) * static_cast<long long>(cand.size()) / (2 * n))];
       const std::size_t idx = avail[p];
       const Enemy& old = out[idx];
-      json extra{{"mode", old.mode}, {"dir", old.dir}, {"amp", old.amp}, {"phase", old.phase}};
+      Enemy e = _make_enemy(type, old.base_x, old.base_y, wave);
+      // The newcomer moves as its slot did.
+      e.mode = old.mode;
+      e.dir = old.dir;
+      e.amp = old.amp;
+      e.phase = old.phase;
       if (type == EnemyType::espejo) {
-        extra["off"] = static_cast<double>((mirrors % 3) - 1) * 70;
-        extra["cool"] = 90 + static_cast<long long>((idx * 37) % 90);
+        e.off = static_cast<double>((mirrors % 3) - 1) * 70;
+        e.cool = 90 + static_cast<int>((idx * 37) % 90);
         ++mirrors;
       }
-      out[idx] = _make_enemy(type, old.base_x, old.base_y, wave, extra);
+      out[idx] = std::move(e);
       used[p] = true;
     }
     std::vector<std::size_t> rest;

@@ -30,11 +30,15 @@ std::string os_short_name() {
 #else
   struct utsname u {};
   if (uname(&u) != 0) return "unknown";
-  std::string name = u.sysname;
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name;
+  return ascii_lower(u.sysname);
 #endif
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
 }
 
 std::optional<std::string> process_env(std::string_view name) {

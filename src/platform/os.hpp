@@ -10,6 +10,9 @@ namespace vextaris::platform {
 enum class Os { windows, macos, other };
 
 Os current_os();
+// The text with A-Z turned to a-z; every other byte as it is.
+std::string ascii_lower(std::string_view text);
+
 // Short lower-case system name for logs: "linux", "windows", "darwin", ...
 std::string os_short_name();
 
