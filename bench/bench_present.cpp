@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "app/media.hpp"
@@ -18,7 +19,6 @@ using namespace vextaris;
 static void BM_Present(benchmark::State& state) {
   const bool gpu = state.range(0) == 0;
   setenv("VEXTARIS_RENDER", gpu ? "gpu" : "surface", 1);
-  app::init_media();
   {
     app::Window w;
     SDL_SetWindowSize(w.sdl_window(), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
@@ -26,18 +26,25 @@ static void BM_Present(benchmark::State& state) {
     platform::SurfacePtr logical(
         SDL_CreateRGBSurfaceWithFormat(0, app::LOGICAL_W, app::LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888));
     app::Viewport vp;
-    for (auto _ : state) w.present(logical.get(), vp);
+    // Every row changes from one frame to the next, as in play; or none, as
+    // on a still menu, where the surface path sends nothing again.
+    const bool changing = state.range(3) != 0;
+    Uint32 shade = 0;
+    for (auto _ : state) {
+      if (changing) SDL_FillRect(logical.get(), nullptr, shade ^= 1);
+      w.present(logical.get(), vp);
+    }
     state.SetLabel(std::string(app::present_path_name(w.path())) + " " + w.renderer_description());
   }
-  app::quit_media();
   unsetenv("VEXTARIS_RENDER");
 }
 BENCHMARK(BM_Present)
-    ->ArgNames({"gpu0_surface1", "w", "h"})
-    ->Args({0, 960, 680})
-    ->Args({1, 960, 680})
-    ->Args({0, 1920, 1080})
-    ->Args({1, 1920, 1080})
+    ->ArgNames({"gpu0_surface1", "w", "h", "changing"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int path : {0, 1})
+        for (auto [w, h] : {std::pair{960, 680}, std::pair{1920, 1080}})
+          for (int changing : {1, 0}) b->Args({path, w, h, changing});
+    })
     ->Unit(benchmark::kMicrosecond);
 
 // Our own scaler alone, from the logical picture into a screen-sized buffer
@@ -59,4 +66,14 @@ static void BM_Scale(benchmark::State& state) {
 }
 BENCHMARK(BM_Scale)->Args({960, 680})->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// Video starts once for the whole run: SDL on X11 will not start again in a
+// process where an OpenGL driver has been loaded and let go.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!app::init_media()) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  app::quit_media();
+  return 0;
+}

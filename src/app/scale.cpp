@@ -67,14 +67,16 @@ void widen(const std::uint32_t* in, int n, const int* starts, std::uint32_t* out
 
 }  // namespace
 
-void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh,
-                   std::optional<std::uint32_t> surround) {
-  if (dw <= 0 || dh <= 0 || src.w <= 0 || src.h <= 0) return;
+RowRun Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh,
+                     std::optional<std::uint32_t> surround, RowRun part) {
+  part.begin = std::max(part.begin, 0);
+  part.end = std::min(part.end, src.h);
+  if (dw <= 0 || dh <= 0 || src.w <= 0 || src.h <= 0 || part.begin >= part.end) return {dy, dy};
 
   if (dw == src.w && dh == src.h) {
-    for (int y = 0; y < dh; ++y) put_row(dst.row(dy + y) + dx, src.row(y), dw);
+    for (int y = part.begin; y < part.end; ++y) put_row(dst.row(dy + y) + dx, src.row(y), dw);
     end_streaming();
-    return;
+    return {dy + part.begin, dy + part.end};
   }
 
   if (sw_ != src.w || sh_ != src.h || dw_ != dw || dh_ != dh) {
@@ -93,10 +95,15 @@ void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, i
   }
   std::uint32_t* line = line_.data() + LINE_PAD;
 
+  // The destination rows that sample the part: the row map never falls.
+  const auto first = std::lower_bound(rows_.begin(), rows_.end(), part.begin);
+  const auto last = std::lower_bound(first, rows_.end(), part.end);
+  const int y0 = static_cast<int>(first - rows_.begin()), y1 = static_cast<int>(last - rows_.begin());
+
   // Each source row is scaled once into the line buffer; every destination
   // row that samples it is a copy of that line.
   int prev_src = -1;
-  for (int y = 0; y < dh; ++y) {
+  for (int y = y0; y < y1; ++y) {
     std::uint32_t* row = dst.row(dy + y);
     std::uint32_t* out = row + dx;
     const int sy = rows_[static_cast<std::size_t>(y)];
@@ -129,6 +136,7 @@ void Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, i
     put_row(out - head, line - head, head + dw + tail);
   }
   end_streaming();
+  return {dy + y0, dy + y1};
 }
 
 }  // namespace vextaris::app

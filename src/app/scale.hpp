@@ -6,6 +6,7 @@
 // of it for the rows that sample it again. Pure: plain pixel buffers only.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -29,16 +30,26 @@ struct PixelView {
 // fixed point and lands one pixel lower at exact ties and a few other places.)
 std::vector<int> sample_map(int src, int dst);
 
-// Scales all of `src` into the dw x dh rectangle at (dx, dy) of `dst`; the
-// rectangle must lie inside dst. Keeps its maps between calls of one size.
+// A run of rows, [begin, end).
+struct RowRun {
+  int begin = 0, end = 0;
+  bool operator==(const RowRun&) const = default;
+};
+
+// Scales `src` into the dw x dh rectangle at (dx, dy) of `dst`; the rectangle
+// must lie inside dst. Keeps its maps between calls of one size.
 class Scaler {
  public:
   // With `surround`, pixels just outside the rectangle, within the 64-byte
   // lines its edges cut, may be written over with that value: whole lines
   // stream to memory at a fraction of the cost of partial ones. The window
   // passes its bar colour, which those pixels already hold.
-  void scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh,
-             std::optional<std::uint32_t> surround = std::nullopt);
+  //
+  // Only the destination rows that sample the source rows of `part` are
+  // written (all of them by default); returns those rows of dst.
+  RowRun scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh,
+               std::optional<std::uint32_t> surround = std::nullopt,
+               RowRun part = {0, std::numeric_limits<int>::max()});
 
  private:
   int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/cli.hpp"
 #include "app/frame_loop.hpp"
@@ -165,6 +166,7 @@ void Window::present_surface(SDL_Surface* logical, Viewport& viewport) {
   }
   SDL_Surface* src = in_format(logical, screen->format->format);
   if (!src) return;
+  std::vector<SDL_Rect> rects;
   {
     SurfaceLock lock_dst(screen);
     SurfaceLock lock_src(src);
@@ -174,14 +176,24 @@ void Window::present_surface(SDL_Surface* logical, Viewport& viewport) {
       fill_pixels(view_of(screen), 0, 0, screen->w, screen->h, bg);
       presented_ = now;
       bars_shown_ = false;
+      damage_.forget();
     }
-    scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, bg);
+    // Rows the screen already shows as they are now are left alone.
+    for (const RowRun run : damage_.changed(view_of(src))) {
+      const RowRun out = scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, bg, run);
+      if (out.end > out.begin) rects.push_back({d.x, out.begin, d.w, out.end - out.begin});
+    }
   }
-  // Once the bars are on the screen only the picture needs sending.
-  const SDL_Rect picture{d.x, d.y, d.w, d.h};
-  if (bars_shown_ ? SDL_UpdateWindowSurfaceRects(window_.get(), &picture, 1) == 0
-                  : SDL_UpdateWindowSurface(window_.get()) == 0)
+  // Once the bars are on the screen only the changed rows of the picture need sending.
+  int sent = 0;
+  if (!bars_shown_)
+    sent = SDL_UpdateWindowSurface(window_.get());
+  else if (!rects.empty())
+    sent = SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
+  if (sent == 0)
     bars_shown_ = true;
+  else
+    damage_.forget();  // what reached the screen is unknown: send it all next time
 }
 
 platform::SurfacePtr Window::read_screen() const {

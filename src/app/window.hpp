@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include "app/damage.hpp"
 #include "app/present_path.hpp"
 #include "app/scale.hpp"
 #include "app/viewport.hpp"
@@ -67,6 +68,7 @@ class Window {
   std::optional<Geometry> presented_;  // absent: the bars are due
   bool bars_shown_ = false;            // the bars of presented_ have reached the screen
   Scaler scaler_;
+  RowDamage damage_;  // what the window surface shows, to send only changed rows
   bool has_icon_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -24,6 +25,8 @@ using namespace vextaris::app;
 
 namespace {
 
+constexpr int BAND_Y = 300, BAND_H = 40;  // logical rows changed after the first frames
+
 struct Shown {
   std::string path;         // the present path the window chose
   std::string description;  // the renderer it found
@@ -31,7 +34,8 @@ struct Shown {
 };
 
 // A window (VEXTARIS_RENDER = render, unset when empty) showing the pattern,
-// screenshot taken while it is up. `large` moves it to fill the screen.
+// then the pattern with a band of rows painted over; screenshot taken while it is up. `large` moves it to fill the
+// screen.
 Shown show_in_child(const Xvfb& screen, const std::string& render, bool large) {
   int ready[2], done[2];
   if (pipe(ready) != 0 || pipe(done) != 0) return {};
@@ -55,12 +59,22 @@ Shown show_in_child(const Xvfb& screen, const std::string& render, bool large) {
       }
       const platform::SurfacePtr logical = pattern_picture();
       Viewport vp;
-      // A few frames: the server draws on its own time.
-      for (int i = 0; i < 6; ++i) {
-        SDL_PumpEvents();
-        w.present(logical.get(), vp);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-      }
+      // A few frames, as the game's loop shows them: the server draws on its
+      // own time, and a window it has uncovered is sent whole again.
+      auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+          SDL_Event e;
+          while (SDL_PollEvent(&e))
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) w.repaint();
+          w.present(logical.get(), vp);
+          std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+      };
+      frames(6);
+      // Then only a band of rows changes, and only those rows are sent.
+      SDL_Rect band{0, BAND_Y, LOGICAL_W, BAND_H};
+      SDL_FillRect(logical.get(), &band, SDL_MapRGB(logical->format, 0x12, 0x34, 0x56));
+      frames(3);
       line = std::string(present_path_name(w.path())) + "\t" + w.renderer_description() + "\n";
       if (write(ready[1], line.data(), line.size()) < 0) _exit(1);
       char c;
@@ -133,5 +147,14 @@ TEST_F(X11Present, BothPathsShowTheSameFrame) {
     EXPECT_EQ(s.at(x0 + w - 1, y0 + h - 1), 0xbfa732u);
     // Logical pixel (320, 226) of the pattern: red 320 & 255, green 226, blue 1 << 4.
     EXPECT_EQ(s.at(x0 + w / 3, y0 + h / 3), 0x40e210u);
+    // The band, and the pattern's rows just beside it.
+    const auto rows = sample_map(LOGICAL_H, h);
+    const int band_top = y0 + static_cast<int>(std::lower_bound(rows.begin(), rows.end(), BAND_Y) - rows.begin());
+    const int band_end =
+        y0 + static_cast<int>(std::lower_bound(rows.begin(), rows.end(), BAND_Y + BAND_H) - rows.begin());
+    EXPECT_EQ(s.at(x0 + 7, band_top), 0x123456u);
+    EXPECT_EQ(s.at(x0 + w - 1, band_end - 1), 0x123456u);
+    EXPECT_NE(s.at(x0 + 7, band_top - 1), 0x123456u);
+    EXPECT_NE(s.at(x0 + 7, band_end), 0x123456u);
   }
 }

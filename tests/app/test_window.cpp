@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/backdrop_app.hpp"
 #include "app/frame_loop.hpp"
@@ -388,4 +391,82 @@ TEST(Scale, ASurroundOnlyFillsTheCutLinesBesideThePicture) {
     }
   EXPECT_EQ(dst_px[1 * 64 + 0], 0xABu);   // the picture's first line reaches back to the row start
   EXPECT_EQ(dst_px[1 * 64 + 47], 0xABu);  // and forward to the end of its line
+}
+
+TEST(Scale, APartWritesOnlyTheRowsThatSampleIt) {
+  std::vector<std::uint32_t> src_px(3 * 4);
+  for (std::size_t i = 0; i < src_px.size(); ++i) src_px[i] = static_cast<std::uint32_t>(i + 1);
+  const PixelView src{src_px.data(), 3, 4, 3 * 4};
+  for (const auto& [dw, dh] : {std::pair{3, 4}, std::pair{6, 8}, std::pair{5, 7}, std::pair{2, 3}}) {
+    SCOPED_TRACE(std::to_string(dw) + " x " + std::to_string(dh));
+    std::vector<std::uint32_t> whole(12 * 9, 0xEE), part(12 * 9, 0xEE);
+    Scaler a, b;
+    a.scale(src, {whole.data(), 12, 9, 12 * 4}, 2, 1, dw, dh);
+    const RowRun out = b.scale(src, {part.data(), 12, 9, 12 * 4}, 2, 1, dw, dh, std::nullopt, {1, 3});
+    const auto rows = sample_map(4, dh);
+    int first = dh, end = 0;
+    for (int y = 0; y < dh; ++y)
+      if (rows[y] >= 1 && rows[y] < 3) first = std::min(first, y), end = y + 1;
+    EXPECT_EQ(out, (RowRun{1 + first, 1 + end}));
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const bool sent = y >= out.begin && y < out.end;
+        ASSERT_EQ(part[y * 12 + x], sent ? whole[y * 12 + x] : 0xEEu) << x << "," << y;
+      }
+  }
+}
+
+TEST(RowDamage, FindsTheChangedRunsAndJoinsShortGaps) {
+  // 5 pixels a row in rows of 8: what lies past a row's width is never looked at.
+  constexpr int W = 5, PITCH = 8, H = 40;
+  std::vector<std::uint32_t> px(PITCH * H, 7);
+  const PixelView view{px.data(), W, H, PITCH * 4};
+  auto set = [&](int x, int y, std::uint32_t v) { px[static_cast<std::size_t>(y * PITCH + x)] = v; };
+  RowDamage damage;
+  using Runs = std::vector<RowRun>;
+  EXPECT_EQ(damage.changed(view), (Runs{{0, H}}));  // nothing shown yet
+  EXPECT_EQ(damage.changed(view), Runs{});
+  set(W, 4, 99);  // padding
+  EXPECT_EQ(damage.changed(view), Runs{});
+  const int gap = RowDamage::MERGE_GAP;
+  set(4, 3, 1), set(0, 3 + gap, 1);  // gap - 1 rows apart: one rectangle
+  EXPECT_EQ(damage.changed(view), (Runs{{3, 4 + gap}}));
+  set(4, 3, 2), set(0, 4 + gap, 2);  // gap rows apart: two
+  EXPECT_EQ(damage.changed(view), (Runs{{3, 4}, {4 + gap, 5 + gap}}));
+  set(2, 0, 3), set(2, H - 1, 3);
+  EXPECT_EQ(damage.changed(view), (Runs{{0, 1}, {H - 1, H}}));
+  damage.forget();
+  EXPECT_EQ(damage.changed(view), (Runs{{0, H}}));
+  EXPECT_EQ(damage.changed({px.data(), W, H / 2, PITCH * 4}), (Runs{{0, H / 2}}));  // another size
+}
+
+TEST_F(WindowTest, OnlyChangedRowsAreWrittenAgain) {
+  setenv("VEXTARIS_RENDER", "surface", 1);
+  Window w;
+  unsetenv("VEXTARIS_RENDER");
+  SDL_SetWindowSize(w.sdl_window(), 1280, 720);
+  SDL_PumpEvents();
+  const platform::SurfacePtr logical = pattern_picture();
+  Viewport vp({LOGICAL_W, LOGICAL_H}, "fit");  // 1016 x 720: a fractional scale
+  w.present(logical.get(), vp);
+  const Rect d = vp.dest;
+  // A mark on the screen in a row that will not change, then a band of the picture changes.
+  SDL_Surface* screen = SDL_GetWindowSurface(w.sdl_window());
+  SDL_Rect mark{d.x + 10, d.y + 20, 4, 4};
+  SDL_FillRect(screen, &mark, SDL_MapRGB(screen->format, 255, 0, 0));
+  SDL_Rect band{0, 300, LOGICAL_W, 40};
+  SDL_FillRect(logical.get(), &band, SDL_MapRGB(logical->format, 0x12, 0x34, 0x56));
+  w.present(logical.get(), vp);
+  const auto rows = sample_map(LOGICAL_H, d.h), cols = sample_map(LOGICAL_W, d.w);
+  long long wrong = 0;
+  for (int y = 0; y < d.h; ++y)
+    for (int x = 0; x < d.w; ++x) {
+      const bool marked = x >= 10 && x < 14 && y >= 20 && y < 24;
+      const Uint32 want = marked ? 0xFFFF0000u : rgb_at(logical.get(), cols[x], rows[y]) | 0xFF000000u;
+      wrong += (rgb_at(screen, d.x + x, d.y + y) | 0xFF000000u) != want;
+    }
+  EXPECT_EQ(wrong, 0);
+  w.repaint();  // the screen lost what it showed: all of it is sent again
+  w.present(logical.get(), vp);
+  EXPECT_EQ(screen_at(w, d.x + 11, d.y + 21), rgb_at(logical.get(), cols[11], rows[21]) | 0xFF000000u);
 }
