@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fx/rounding.hpp"
+#include "render/bg.hpp"
 
 namespace vextaris::render {
 
@@ -17,7 +18,7 @@ int px(double v) { return static_cast<int>(std::trunc(v)); }
 int device_edge(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 }  // namespace
 
-Renderer::Renderer(SDL_Surface* target, Sprites* sprite_source, Fonts* font_source, bool backdrop)
+Renderer::Renderer(SDL_Surface* target, Sprites* sprite_source, Fonts* font_source, const TileSet* tiles, bool backdrop)
     : surface(target), sprites(sprite_source), fonts(font_source), _theme(&fx::theme_for_wave(1)) {
   if (!sprites) {
     own_sprites_ = std::make_unique<Sprites>();
@@ -27,7 +28,14 @@ Renderer::Renderer(SDL_Surface* target, Sprites* sprite_source, Fonts* font_sour
     own_fonts_ = std::make_unique<Fonts>();
     fonts = own_fonts_.get();
   }
+  (void)tiles;
   (void)backdrop;  // the sector background is built by the background code
+}
+
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> create_renderer(SDL_Surface* surface, Sprites* sprites, const TileSet* tiles, bool backdrop) {
+  return std::make_unique<Renderer>(surface, sprites, nullptr, tiles, backdrop);
 }
 
 void Renderer::set_view(const nlohmann::json& v) {
@@ -265,7 +273,7 @@ void Renderer::render(const core::Game* g, RenderOptions opts, SDL_Surface* targ
     if (bands >= 3) draw_border_band(2, fx::PALETTE.danger, "sparse");
   }
   if (g && opts.hud) {
-    draw_banner(*g);
+    draw_banner();
     draw_hud(*g);
   }
 }

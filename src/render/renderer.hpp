@@ -24,8 +24,13 @@
 #include "platform/sdl_ptr.hpp"
 #include "render/fonts.hpp"
 #include "render/sprites.hpp"
+#include "render/tiles.hpp"
 
 namespace vextaris::render {
+
+namespace bg {
+class Bg;
+}
 
 // The shadow of gold titles and score digits.
 inline const std::string GOLD_SHADOW = fx::mix_hex(fx::PALETTE.gold, fx::PALETTE.bg, 0.45);
@@ -76,13 +81,38 @@ struct RenderOptions {
   bool shake = false;
 };
 
+// What one simulation tick of the renderer's own state is asked to do.
+struct UpdateOptions {
+  bool frozen = false;  // nothing changes, not even the tick count
+  bool banner = false;  // a new wave starts its banner
+};
+
+// Target widths in logical pixels that sprites are drawn at.
+struct SpriteWidths {
+  double player = 56;
+  double drone = 26;
+  double enemy = 44;
+  double boss = 128;
+  double powerup = 32;
+};
+inline constexpr SpriteWidths SPRITE_W{};
+
+// The explosion colour of a killed enemy by its type; gold for one not listed.
+std::string_view tint_for(std::string_view type);
+
 enum class Align { left, center, right };
 enum class Baseline { top, alphabetic };
 
 class Renderer {
  public:
-  // Without sprites or fonts of its own the renderer loads the game's assets.
-  explicit Renderer(SDL_Surface* surface, Sprites* sprites = nullptr, Fonts* fonts = nullptr, bool backdrop = true);
+  // Without sprites or fonts of its own the renderer loads the game's assets;
+  // without a tile set it takes the game's. With `backdrop` it builds the
+  // sector background; a background that cannot be built leaves none.
+  explicit Renderer(SDL_Surface* surface, Sprites* sprites = nullptr, Fonts* fonts = nullptr,
+                    const TileSet* tiles = nullptr, bool backdrop = true);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
   SDL_Surface* surface;
   Sprites* sprites;
@@ -105,6 +135,8 @@ class Renderer {
   void set_policy(bool reduce_fx) { policy = fx::fx_policy(reduce_fx); }
   void reset();
   const fx::Theme& theme() const { return *_theme; }
+  // The sector background; null when there is none.
+  const bg::Bg* bg() const { return _bg.get(); }
 
   // Geometry.
   double u() const;
@@ -136,15 +168,44 @@ class Renderer {
   // One whole frame; a given surface becomes the new target.
   void render(const core::Game* g, RenderOptions opts = {}, SDL_Surface* target = nullptr);
 
-  // Frame parts drawn by the scene, HUD and banner code.
+  // The playfield (renderer_scene.cpp).
   void draw_scene(const core::Game& g);
-  void draw_border_band(int band, std::string_view color, std::string_view style);
-  void draw_banner(const core::Game& g);
+  void draw_boss(const core::Game& g);
+  void draw_beam(const core::Hazard& h);
+  // A marching dashed outline without a bottom edge.
+  void dashed_box(double x1, double y1, double x2, double y2, std::string_view color, long long step);
+  // Five blocks of size b: an arrow head pointing right for d > 0, left otherwise.
+  void chevron(double cx, double cy, int d, double b, std::string_view color);
+  void draw_wind(const core::Game& g);
+  void block_ring(double cx, double cy, int r, double q, std::string_view color, bool dither);
+  void draw_explosion(const Explosion& e);
+  // Band `level` of 4-pixel cells around the screen edge; mode "solid", "dither" or "sparse".
+  void draw_border_band(int level, std::string_view color, std::string_view mode);
+
+  // HUD, banners and cards (renderer_hud.cpp).
   void draw_hud(const core::Game& g);
+  void draw_upgrade_row(const core::Game& g);
+  void draw_banner();
+  // A VT323 base size at which the widest line fits within max_w.
+  double fit_label(const std::vector<std::string>& lines, double base, double max_w);
+  // True while a card holds the game.
+  bool card_holding() const;
+  // The player's skip: finishes the typing, or closes the card; true when a card was holding.
+  bool skip_card();
+  // Closes a card at once.
+  void end_card();
+  // Starts the banner of a wave.
+  void _start_banner(long long wave);
+
+  // Event effects and the per-tick update (renderer_effects.cpp).
+  void on_event(std::string_view type, const nlohmann::json& d, bool quiet = false);
+  void update(const core::Game* g, UpdateOptions opts = {});
+  void add_float(double x, double y, std::string main, std::string_view color);
+  // True while the simulation must stay frozen, counting the freeze down.
+  bool consume_hit_stop();
 
  private:
-  // Tests set the shake offset through it: nothing public draws under the
-  // shake until the scene does.
+  // Tests set the shake offset through it.
   friend struct RendererTestAccess;
 
   // Colour text to its components, converted once.
@@ -155,6 +216,7 @@ class Renderer {
   platform::SurfacePtr make_pattern(std::string_view color, bool dense) const;
 
   std::unique_ptr<Sprites> own_sprites_;
+  std::unique_ptr<bg::Bg> _bg;
   std::unique_ptr<Fonts> own_fonts_;
   const fx::Theme* _theme;   // the theme of the wave on screen
   long long _last_wave = 0;  // the wave last drawn; 0 before the first
@@ -165,4 +227,10 @@ class Renderer {
   platform::SurfacePtr _flash;
 };
 
+}  // namespace vextaris::render
+
+namespace vextaris::render {
+// A renderer on `surface`; the same arguments as the constructor.
+std::unique_ptr<Renderer> create_renderer(SDL_Surface* surface, Sprites* sprites = nullptr,
+                                          const TileSet* tiles = nullptr, bool backdrop = true);
 }  // namespace vextaris::render

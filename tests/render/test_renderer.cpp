@@ -57,7 +57,7 @@ class RendererTest : public ::testing::Test {
   std::unique_ptr<Renderer> r;
   void SetUp() override {
     ASSERT_TRUE(c.s);
-    r = std::make_unique<Renderer>(c.s.get(), &sprites, nullptr, false);
+    r = std::make_unique<Renderer>(c.s.get(), &sprites, nullptr, nullptr, false);
     c.clear();
   }
   // A 2 x 2 art-pixel sprite (8 x 8 source pixels), all gold.

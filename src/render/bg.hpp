@@ -1,0 +1,122 @@
+#pragma once
+// The backdrop behind the playfield: a tiled deep sky with stars, a layer of
+// nebula clouds and a stepped temple pillar on each side, scrolling down at
+// three parallax speeds, with a frieze across the top. Every sector colours
+// the same tiles with its own palette; a change of sector dissolves tile by
+// tile in a 4 x 4 ordered dither. Layers are painted once per surface size
+// at art resolution, scaled once by a whole factor, and then only blitted.
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "fx/colour.hpp"
+#include "platform/sdl_ptr.hpp"
+#include "render/tiles.hpp"
+
+namespace vextaris::render::bg {
+
+// Sector names by sector index.
+inline constexpr std::array<std::string_view, 4> SECTORS{"JADE", "TEAL", "MAGENTA", "AMBER"};
+
+// The three scrolling layers.
+enum class Layer { far, mid, near };
+// Art pixels per ticks at full speed, as numerator and denominator.
+struct Speed {
+  int n, d;
+};
+inline constexpr std::array<Speed, 3> SPEED{{{1, 6}, {1, 3}, {1, 2}}};
+
+// One pillar, top to bottom.
+inline constexpr std::array<std::string_view, 8> PILLAR{"pillar_top", "pillar_mid", "pillar_mid", "pillar_mid",
+                                                        "pillar_mid", "pillar_mid", "pillar_mid", "pillar_base"};
+inline constexpr int PERIOD = 128;           // height of one pillar in art pixels
+inline constexpr int RIM_W = 6;              // the rim tile's offset from the pillar tile in a side column
+inline constexpr int SIDE_W = RIM_W + TILE;  // a side column's width in art pixels
+// Tiles whose role 0 is painted; in all others it is see-through.
+inline constexpr std::array<std::string_view, 3> OPAQUE{"sky_a", "sky_b", "frieze"};
+inline constexpr std::array<int, 16> BAYER4{0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+inline constexpr int SWAP_STEPS = 8;
+inline constexpr int SWAP_TICKS = 3;
+
+// A deterministic integer hash of two words (their low 32 bits).
+std::uint32_t hash(std::int64_t a, std::int64_t b);
+// Device pixels per art pixel for a view scale: at least 2.
+int tile_scale(double px_scale);
+// A number's sector index (floor, mod 4, never negative), a name's index in
+// SECTORS (upper-cased), 0 for a name not there.
+int sector_index(double sector);
+int sector_index(std::string_view sector);
+// How far a layer has scrolled, in art pixels, after half_ticks half steps;
+// wrapped by period when period > 0.
+long long layer_offset(double half_ticks, Layer layer, long long period);
+// The dissolve's level, 0 to 16, t ticks after it started.
+int swap_level(double t);
+// A tile's 256 pixels, row by row, coloured by the sector's palette; absent
+// where the tile is see-through. All see-through for an unknown tile or sector.
+std::array<std::optional<fx::Rgb>, TILE * TILE> tile_pixels(const TileSet& tiles, std::string_view name,
+                                                            std::string_view sector);
+
+struct Placement {
+  std::string_view tile;
+  int x = 0, y = 0;  // art pixels
+  bool operator==(const Placement&) const = default;
+};
+struct Placements {
+  std::vector<Placement> stars;
+  std::vector<Placement> nebulae;  // four tiles to a cluster, in cluster order
+};
+// Where the stars and nebula tiles of an aw x ah art strip lie.
+Placements placements(int aw, int ah);
+
+class Bg {
+ public:
+  explicit Bg(const TileSet& tiles = VEXTARIS_TILES);
+
+  // Rebuilds every layer when the surface size or the scale changed; true
+  // when it rebuilt. A scale of 0 counts as 2.
+  bool resize(int width, int height, double scale = 2);
+  // Switches the sector, by name or number, dissolving unless `instant`.
+  void set_sector(std::string_view sector, bool instant = false);
+  void set_sector(double sector, bool instant = false);
+  // One tick: full speed at 1, half speed below it.
+  void update(double speed = 1);
+  // The backdrop onto `surface`; the frieze at frieze_y (device pixels), none when absent.
+  void draw(SDL_Surface* surface, std::optional<int> frieze_y = std::nullopt);
+
+  std::string_view sector() const { return SECTORS[static_cast<std::size_t>(_cur)]; }
+  bool swapping() const { return _swap_t >= 0; }
+  int scale() const { return _S; }
+  int side_width() const { return SIDE_W * _S; }
+  int frieze_height() const { return TILE * _S; }
+
+ private:
+  struct Slot {
+    platform::SurfacePtr far, mid, left, right, frieze;
+  };
+  SDL_Surface* tile_image(int sector, std::string_view name);
+  void paint_sector(int sector);
+  void draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y);
+
+  const TileSet& tiles;
+  std::array<std::array<platform::SurfacePtr, 16>, 4> _tile_cache{};  // by sector, tile index in the set
+  std::array<Slot, 4> _slots{};
+  int _cw = 0, _ch = 0;
+  int _S = 2;
+  int _aw = 0, _ah = 0;
+  int _strip_h = 0;
+  long long _half = 0;
+  int _cur = 0;
+  int _prev = 0;
+  int _swap_t = -1;
+  platform::SurfacePtr _scratch;
+};
+
+// A new background for the tile set.
+std::unique_ptr<Bg> create(const TileSet& tiles = VEXTARIS_TILES);
+
+}  // namespace vextaris::render::bg
