@@ -1,10 +1,148 @@
+// What the game's events leave on screen, and the renderer's own tick: the
+// effects age and die, the banner plays on, and the theme and backdrop follow
+// the wave.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "core/numbers.hpp"
+#include "fx/effects.hpp"
+#include "render/bg.hpp"
 #include "render/renderer.hpp"
 
 namespace vextaris::render {
 
-void Renderer::on_event(std::string_view, const nlohmann::json&, bool) {}
-void Renderer::update(const core::Game*, UpdateOptions) {}
-void Renderer::add_float(double, double, std::string, std::string_view) {}
-bool Renderer::consume_hit_stop() { return false; }
+namespace {
+
+// A key of the event's data as a number; absent when the key is missing or null.
+std::optional<double> data_number(const nlohmann::json& d, std::string_view key) {
+  const nlohmann::json* v = core::field(d, {key});
+  if (!v || v->is_null()) return std::nullopt;
+  return core::to_number(*v);
+}
+
+std::string data_text(const nlohmann::json& d, std::string_view key) {
+  const nlohmann::json* v = core::field(d, {key});
+  return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+void Renderer::on_event(std::string_view type, const nlohmann::json& d, bool quiet) {
+  const std::optional<double> x = data_number(d, "x");
+  const double y = data_number(d, "y").value_or(0);
+  const auto pal = fx::PALETTE;
+  auto explode = [&](std::string_view tint, double spin, bool big = false, double age = 0, double ex = 0,
+                     double ey = 0) {
+    fx::push_capped(explosions, Explosion{ex, ey, age, big, std::string(tint), spin},
+                    static_cast<std::size_t>(fx::MAX_EXPLOSIONS));
+  };
+  // A small explosion where the event happened; an event without a place has none.
+  auto at_event = [&](std::string_view tint, double spin) {
+    if (x) explode(tint, spin, false, 0, *x, y);
+  };
+
+  if (type == "powerup") {
+    if (data_text(d, "type") == "life" && x)
+      add_float(*x, y - 24, core::truthy(core::_get(d, "gained", false)) ? "+1 VIDA" : "+250", pal.jade_bright);
+  } else if (type == "enemyKill" || type == "empKill") {
+    // The whole part of x + y, remainder by 7 keeping its sign: each kill's
+    // shards start at an angle of their own.
+    const double spin = x ? std::fmod(std::trunc(*x + y), 7.0) : 0;
+    const double pts = data_number(d, "pts").value_or(0);
+    if (type == "enemyKill") {
+      at_event(tint_for(data_text(d, "type")), spin);
+      if (pts != 0 && x) {
+        const double mult = data_number(d, "mult").value_or(1);
+        add_float(*x, y - 24, fx::float_text(pts, mult).main, fx::score_color(mult));
+      }
+    } else {
+      at_event(pal.cyan, spin);
+      if (pts == pts) emp_pts += static_cast<long long>(pts);
+    }
+  } else if (type == "bossKill") {
+    if (x) {
+      explode(pal.gold, 0, true, 0, *x, y);
+      for (int i = 0; i < 4; ++i) {
+        const double a = 2 * std::numbers::pi * i / 4 + 0.6;
+        explode(i % 2 ? pal.jade_bright : pal.gold_deep, i, false, -6 - 5 * i, *x + std::cos(a) * 46,
+                y + std::sin(a) * 26);
+      }
+      const double pts = data_number(d, "pts").value_or(0);
+      if (pts != 0) add_float(*x, y - 40, "+" + fx::num_str(pts), pal.gold);
+    }
+    if (!quiet) hit_stop = policy.hit_stop;
+  } else if (type == "hazardBreak") {
+    at_event(pal.muted, 1);
+  } else if (type == "solarBurst") {
+    at_event(pal.gold_deep, 1);
+  } else if (type == "bossSwap") {
+    at_event(pal.pink, 1);
+  } else if (type == "calaveraSplit") {
+    at_event(pal.text, 2);
+  } else if (type == "playerHit") {
+    at_event(pal.pink, 0.3);
+    if (!quiet && policy.vignette) vignette = 24;
+  } else if (type == "emp") {
+    if (x) fx::push_capped(rings, Ring{*x, y, 0}, static_cast<std::size_t>(fx::MAX_RINGS));
+    if (policy.emp_outline) emp_outline = 14;
+    if (emp_pts > 0 && x) add_float(*x, y - 70, "+" + fx::num_str(static_cast<double>(emp_pts)), pal.cyan);
+    emp_pts = 0;
+  }
+}
+
+void Renderer::add_float(double x, double y, std::string main, std::string_view color) {
+  const double fs = font(10);
+  const double w = measure(main, 10);
+  // Moves above any young float it would overprint, up to four passes.
+  for (int pass = 0; pass < 4; ++pass) {
+    bool moved = false;
+    for (auto it = floats.rbegin(); it != floats.rend(); ++it) {
+      if (it->age >= 30) continue;
+      const double fy = it->y - std::floor(it->age / 4) * 2;
+      const double fw = measure(it->main, 10);
+      if (std::abs(it->x - x) < (w + fw) / 2 + 8 && std::abs(fy - y) < fs + 4) {
+        y = fy - fs - 6;
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+  fx::push_capped(floats, FloatingText{x, std::max(V.field_top + 10, y), 0, std::move(main), std::string(color)},
+                  static_cast<std::size_t>(fx::MAX_FLOATS));
+}
+
+void Renderer::update(const core::Game* g, UpdateOptions opts) {
+  if (opts.frozen) return;
+  ++tick;
+  if (_bg) _bg->update(policy.parallax);
+  for (Explosion& e : explosions) e.age += 1;
+  std::erase_if(explosions, [](const Explosion& e) { return fx::explosion_frame(e.age, e.big).done; });
+  for (FloatingText& f : floats) f.age += 1;
+  std::erase_if(floats, [](const FloatingText& f) { return f.age >= 40; });
+  for (Ring& r : rings) r.age += 1;
+  std::erase_if(rings, [](const Ring& r) { return r.age >= 30; });
+  if (vignette > 0) --vignette;
+  if (emp_outline > 0) --emp_outline;
+  if (banner_state.t < banner_state.D) banner_state.t += 1;
+
+  if (g && g->wave != _last_wave) {
+    const bool fresh = _last_wave == 0;
+    _last_wave = g->wave;
+    const fx::Theme& next = fx::theme_for_wave(static_cast<double>(g->wave));
+    if (next.index != _theme->index || fresh) {
+      _theme = &next;
+      if (_bg) _bg->set_sector(next.name, fresh || !policy.banner_slide);
+    }
+    if (opts.banner) _start_banner(g->wave);
+  }
+}
+
+bool Renderer::consume_hit_stop() {
+  if (hit_stop <= 0) return false;
+  --hit_stop;
+  return true;
+}
 
 }  // namespace vextaris::render
