@@ -1,0 +1,472 @@
+#include "app/app.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "app/frame_loop.hpp"
+#include "app/pixels.hpp"
+#include "app/window.hpp"
+#include "audio/null_audio.hpp"
+#include "core/autopilot.hpp"
+#include "core/story_data.hpp"
+#include "core/upgrades.hpp"
+#include "leaderboard/null_leaderboard.hpp"
+
+namespace vextaris::app {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> STATE_NAMES{"START", "CONTROLES", "SCORES",  "SETTINGS", "SHIPS",
+                                                       "STORY", "PLAYING",   "UPGRADE", "PAUSED",   "GAME_OVER"};
+
+// The seeded stream, when a seed was set; shared by every game made from it.
+std::shared_ptr<core::Rng>& seeded_stream() {
+  static std::shared_ptr<core::Rng> stream;
+  return stream;
+}
+
+// The title menu's buttons, top to bottom.
+constexpr std::array<std::string_view, 4> MENU_BUTTONS{"play", "controls", "scores", "settings"};
+
+}  // namespace
+
+std::string_view state_name(State s) { return STATE_NAMES[static_cast<std::size_t>(s)]; }
+
+core::Rng random_source() {
+  if (auto stream = seeded_stream()) return [stream] { return (*stream)(); };
+  return core::default_rng();
+}
+
+void seed_random_source(std::optional<long long> seed) {
+  seeded_stream() = seed ? std::make_shared<core::Rng>(core::create_rng(*seed)) : nullptr;
+}
+
+App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::LeaderboardInterface* board,
+         std::optional<std::filesystem::path> data_dir_in, std::string viewport_mode, Window* window_in,
+         Sharer sharer_in, std::optional<DebugStart> debug_start_in)
+    : data_dir(std::move(data_dir_in)),
+      audio(audio_in ? std::move(audio_in) : std::make_unique<audio::NullAudio>()),
+      leaderboard(board),
+      sharer(std::move(sharer_in)),
+      window(window_in),
+      debug_start(std::move(debug_start_in)),
+      logical(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888)),
+      viewport({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
+      dir_(data_dir ? *data_dir : storage::Dir{}) {
+  if (!logical) throw std::runtime_error(std::string("could not create the picture: ") + SDL_GetError());
+  if (!leaderboard) {
+    own_leaderboard_ = std::make_unique<leaderboard::NullLeaderboard>();
+    leaderboard = own_leaderboard_.get();
+  }
+  renderer = std::make_unique<render::Renderer>(logical.get());
+  renderer->set_view({{"W", LOGICAL_W},
+                      {"H", LOGICAL_H},
+                      {"px_scale", 1},
+                      {"css_scale", 1},
+                      {"is_mobile", false},
+                      {"pillar", PILLAR},
+                      {"safe_top", 0},
+                      {"field_top", 80},
+                      {"hud_right_gap", 70}});
+
+  settings = storage::load_settings(dir());
+  renderer->set_policy(settings.reduce_fx);
+  audio->music_enabled = settings.music;
+
+  const storage::Player player = storage::load_player(dir());
+  const auto d = std::find(DIFFICULTIES.begin(), DIFFICULTIES.end(), player.difficulty);
+  diff_idx = d == DIFFICULTIES.end() ? 1 : static_cast<int>(d - DIFFICULTIES.begin());
+  stored_initials = player.initials;
+  progress = {player.max_sector, player.max_boss_sector};
+  ship_id = player.ship;
+  intro_seen = player.intro_seen;
+  unlocked_at_start = unlocked_ships();
+  initials = stored_initials;
+
+  sync_music();
+  leaderboard->refresh();
+}
+
+App::~App() = default;
+
+// ---- The loop ---------------------------------------------------------------
+
+void App::run() { run_frame_loop(*this); }
+
+int App::advance(double ts) {
+  return advance_clock(last_ts, acc, ts, [this] { update_game(); });
+}
+
+void App::reset_clock() {
+  last_ts = 0;
+  acc = 0;
+}
+
+bool App::fullscreen() const { return window ? window->fullscreen : fullscreen_flag_; }
+
+void App::toggle_fullscreen() {
+  if (window)
+    window->toggle_fullscreen();
+  else
+    fullscreen_flag_ = !fullscreen_flag_;
+  fit_viewport();
+  reset_clock();
+  dirty = true;
+}
+
+void App::fit_viewport() {
+  if (!window) return;
+  const auto [w, h] = window->size();
+  viewport.fit(w, h);
+}
+
+void App::close() {
+  try {
+    audio->close();
+  } catch (...) {
+  }
+}
+
+SDL_Surface* App::render() {
+  SDL_Surface* s = logical.get();
+  const bool game_shown = game && (state == State::PLAYING || state == State::UPGRADE || state == State::PAUSED ||
+                                   state == State::GAME_OVER);
+  auto veil = [s] {
+    if (SDL_Surface* v = _dither_75()) {
+      SDL_Rect at{0, 0, 0, 0};
+      SDL_BlitSurface(v, nullptr, s, &at);
+    }
+  };
+  if (game_shown) {
+    renderer->render(game.get(), {.hud = true, .shake = state == State::PLAYING}, s);
+    if (state == State::UPGRADE) veil();
+  } else if (state == State::START && demo) {
+    renderer->render(demo.get(), {.hud = false, .shake = false}, s);
+    veil();
+  } else {
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
+  }
+  // The panel of the state goes on top here once the menus draw.
+  dirty = false;
+  return s;
+}
+
+// ---- States and the tick ----------------------------------------------------
+
+void App::set_state(State next) {
+  state = next;
+  if (next != State::PLAYING) input.release_control();
+  if (next == State::SHIPS) {
+    const std::string sel = selected_ship();
+    const auto it = std::find(core::SHIP_IDS.begin(), core::SHIP_IDS.end(), sel);
+    ship_sel = it == core::SHIP_IDS.end() ? 0 : static_cast<int>(it - core::SHIP_IDS.begin());
+  }
+  if (next == State::GAME_OVER)
+    enter_game_over();
+  else
+    initials_focus = false;
+  pressed_id.reset();
+  over_focus.reset();
+  if (next != State::GAME_OVER) share.reset();
+  dirty = true;
+  sync_music();
+}
+
+void App::sync_music() {
+  const State music = state == State::UPGRADE ? State::PLAYING : state;
+  audio->sync_music(state_name(music), game.get());
+}
+
+void App::update_game() {
+  ++anim_tick;
+  renderer->set_policy(settings.reduce_fx);
+  switch (state) {
+    case State::START:
+      run_attract(settings.reduce_fx);
+      renderer->update(demo.get(), {.frozen = settings.reduce_fx});
+      return;
+    case State::STORY: story_tick(); return;
+    case State::UPGRADE:
+      if (game) {
+        upgrade_tick();
+        return;
+      }
+      break;
+    default: break;
+  }
+  if (state != State::PLAYING || !game) {
+    renderer->update(state == State::GAME_OVER ? game.get() : nullptr, {.frozen = state == State::PAUSED});
+    return;
+  }
+  if (renderer->consume_hit_stop()) return;
+  core::Game& g = *game;
+  if (g.state == core::GameState::upgrade) {
+    g.step(core::Input{});
+    renderer->update(&g, {.banner = true});
+    if (++up_delay >= UPGRADE_DELAY) {
+      up_delay = 0;
+      enter_upgrade_ui();
+    }
+    return;
+  }
+  if (autopilot) renderer->end_card();
+  if (renderer->card_holding()) {
+    renderer->update(&g, {.banner = true});
+    return;
+  }
+  core::Input in;
+  if (autopilot) {
+    in = core::autopilot_input(g);
+    if (in.emp) g.emp();
+  } else {
+    in = input.build();
+  }
+  g.step(in);
+  audio->watch_music("PLAYING", &g);
+  if (g.sector > progress.max_sector || g.max_boss_sector > progress.max_boss_sector) bump_progress(&g);
+  renderer->update(&g, {.banner = true});
+  if (g.over) set_state(State::GAME_OVER);
+}
+
+// ---- Runs -------------------------------------------------------------------
+
+nlohmann::json App::game_options() const { return core::desktop_options(); }
+
+void App::reset_game() {
+  score_saved = false;
+  input.release_control();
+  demo.reset();
+  renderer->reset();
+  unlocked_at_start = unlocked_ships();
+  last_fresh.clear();
+  over_line.clear();
+  over_hint.clear();
+  ending_shown = false;
+  up_delay = 0;
+  nlohmann::json options = game_options();
+  options["difficulty"] = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)]);
+  options["ship"] = selected_ship();
+  if (debug_start) {
+    if (debug_start->ship) options["ship"] = *debug_start->ship;
+    options["start_wave"] = debug_start->wave;
+  }
+  game = std::make_unique<core::Game>(
+      options, random_source(), [this](const std::string& type, const nlohmann::json& d) { on_game_event(type, d); });
+}
+
+void App::begin_run() {
+  reset_game();
+  set_state(State::PLAYING);
+  reset_clock();
+}
+
+void App::start_game() {
+  audio->init();
+  audio->select();
+  if (!intro_seen) {
+    intro_seen = true;
+    storage::save_player({.intro_seen = true}, dir());
+    std::vector<Page> pages{Page(core::INTRO.begin(), core::INTRO.end())};
+    show_story("VEXTARIS KORVANE", std::move(pages), [this] { begin_run(); });
+    return;
+  }
+  begin_run();
+}
+
+void App::go_menu() {
+  audio->select();
+  if (game) bump_progress(game.get());
+  set_state(State::START);
+}
+
+void App::pause_if_playing() {
+  if (state == State::PLAYING) set_state(State::PAUSED);
+}
+
+void App::trigger_emp() {
+  if (state == State::PLAYING && game) game->emp();
+}
+
+void App::on_game_event(const std::string& type, const nlohmann::json& data) {
+  audio->on_event(type, data);
+  renderer->on_event(type, data);
+}
+
+// ---- Progress and ships -----------------------------------------------------
+
+std::vector<std::string> App::unlocked_ships() const {
+  return core::ships_unlocked({{"max_sector", progress.max_sector}, {"max_boss_sector", progress.max_boss_sector}});
+}
+
+std::string App::selected_ship() const {
+  const auto ships = unlocked_ships();
+  return std::find(ships.begin(), ships.end(), ship_id) != ships.end() ? ship_id : std::string(storage::DEFAULT_SHIP);
+}
+
+void App::bump_progress(const core::Game* g) {
+  if (!g) return;
+  const nlohmann::json stats = g->run_stats();
+  const int ms = storage::_progress_int(stats["max_sector"]);
+  const int mb = storage::_progress_int(stats["max_boss_sector"]);
+  if (ms <= progress.max_sector && mb <= progress.max_boss_sector) return;
+  progress.max_sector = std::max(progress.max_sector, ms);
+  progress.max_boss_sector = std::max(progress.max_boss_sector, mb);
+  storage::save_player({.max_sector = progress.max_sector, .max_boss_sector = progress.max_boss_sector}, dir());
+}
+
+void App::choose_ship(std::string_view id) {
+  const auto ships = unlocked_ships();
+  if (std::find(ships.begin(), ships.end(), id) == ships.end()) {
+    audio->hit();
+    return;
+  }
+  ship_id = std::string(id);
+  storage::save_player({.ship = ship_id}, dir());
+  audio->powerup();
+  set_state(State::START);
+}
+
+void App::move_ship_sel(int step) {
+  const int n = static_cast<int>(core::SHIP_IDS.size());
+  ship_sel = ((ship_sel + step) % n + n) % n;
+}
+
+// ---- Menu choices -----------------------------------------------------------
+
+void App::set_menu_idx(int i) { menu_idx = ((i % 4) + 4) % 4; }
+
+void App::set_difficulty(int i) {
+  diff_idx = ((i % 3) + 3) % 3;
+  storage::save_player({.difficulty = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)])}, dir());
+}
+
+void App::apply_settings() {
+  renderer->set_policy(settings.reduce_fx);
+  audio->music_enabled = settings.music;
+}
+
+void App::save_settings() { storage::save_settings(settings, dir()); }
+
+void App::toggle_mute() {
+  audio->toggle_mute();
+  sync_music();
+}
+
+// ---- Score table ------------------------------------------------------------
+
+long long App::high_score() const {
+  long long best = 0;
+  const leaderboard::Snapshot snap = leaderboard->snapshot();
+  if (snap.entries.is_array() && !snap.entries.empty())
+    best = static_cast<long long>(std::floor(core::_or0(core::_get(snap.entries[0], "score", 0))));
+  const auto local = storage::top_scores(dir());
+  if (!local.empty()) best = std::max(best, static_cast<long long>(local.front().score));
+  return best;
+}
+
+std::vector<BoardRow> App::board_rows() const {
+  std::vector<BoardRow> rows;
+  const leaderboard::Snapshot snap = leaderboard->snapshot();
+  if (snap.entries.is_array() && !snap.entries.empty()) {
+    for (const auto& e : snap.entries) {
+      if (rows.size() >= 8) break;
+      const nlohmann::json name = core::_get(e, "name", "");
+      const nlohmann::json diff = core::_get(e, "difficulty", "");
+      rows.push_back({name.is_string() ? name.get<std::string>() : std::string(), core::_or0(core::_get(e, "score", 0)),
+                      diff.is_string() ? diff.get<std::string>() : std::string()});
+    }
+    return rows;
+  }
+  for (const storage::ScoreEntry& e : storage::top_scores(dir())) {
+    if (rows.size() >= 8) break;
+    rows.push_back({e.name, e.score, e.difficulty});
+  }
+  return rows;
+}
+
+std::string App::board_note() const {
+  const leaderboard::Snapshot snap = leaderboard->snapshot();
+  const bool no_entries = !snap.entries.is_array() || snap.entries.empty();
+  if (no_entries && (snap.status == "offline" || snap.status == "error") && !board_rows().empty())
+    return "SIN CONEXION - RECORDS LOCALES";
+  return "";
+}
+
+// ---- Widgets ----------------------------------------------------------------
+
+void App::activate(std::string_view id) {
+  auto select = [this] { audio->select(); };
+  if (id == "play") {
+    start_game();
+  } else if (id == "controls") {
+    select();
+    set_state(State::CONTROLES);
+  } else if (id == "scores") {
+    select();
+    leaderboard->refresh();
+    set_state(State::SCORES);
+  } else if (id == "settings") {
+    select();
+    set_state(State::SETTINGS);
+  } else if (id == "ship") {
+    select();
+    set_state(State::SHIPS);
+  } else if (id == "diff_prev" || id == "diff_next") {
+    select();
+    set_difficulty(diff_idx + (id == "diff_prev" ? -1 : 1));
+  } else if (id == "sfx") {
+    // The flag flips first, so unmuting is heard at once.
+    audio->toggle_mute();
+    select();
+    sync_music();
+  } else if (id == "music" || id == "set_music") {
+    audio->init();
+    settings.music = !settings.music;
+    save_settings();
+    apply_settings();
+    select();
+    sync_music();
+  } else if (id == "fullscreen") {
+    toggle_fullscreen();
+  } else if (id == "set_fx") {
+    settings.reduce_fx = !settings.reduce_fx;
+    save_settings();
+    apply_settings();
+    select();
+  } else if (id == "set_reset") {
+    settings = storage::normalize_settings(nullptr);
+    save_settings();
+    apply_settings();
+    select();
+    sync_music();
+  } else if (id == "back" || id == "quit") {
+    go_menu();
+  } else if (id == "resume") {
+    select();
+    set_state(State::PLAYING);
+    reset_clock();
+  } else if (id.starts_with("ship_")) {
+    choose_ship(id.substr(5));
+  } else if (id == "up_lines") {
+    up_finish_typing();
+  } else if (id.starts_with("up_")) {
+    const std::string_view n = id.substr(3);
+    if (n == "0" || n == "1" || n == "2") pick_upgrade(n[0] - '0');
+  } else if (id == "save") {
+    save_widget();
+  } else if (id == "share") {
+    share_card();
+  } else if (id == "retry") {
+    start_game();
+  } else if (id == "over_menu") {
+    go_menu();
+  }
+  dirty = true;
+}
+
+std::string_view menu_button(int i) { return MENU_BUTTONS[static_cast<std::size_t>(((i % 4) + 4) % 4)]; }
+
+}  // namespace vextaris::app
