@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <fstream>
+#include <memory>
+
+#include "app/app.hpp"
+#include "leaderboard/null_leaderboard.hpp"
+#include "recording_audio.hpp"
+#include "storage/records.hpp"
+#include "temp_dir.hpp"
+
+using namespace vextaris;
+using namespace vextaris::app;
+using json = nlohmann::json;
+
+namespace {
+
+class AppTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  leaderboard::NullLeaderboard board;
+  RecordingAudio* sound = nullptr;  // owned by the App
+
+  std::unique_ptr<App> make(bool muted = false) {
+    auto audio = std::make_unique<RecordingAudio>(muted);
+    sound = audio.get();
+    return std::make_unique<App>(std::move(audio), &board, dir.path());
+  }
+  void write(const char* name, const json& j) { std::ofstream(dir.path() / name) << j.dump(); }
+  storage::Player player() { return storage::load_player(dir.path()); }
+};
+
+}  // namespace
+
+TEST_F(AppTest, StartsOnTheTitleWithTheSavedChoices) {
+  write("player.json", {{"initials", "ABC"}, {"difficulty", "HARDCORE"}, {"ship", "jaguar_ship"}, {"max_sector", 3}});
+  write("settings.json", {{"reduce_fx", true}, {"music", false}});
+  auto app = make();
+  EXPECT_EQ(app->state, State::START);
+  EXPECT_EQ(app->diff_idx, 2);
+  EXPECT_EQ(app->initials, "ABC");
+  EXPECT_FALSE(app->audio->music_enabled);
+  EXPECT_FALSE(app->renderer->policy.shake);
+  // The jaguar ship is not unlocked by sector 3: the default flies, and the
+  // file keeps what it says until the player chooses.
+  EXPECT_EQ(app->selected_ship(), "quetzal");
+  EXPECT_EQ(player().ship, "jaguar_ship");
+  EXPECT_EQ(app->unlocked_at_start, (std::vector<std::string>{"quetzal", "colibri"}));
+  EXPECT_EQ(sound->music, std::vector<std::string>{"START"});
+}
+
+TEST_F(AppTest, MenuChoicesWrapAndAreSaved) {
+  auto app = make();
+  app->set_menu_idx(-1);
+  EXPECT_EQ(app->menu_idx, 3);
+  app->set_menu_idx(4);
+  EXPECT_EQ(app->menu_idx, 0);
+  app->set_difficulty(3);
+  EXPECT_EQ(app->diff_idx, 0);
+  EXPECT_EQ(player().difficulty, "CASUAL");
+  app->activate("diff_prev");
+  EXPECT_EQ(player().difficulty, "HARDCORE");
+  app->move_ship_sel(-1);
+  EXPECT_EQ(app->ship_sel, 2);
+}
+
+TEST_F(AppTest, MuteSwitchPlaysItsSelectOnlyWhenItTurnsSoundOn) {
+  for (bool muted : {true, false}) {
+    SCOPED_TRACE(muted);
+    auto app = make(muted);
+    app->activate("sfx");
+    EXPECT_EQ(app->audio_muted(), !muted);
+    EXPECT_EQ(sound->heard("select"), muted);  // unmuted first, then the select is heard
+  }
+}
+
+TEST_F(AppTest, SettingsSwitchesAndResetAreAppliedAndSaved) {
+  auto app = make();
+  app->activate("set_fx");
+  EXPECT_TRUE(storage::load_settings(dir.path()).reduce_fx);
+  EXPECT_FALSE(app->renderer->policy.shake);
+  app->activate("set_music");
+  EXPECT_FALSE(app->audio->music_enabled);
+  EXPECT_TRUE(sound->heard("init"));
+  app->activate("set_reset");
+  const storage::Settings s = storage::load_settings(dir.path());
+  EXPECT_TRUE(s.music);
+  EXPECT_FALSE(s.reduce_fx);
+  EXPECT_TRUE(app->audio->music_enabled);
+  EXPECT_TRUE(app->renderer->policy.shake);
+}
+
+TEST_F(AppTest, WidgetsMoveBetweenTheMenus) {
+  struct Case {
+    const char* id;
+    State from, to;
+  };
+  for (const Case& c : {Case{"controls", State::START, State::CONTROLES}, Case{"scores", State::START, State::SCORES},
+                        Case{"settings", State::START, State::SETTINGS}, Case{"ship", State::START, State::SHIPS},
+                        Case{"back", State::SETTINGS, State::START}, Case{"ship_colibri", State::SHIPS, State::START},
+                        Case{"ship_jaguar_ship", State::SHIPS, State::SHIPS},  // locked: stays, with the hit sound
+                        Case{"nothing_here", State::SCORES, State::SCORES}}) {
+    SCOPED_TRACE(c.id);
+    auto app = make();
+    app->progress = {3, 0};  // colibri is open
+    app->set_state(c.from);
+    app->dirty = false;
+    app->activate(c.id);
+    EXPECT_EQ(app->state, c.to);
+    EXPECT_TRUE(app->dirty);
+  }
+  auto app = make();
+  app->set_state(State::SHIPS);
+  app->activate("ship_jaguar_ship");
+  EXPECT_TRUE(sound->heard("hit"));
+}
+
+TEST_F(AppTest, ARunStartsFromTheSavedChoicesAndPauses) {
+  write("player.json", {{"intro_seen", true}, {"difficulty", "CASUAL"}});
+  auto app = make();
+  app->activate("play");
+  ASSERT_EQ(app->state, State::PLAYING);
+  ASSERT_TRUE(app->game);
+  EXPECT_EQ(app->game->difficulty, "CASUAL");
+  EXPECT_EQ(app->game->bounds.W, 960);
+  EXPECT_EQ(sound->music.back(), "PLAYING");
+  app->pause_if_playing();
+  EXPECT_EQ(app->state, State::PAUSED);
+  const long long t = app->game->tick;
+  for (int i = 0; i < 10; ++i) app->update_game();
+  EXPECT_EQ(app->game->tick, t);  // a paused game stands still
+  app->activate("resume");
+  EXPECT_EQ(app->state, State::PLAYING);
+  app->activate("quit");  // from the pause panel: back to the title
+}
+
+TEST_F(AppTest, CardsAndHitStopHoldTheGame) {
+  write("player.json", {{"intro_seen", true}});
+  auto app = make();
+  app->begin_run();
+  app->update_game();  // the first tick starts the sector card
+  ASSERT_TRUE(app->renderer->card_holding());
+  const long long t = app->game->tick;
+  for (int i = 0; i < 30; ++i) app->update_game();
+  EXPECT_EQ(app->game->tick, t);  // the card holds the game
+  EXPECT_GT(app->renderer->banner_state.t, 30);
+  app->autopilot = true;  // the autopilot never waits for a card
+  app->update_game();
+  EXPECT_EQ(app->game->tick, t + 1);
+  // A boss kill's freeze: only anim_tick moves.
+  app->renderer->hit_stop = 2;
+  const long long rt = app->renderer->tick, at = app->anim_tick;
+  app->update_game();
+  app->update_game();
+  EXPECT_EQ(app->game->tick, t + 1);
+  EXPECT_EQ(app->renderer->tick, rt);
+  EXPECT_EQ(app->anim_tick, at + 2);
+  app->update_game();
+  EXPECT_EQ(app->game->tick, t + 2);
+}
+
+TEST_F(AppTest, ANewSectorIsSavedDuringPlay) {
+  write("player.json", {{"intro_seen", true}});
+  auto app = make();
+  app->debug_start = DebugStart{4, std::nullopt};  // sector 2 from the first wave
+  app->autopilot = true;
+  app->begin_run();
+  EXPECT_EQ(player().max_sector, 0);
+  app->update_game();
+  EXPECT_EQ(app->game->sector, 2);
+  EXPECT_EQ(player().max_sector, 2);
+  EXPECT_EQ(app->progress.max_sector, 2);
+  // Progress only grows: an earlier run never lowers it.
+  app->debug_start = DebugStart{1, std::nullopt};
+  app->begin_run();
+  app->update_game();
+  app->bump_progress(app->game.get());
+  EXPECT_EQ(player().max_sector, 2);
+}
+
+TEST_F(AppTest, TheScoreTablePrefersTheGlobalRowsAndSaysWhenOffline) {
+  auto app = make();
+  EXPECT_EQ(app->high_score(), 0);
+  EXPECT_TRUE(app->board_rows().empty());
+  EXPECT_EQ(app->board_note(), "");
+  storage::add_score("ABC", {{"score", 900}, {"difficulty", "NORMAL"}, {"wave", 3}, {"duration_s", 100}}, dir.path());
+  board.status = "loading";
+  EXPECT_EQ(app->board_note(), "");  // still loading: no note, even with local rows
+  board.status = "offline";
+  EXPECT_EQ(app->board_note(), "SIN CONEXION - RECORDS LOCALES");
+  ASSERT_EQ(app->board_rows().size(), 1u);
+  EXPECT_EQ(app->board_rows()[0].name, "ABC");
+  EXPECT_EQ(app->high_score(), 900);
+  board.entries = json::array({{{"name", "ZZZ"}, {"score", 5000}, {"difficulty", "HARDCORE"}}});
+  board.status = "ok";
+  EXPECT_EQ(app->board_note(), "");
+  EXPECT_EQ(app->board_rows()[0].name, "ZZZ");
+  EXPECT_EQ(app->high_score(), 5000);
+  // Every call reads afresh.
+  storage::add_score("QQQ", {{"score", 9000}, {"difficulty", "NORMAL"}, {"wave", 3}, {"duration_s", 100}}, dir.path());
+  EXPECT_EQ(app->high_score(), 9000);
+}
+
+TEST_F(AppTest, GameEventsReachTheAudioThenTheRenderer) {
+  write("player.json", {{"intro_seen", true}});
+  auto app = make();
+  app->begin_run();
+  app->on_game_event("enemyKill", {{"x", 100}, {"y", 100}, {"pts", 50}, {"type", "swarmer"}});
+  EXPECT_EQ(sound->events.back(), "enemyKill");
+  EXPECT_EQ(app->renderer->explosions.size(), 1u);
+}
+
+TEST_F(AppTest, TheSeededSourceReplaysTheSameGame) {
+  write("player.json", {{"intro_seen", true}});
+  auto play = [&] {
+    auto app = make();
+    app->autopilot = true;
+    app->begin_run();
+    for (int i = 0; i < 600; ++i) app->update_game();
+    return std::make_pair(app->game->score, app->game->player.x);
+  };
+  seed_random_source(11);
+  const auto a = play();
+  seed_random_source(11);
+  const auto b = play();
+  seed_random_source(std::nullopt);
+  EXPECT_EQ(a, b);
+  EXPECT_GT(a.first, 0);
+}
