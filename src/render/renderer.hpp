@@ -183,6 +183,26 @@ class Renderer {
   void draw_border_band(int level, std::string_view color, std::string_view mode);
 
   // HUD, banners and cards (renderer_hud.cpp).
+  enum class BannerRowKind { eyebrow, title, name, sub, gap, line };
+  struct BannerRow {
+    BannerRowKind kind = BannerRowKind::title;
+    double top = 0;
+    double height = 0;
+    int line = -1;  // index into the plan's lines, for line rows
+  };
+  // Where the current banner's box and rows sit this tick.
+  struct BannerLayout {
+    bool visible = false;
+    double top = 0, height = 0;
+    double width = 0, inner_w = 0;   // the box, and its text area
+    double cx = 0;                   // centre x, moving with the slide
+    double sub_size = 0;             // VT323 base of the sub line and the eyebrow
+    double line_size = 0;            // VT323 base of the typed lines
+    std::vector<std::string> shown;  // the typed part of each line
+    bool done = false;               // every character typed
+    std::vector<BannerRow> rows;     // top to bottom
+  };
+  BannerLayout banner_layout();
   void draw_hud(const core::Game& g);
   void draw_upgrade_row(const core::Game& g);
   void draw_banner();

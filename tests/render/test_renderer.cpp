@@ -3,8 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstring>
-
+#include "canvas.hpp"
 #include "core/game.hpp"
 #include "render/renderer.hpp"
 #include "temp_dir.hpp"
@@ -26,28 +25,6 @@ namespace {
 constexpr Uint32 BG = 0x040807;
 constexpr Uint32 GOLD = 0xffd600;
 constexpr Uint32 CYAN = 0x00e5ff;
-
-struct Canvas {
-  platform::SurfacePtr s{SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 32, SDL_PIXELFORMAT_RGB888)};
-  Uint32 at(int x, int y) const {
-    Uint32 v;
-    std::memcpy(&v, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
-    Uint8 r, g, b;
-    SDL_GetRGB(v, s->format, &r, &g, &b);
-    return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
-  }
-  void clear() { SDL_FillRect(s.get(), nullptr, 0); }
-  // The x range of colour c in row y, or (-1, -1).
-  std::pair<int, int> span(int y, Uint32 c) const {
-    int lo = -1, hi = -1;
-    for (int x = 0; x < 960; ++x)
-      if (at(x, y) == c) {
-        if (lo < 0) lo = x;
-        hi = x;
-      }
-    return {lo, hi};
-  }
-};
 
 class RendererTest : public ::testing::Test {
  protected:
