@@ -145,7 +145,7 @@ TEST_F(AppTest, CardsAndHitStopHoldTheGame) {
   const long long t = app->game->tick;
   for (int i = 0; i < 30; ++i) app->update_game();
   EXPECT_EQ(app->game->tick, t);  // the card holds the game
-  EXPECT_GT(app->renderer->banner_state.t, 30);
+  EXPECT_EQ(app->renderer->banner_state.t, 30);  // while the card plays on
   app->autopilot = true;  // the autopilot never waits for a card
   app->update_game();
   EXPECT_EQ(app->game->tick, t + 1);
