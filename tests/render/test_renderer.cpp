@@ -5,21 +5,12 @@
 
 #include <cstring>
 
+#include "canvas.hpp"
 #include "core/game.hpp"
 #include "render/renderer.hpp"
-#include "temp_dir.hpp"
 
 using namespace vextaris;
 using namespace vextaris::render;
-
-namespace vextaris::render {
-struct RendererTestAccess {
-  static void set_offset(Renderer& r, int ox, int oy) {
-    r._ox = ox;
-    r._oy = oy;
-  }
-};
-}  // namespace vextaris::render
 
 namespace {
 
@@ -27,46 +18,7 @@ constexpr Uint32 BG = 0x040807;
 constexpr Uint32 GOLD = 0xffd600;
 constexpr Uint32 CYAN = 0x00e5ff;
 
-struct Canvas {
-  platform::SurfacePtr s{SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 32, SDL_PIXELFORMAT_RGB888)};
-  Uint32 at(int x, int y) const {
-    Uint32 v;
-    std::memcpy(&v, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
-    Uint8 r, g, b;
-    SDL_GetRGB(v, s->format, &r, &g, &b);
-    return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
-  }
-  void clear() { SDL_FillRect(s.get(), nullptr, 0); }
-  // The x range of colour c in row y, or (-1, -1).
-  std::pair<int, int> span(int y, Uint32 c) const {
-    int lo = -1, hi = -1;
-    for (int x = 0; x < 960; ++x)
-      if (at(x, y) == c) {
-        if (lo < 0) lo = x;
-        hi = x;
-      }
-    return {lo, hi};
-  }
-};
-
-class RendererTest : public ::testing::Test {
- protected:
-  TempDir dir;
-  Canvas c;
-  Sprites sprites{dir.path()};
-  std::unique_ptr<Renderer> r;
-  void SetUp() override {
-    ASSERT_TRUE(c.s);
-    r = std::make_unique<Renderer>(c.s.get(), &sprites, nullptr, nullptr, false);
-    c.clear();
-  }
-  // A 2 x 2 art-pixel sprite (8 x 8 source pixels), all gold.
-  void write_sprite(const char* name) {
-    platform::SurfacePtr img(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32));
-    SDL_FillRect(img.get(), nullptr, SDL_MapRGBA(img->format, 255, 214, 0, 255));
-    ASSERT_EQ(IMG_SavePNG(img.get(), (dir.path() / (std::string(name) + ".png")).c_str()), 0);
-  }
-};
+class RendererTest : public RenderFixture {};
 
 }  // namespace
 
