@@ -100,6 +100,13 @@ inline constexpr SpriteWidths SPRITE_W{};
 // The explosion colour of a killed enemy by its type; gold for one not listed.
 std::string_view tint_for(std::string_view type);
 
+// Fixed steps between palette colours used on the playfield.
+inline constexpr fx::HexText ENEMY_BULLET_CORE = fx::_mix_hex(fx::PALETTE.danger, fx::PALETTE.text, 0.6);
+inline constexpr fx::HexText FLARE_STRIPE = fx::_mix_hex(fx::PALETTE.gold, fx::PALETTE.text, 0.5);
+inline constexpr fx::HexText BOSS_BAR_BACK = fx::_mix_hex(fx::PALETTE.bg, fx::PALETTE.danger, 0.16);
+inline constexpr fx::HexText EMP_RING_FADED = fx::_mix_hex(fx::PALETTE.cyan, fx::PALETTE.bg, 0.5);
+inline constexpr fx::HexText EMP_RING_INNER = fx::_mix_hex(fx::PALETTE.cyan, fx::PALETTE.bg, 0.4);
+
 enum class Align { left, center, right };
 enum class Baseline { top, alphabetic };
 
@@ -225,7 +232,7 @@ class Renderer {
   bool consume_hit_stop();
 
  private:
-  // Tests set the shake offset through it.
+  // Tests set the shake offset and draw unnamed bosses through it.
   friend struct RendererTestAccess;
 
   // Colour text to its components, converted once.
@@ -234,6 +241,8 @@ class Renderer {
   double draw_text(std::string_view s, std::string_view family, double size, double x, double y, std::string_view color,
                    std::string_view shadow, double d, Align align, Baseline baseline);
   platform::SurfacePtr make_pattern(std::string_view color, bool dense) const;
+  // The boss `id` (any text, known or not) with its decoy and health bar.
+  void _draw_boss(std::string_view id, const core::Boss& b);
 
   std::unique_ptr<Sprites> own_sprites_;
   std::unique_ptr<bg::Bg> _bg;

@@ -48,13 +48,13 @@ class HudTest : public ::testing::Test {
     ASSERT_TRUE(c.s);
     ASSERT_TRUE(ref.s);
     r = std::make_unique<Renderer>(c.s.get(), &sprites, nullptr, nullptr, false);
-    c.fill(BG);
-    ref.fill(BG);
+    c.clear(BG);
+    ref.clear(BG);
   }
   // The HUD of g on a fresh canvas, beside an empty reference.
   void fresh_hud() {
-    c.fill(BG);
-    ref.fill(BG);
+    c.clear(BG);
+    ref.clear(BG);
     r->draw_hud(g);
   }
   // Draws what the HUD should show into the reference canvas.
@@ -87,7 +87,7 @@ TEST_F(HudTest, ScoreIsPaddedToSixDigits) {
       const double w = r->label("SCORE", 75, 50, 28, "#9bbfa8", Align::left, Baseline::alphabetic);
       r->text(k.shown, 75 + w + 10, 50, 14, "#ffd600", Align::left, GOLD_SHADOW, Baseline::alphabetic);
     });
-    EXPECT_GT(c.count(70, 24, 320, 66, GOLD), 0);
+    EXPECT_GT(c.count(GOLD, 70, 24, 320, 66), 0);
     EXPECT_EQ(differences(c, ref, 70, 24, 320, 66), 0);
   }
 }
@@ -110,7 +110,7 @@ TEST_F(HudTest, SectorNameAndCodeSitInTheCentre) {
       r->label(name, 480 - gw / 2, 50, 28, "#9bbfa8", Align::left, Baseline::alphabetic);
       r->text(k.code, 480 + gw / 2, 50, 14, "#22e57a", Align::right, {}, Baseline::alphabetic);
     });
-    EXPECT_GT(c.count(330, 24, 630, 66, JADE_BRIGHT), 0);
+    EXPECT_GT(c.count(JADE_BRIGHT, 330, 24, 630, 66), 0);
     EXPECT_EQ(differences(c, ref, 330, 24, 630, 66), 0);
   }
 }
@@ -125,7 +125,7 @@ TEST_F(HudTest, LivesAndEmpAreBuiltFromTheRight) {
     x -= r->text("4", x, 50, 14, "#f0fdf4", Align::right, {}, Baseline::alphabetic) + 10;
     r->label("VIDAS", x, 50, 28, "#9bbfa8", Align::right, Baseline::alphabetic);
   });
-  EXPECT_GT(c.count(640, 24, 890, 66, CYAN), 0);
+  EXPECT_GT(c.count(CYAN, 640, 24, 890, 66), 0);
   EXPECT_EQ(differences(c, ref, 640, 24, 890, 66), 0);
   // The frame's border is the theme's accent.
   EXPECT_EQ(c.at(480, 12), JADE);
@@ -161,7 +161,7 @@ TEST_F(HudTest, ComboLineFromTwoAndTimerBarWhileItRuns) {
         const double w = r->text(mult, 60, 86, 12, col);
         r->label("COMBO " + std::to_string(k.combo), 60 + w + 10, 84, 26, "#9bbfa8");
       });
-    EXPECT_EQ(c.count(40, 80, 400, 120, BG) < (360 * 40), !mult.empty());
+    EXPECT_EQ(c.count(BG, 40, 80, 400, 120) < (360 * 40), !mult.empty());
     EXPECT_EQ(differences(c, ref, 40, 80, 400, 120), 0);
   }
 }
@@ -170,9 +170,9 @@ TEST_F(HudTest, UpgradeRowInTableOrderFromTheRight) {
   write_sprite("up_spread", GOLD);
   write_sprite("up_plating", CYAN);
   write_sprite("up_rapid", DIM);
-  c.fill(0);
+  c.clear(0);
   r->draw_upgrade_row(g);
-  EXPECT_EQ(c.count(600, 70, 960, 130, 0), 360 * 60) << "nothing taken, nothing drawn";
+  EXPECT_EQ(c.count(0, 600, 70, 960, 130), 360 * 60) << "nothing taken, nothing drawn";
 
   // The 44-pixel side column of the background puts the rightmost at 892.
   r->set_view({{"pillar", 44}});
@@ -181,22 +181,22 @@ TEST_F(HudTest, UpgradeRowInTableOrderFromTheRight) {
   r->draw_upgrade_row(g);
   EXPECT_EQ(c.span(90, CYAN), std::make_pair(880, 903));
   EXPECT_EQ(c.span(90, GOLD), std::make_pair(842, 865));
-  EXPECT_EQ(c.count(0, 0, 960, 680, DIM), 0);
+  EXPECT_EQ(c.count(DIM, 0, 0, 960, 680), 0);
   // Each icon stands on a 30 x 30 backdrop square.
   EXPECT_EQ(c.at(877, 79), BG);
   EXPECT_EQ(c.at(906, 108), BG);
   EXPECT_EQ(c.at(876, 79), 0u);
   // "x3" beside plating only, drawn over its lower right.
   expect([&] {
-    ref.fill(0);
+    ref.clear(0);
     r->label("x3", 902, 94, 20, "#f0fdf4");
   });
-  EXPECT_GT(c.count(902, 94, 930, 120, TEXT), 0);
-  EXPECT_EQ(c.count(902, 94, 930, 120, TEXT), ref.count(902, 94, 930, 120, TEXT));
-  EXPECT_EQ(c.count(864, 94, 880, 120, TEXT), 0);
+  EXPECT_GT(c.count(TEXT, 902, 94, 930, 120), 0);
+  EXPECT_EQ(c.count(TEXT, 902, 94, 930, 120), ref.count(TEXT, 902, 94, 930, 120));
+  EXPECT_EQ(c.count(TEXT, 864, 94, 880, 120), 0);
 
   // The whole HUD draws the row too.
-  c.fill(0);
+  c.clear(0);
   r->draw_hud(g);
   EXPECT_EQ(c.at(892, 94), CYAN);
 }
@@ -324,7 +324,7 @@ TEST_F(HudTest, BannerBoxGeometry) {
     }
 
     // The box and its accent bands; side bands only on cards with lines.
-    c.fill(0);
+    c.clear(0);
     r->draw_banner();
     const int left = static_cast<int>(480 - L.width / 2), right = static_cast<int>(480 + L.width / 2) - 1;
     const int top = static_cast<int>(k.top), bottom = static_cast<int>(k.top + k.height) - 1;
@@ -387,7 +387,7 @@ TEST_F(HudTest, TypingGrowsToTheRightWithCursorAndHint) {
   const auto [y0, y1] = row0();
   auto draw_at = [&](double t) {
     b.t = t;
-    c.fill(0);
+    c.clear(0);
     r->draw_banner();
   };
 
@@ -399,27 +399,27 @@ TEST_F(HudTest, TypingGrowsToTheRightWithCursorAndHint) {
   const double line_left = fx::js_round(480 - r->measure_label(line, 28) / 2);
   const int x_cursor = static_cast<int>(line_left + r->measure_label("TLALOCA", 28) + 2);
   EXPECT_EQ(c.at(x_cursor, y0 + 6), GOLD);
-  EXPECT_EQ(c.count(x_cursor, y0, x_cursor + 6, y1, GOLD), 6 * 16);
-  EXPECT_EQ(c.count(0, y0, 960, y1, GOLD), 6 * 16);
-  EXPECT_EQ(c.count(0, y0, 960, y1, DIM), 0);
+  EXPECT_EQ(c.count(GOLD, x_cursor, y0, x_cursor + 6, y1), 6 * 16);
+  EXPECT_EQ(c.count(GOLD, 0, y0, 960, y1), 6 * 16);
+  EXPECT_EQ(c.count(DIM, 0, y0, 960, y1), 0);
   draw_at(28);
-  EXPECT_EQ(c.count(0, y0, 960, y1, GOLD), 0);
+  EXPECT_EQ(c.count(GOLD, 0, y0, 960, y1), 0);
 
   // The complete line starts where its first letters stood.
   draw_at(176);
   EXPECT_EQ(c.first_column(y0, y1, TEXT), typing_left);
-  EXPECT_EQ(c.count(0, y0, 960, y1, GOLD), 0);
+  EXPECT_EQ(c.count(GOLD, 0, y0, 960, y1), 0);
 
   // The hint blinks in 16-tick phases once everything is typed.
   const auto L = r->banner_layout();
   const int hx0 = static_cast<int>(480 + L.width / 2 - 12 - r->measure_label("PULSA UNA TECLA", 24));
   const int hy0 = static_cast<int>(L.top + L.height - 4 - 24);
-  EXPECT_EQ(c.count(hx0, hy0, hx0 + 200, hy0 + 30, DIM), 0);
+  EXPECT_EQ(c.count(DIM, hx0, hy0, hx0 + 200, hy0 + 30), 0);
   draw_at(192);
-  EXPECT_GT(c.count(hx0, hy0, hx0 + 200, hy0 + 30, DIM), 0);
-  EXPECT_EQ(c.count(0, 0, hx0, 680, DIM), 0);
+  EXPECT_GT(c.count(DIM, hx0, hy0, hx0 + 200, hy0 + 30), 0);
+  EXPECT_EQ(c.count(DIM, 0, 0, hx0, 680), 0);
   draw_at(128);  // an even phase, but still typing: no hint
-  EXPECT_EQ(c.count(0, 0, 960, 680, DIM), 0);
+  EXPECT_EQ(c.count(DIM, 0, 0, 960, 680), 0);
 }
 
 // Writes the HUD and three banners, drawn with the game's own sprites, into

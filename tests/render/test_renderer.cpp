@@ -3,22 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstring>
+
 #include "canvas.hpp"
 #include "core/game.hpp"
 #include "render/renderer.hpp"
-#include "temp_dir.hpp"
 
 using namespace vextaris;
 using namespace vextaris::render;
-
-namespace vextaris::render {
-struct RendererTestAccess {
-  static void set_offset(Renderer& r, int ox, int oy) {
-    r._ox = ox;
-    r._oy = oy;
-  }
-};
-}  // namespace vextaris::render
 
 namespace {
 
@@ -26,24 +18,7 @@ constexpr Uint32 BG = 0x040807;
 constexpr Uint32 GOLD = 0xffd600;
 constexpr Uint32 CYAN = 0x00e5ff;
 
-class RendererTest : public ::testing::Test {
- protected:
-  TempDir dir;
-  Canvas c;
-  Sprites sprites{dir.path()};
-  std::unique_ptr<Renderer> r;
-  void SetUp() override {
-    ASSERT_TRUE(c.s);
-    r = std::make_unique<Renderer>(c.s.get(), &sprites, nullptr, nullptr, false);
-    c.clear();
-  }
-  // A 2 x 2 art-pixel sprite (8 x 8 source pixels), all gold.
-  void write_sprite(const char* name) {
-    platform::SurfacePtr img(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32));
-    SDL_FillRect(img.get(), nullptr, SDL_MapRGBA(img->format, 255, 214, 0, 255));
-    ASSERT_EQ(IMG_SavePNG(img.get(), (dir.path() / (std::string(name) + ".png")).c_str()), 0);
-  }
-};
+class RendererTest : public RenderFixture {};
 
 }  // namespace
 
