@@ -54,7 +54,13 @@ struct TrackInfo {
   int bpm;
   std::string_view mode;
 };
-extern const std::array<TrackInfo, 5> TRACK_INFO;
+inline constexpr std::array<TrackInfo, 5> TRACK_INFO = {{
+    {"menu", 100, "A minor pentatonic / Phrygian turn"},
+    {"stage", 140, "E minor (3 intensities)"},
+    {"boss", 160, "D Phrygian"},
+    {"gameover", 120, "A minor, descending"},
+    {"victory", 150, "C major fanfare"},
+}};
 
 // Track name -> definition: bpm, loop, and channels (or, for the stage, one
 // channel map per intensity in variants).

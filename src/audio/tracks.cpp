@@ -77,8 +77,14 @@ TrackDef channels(const TrackDef& lead, const TrackDef& arp, const TrackDef& bas
   return out;
 }
 
-TrackDef track(int bpm, bool loop, const TrackDef& chans) {
-  return {{"bpm", bpm}, {"loop", loop}, {"channels", chans}};
+int bpm_of(std::string_view name) {
+  for (const TrackInfo& info : TRACK_INFO)
+    if (info.name == name) return info.bpm;
+  return 0;
+}
+
+TrackDef track(std::string_view name, bool loop, const TrackDef& chans) {
+  return {{"bpm", bpm_of(name)}, {"loop", loop}, {"channels", chans}};
 }
 
 // Title: A minor pentatonic. The hook climbs A-C-E and turns down; it comes
@@ -104,7 +110,7 @@ TrackDef menu_track() {
       _menu_bass("A2", "A3"), _menu_bass("F2", "F3"), _menu_bass("Bb2", "Bb3"), _menu_bass("A2", "A3"),
   };
   const Bars drum = _drum_bars("k . . h . . h . s . . h . k h .", "k . . h . . h . s . . h s . s s");
-  return track(100, true,
+  return track("menu", true,
                channels(pulse(0.25, 0.28, lead), pulse(0.125, 0.13, arp), triangle(0.36, bass), noise(0.2, drum)));
 }
 
@@ -155,7 +161,7 @@ TrackDef stage_track() {
   const TrackDef v3 = channels(
       pulse(0.25, 0.25, STAGE_LEAD3), pulse(0.125, 0.1, _map_roots(arp16)), triangle(0.38, _map_roots(_stage_bass3)),
       noise(0.26, _drum_bars("kh h h k sh h kh h kh h h k sh h h h", "kh h h k sh h kh h s s sh s s s s s")));
-  return {{"bpm", 140}, {"loop", true}, {"variants", {v1, v2, v3}}};
+  return {{"bpm", bpm_of("stage")}, {"loop", true}, {"variants", {v1, v2, v3}}};
 }
 
 // Boss: D Phrygian over a pounding 3-3-2 figure. The hook D-D-F-Eb-D comes
@@ -179,7 +185,7 @@ TrackDef boss_track() {
   const Bars bass = {_boss_bass("D"), _boss_bass("Eb"), _boss_bass("D"), _boss_bass("C"),
                      _boss_bass("D"), _boss_bass("Eb"), _boss_bass("F"), _boss_bass("Eb")};
   const Bars drum = _drum_bars("kh . h k sh . h . kh . h k sh . h h", "kh . h k sh . h . s s sh s s s sh s");
-  return track(160, true,
+  return track("boss", true,
                channels(pulse(0.25, 0.27, lead), pulse(0.125, 0.1, arp), triangle(0.4, bass), noise(0.26, drum)));
 }
 
@@ -189,7 +195,7 @@ TrackDef gameover_track() {
   const Bars arp = {"F4 . A4 . C5 . A4 . E4 . G#4 . B4 . G#4 .", "A4 . E4 . C4 . A3 - - - - - - - - -"};
   const Bars bass = {"F2 - - - - - - - E2 - - - - - - -", "A2 - - - - - - - - - - - - - - -"};
   const Bars drum = {"k . . . s . . . k . . . s . . .", "k . . . . . . . . . . . . . . ."};
-  return track(120, false,
+  return track("gameover", false,
                channels(pulse(0.25, 0.28, lead), pulse(0.125, 0.12, arp), triangle(0.38, bass), noise(0.2, drum)));
 }
 
@@ -199,7 +205,7 @@ TrackDef victory_track() {
   const Bars arp = {_arp8("C4", "E4", "G4"), "F4 - - - G4 - - - E4 - - - - - - -"};
   const Bars bass = {"C2 - - - C3 - - - C2 - - - G2 - - -", "F2 - - - G2 - - - C2 - - - - - - -"};
   const Bars drum = {"k . h . s . h . k . h . s . s s", "k . . . k . . . sh . . . . . . ."};
-  return track(150, false,
+  return track("victory", false,
                channels(pulse(0.25, 0.28, lead), pulse(0.125, 0.12, arp), triangle(0.38, bass), noise(0.22, drum)));
 }
 
@@ -214,14 +220,6 @@ TrackDef all_tracks() {
 }
 
 }  // namespace
-
-const std::array<TrackInfo, 5> TRACK_INFO = {{
-    {"menu", 100, "A minor pentatonic / Phrygian turn"},
-    {"stage", 140, "E minor (3 intensities)"},
-    {"boss", 160, "D Phrygian"},
-    {"gameover", 120, "A minor, descending"},
-    {"victory", 150, "C major fanfare"},
-}};
 
 const TrackDef TRACK_DEFS = all_tracks();
 
