@@ -395,6 +395,47 @@ std::string App::board_note() const {
   return "";
 }
 
+screens::PanelView App::panel_view() const {
+  screens::PanelView v;
+  v.state = std::string(state_name(state));
+  v.menu_idx = menu_idx;
+  v.diff_idx = diff_idx;
+  v.kbd = kbd;
+  v.settings.music = settings.music;
+  v.settings.reduce_fx = settings.reduce_fx;
+  v.audio_muted = audio_muted();
+  v.fullscreen = fullscreen();
+  v.anim_tick = anim_tick;
+  v.game = game.get();
+  v.score_saved = score_saved;
+  v.initials = initials;
+  v.initials_focus = initials_focus;
+  v.initials_sel = initials_sel;
+  v.over_focus = over_focus;
+  v.story_title = story_title;
+  v.story_lines = story_lines;
+  v.story_chars = story_chars;
+  v.story_hint = story_hint;
+  v.up_title = up_title;
+  v.up_lines = up_lines;
+  v.up_chars = up_chars;
+  v.up_idx = up_idx;
+  v.ship_sel = ship_sel;
+  v.progress.max_sector = progress.max_sector;
+  v.progress.max_boss_sector = progress.max_boss_sector;
+  v.over_line = over_line;
+  v.over_hint = over_hint;
+  v.last_fresh = last_fresh;
+  v.leaderboard_status = leaderboard->snapshot().status;
+  v.board_rows = board_rows();
+  v.board_note = board_note();
+  v.high_score = high_score();
+  v.share_message = share_message();
+  v.unlocked_ships = unlocked_ships();
+  v.selected_ship = selected_ship();
+  return v;
+}
+
 // ---- Widgets ----------------------------------------------------------------
 
 void App::activate(std::string_view id) {

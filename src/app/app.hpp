@@ -33,6 +33,7 @@
 #include "leaderboard/leaderboard_interface.hpp"
 #include "platform/sdl_ptr.hpp"
 #include "render/renderer.hpp"
+#include "screens/panel_view.hpp"
 #include "screens/screens.hpp"
 #include "storage/records.hpp"
 
@@ -94,11 +95,7 @@ void seed_random_source(std::optional<long long> seed);
 std::string_view menu_button(int i);
 
 // A score-table row as the panels show it.
-struct BoardRow {
-  std::string name;
-  double score = 0;
-  std::string difficulty;
-};
+using screens::BoardRow;
 
 class App {
  public:
@@ -197,6 +194,8 @@ class App {
   std::string selected_ship() const;
   // The share line under the game-over buttons and whether it reports a failure.
   std::pair<std::string, bool> share_message() const;
+  // Everything the panels read, with the queries answered now.
+  screens::PanelView panel_view() const;
 
   // The loop (app.cpp).
   void run();

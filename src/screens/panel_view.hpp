@@ -1,0 +1,67 @@
+#pragma once
+// What the panels read of the application: its menu, story, upgrade and
+// game-over fields and the answers of its queries, taken when the panel is
+// drawn or hit-tested. The panels never change the application.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vextaris::core {
+class Game;
+}
+
+namespace vextaris::screens {
+
+// A score-table row as the scores panel shows it.
+struct BoardRow {
+  std::string name;
+  double score = 0;
+  std::string difficulty;
+};
+
+struct PanelView {
+  std::string state = "START";  // the application state's name
+  int menu_idx = 0;
+  int diff_idx = 1;
+  bool kbd = false;
+  struct {
+    bool music = true;
+    bool reduce_fx = false;
+  } settings;
+  bool audio_muted = false;
+  bool fullscreen = false;
+  long long anim_tick = 0;
+  const core::Game* game = nullptr;  // the game in play or over, if any
+  bool score_saved = false;
+  std::string initials;
+  bool initials_focus = false;
+  bool initials_sel = false;
+  std::optional<std::string> over_focus;
+  std::string story_title;
+  std::vector<std::string> story_lines;
+  double story_chars = 0;
+  std::string story_hint;
+  std::string up_title;
+  std::vector<std::string> up_lines;
+  double up_chars = 0;
+  int up_idx = 0;
+  int ship_sel = 0;
+  struct {
+    int max_sector = 0;
+    int max_boss_sector = 0;
+  } progress;
+  std::string over_line;
+  std::string over_hint;
+  std::vector<std::string> last_fresh;
+  std::string leaderboard_status;  // of the leaderboard's last refresh
+  // The queries, answered once for each panel run.
+  std::vector<BoardRow> board_rows;
+  std::string board_note;
+  long long high_score = 0;
+  std::pair<std::string, bool> share_message;  // the text and whether it reports a failure
+  std::vector<std::string> unlocked_ships;
+  std::string selected_ship;
+};
+
+}  // namespace vextaris::screens
