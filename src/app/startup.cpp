@@ -76,29 +76,6 @@ int run_game(const RunGameArgs& args) {
   return 0;
 }
 
-bool selftest(int frames) {
-  MediaSession media;
-  Window window(false);
-  fs::path folder = storage::data_dir();
-  leaderboard::NullLeaderboard board;
-  BackdropApp app(make_audio(true, folder), &board, "auto", &window, std::nullopt);
-  app.fit_viewport();
-  auto frame = [&] { window.present(app.render(), app.viewport); };
-  frame();
-  // Feed the clock by hand: one tick's worth of time per pass.
-  double ts = 1.0;
-  app.reset_clock();
-  app.advance(ts);
-  for (int i = 0; i < frames; ++i) {
-    ts += STEP_MS;
-    app.advance(ts);
-    if (i % 4 == 0) frame();
-  }
-  app.close();
-  if (app.ticks <= 0) throw std::runtime_error("game did not advance");
-  return true;
-}
-
 int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
   const ParsedArgs parsed = parse_args(argv);
   if (parsed.exit_status) {
