@@ -406,3 +406,254 @@ TEST_F(Flows, EveryUpgradeAtItsMaximumSkipsTheUpgradeFlow) {
   EXPECT_EQ(app->state, State::PLAYING);
   EXPECT_EQ(app->progress.max_boss_sector, 5);
 }
+
+// ---- Game over --------------------------------------------------------------
+
+TEST_F(Flows, ScoreZeroOffersNeitherSaveNorShare) {
+  FakeSharer sharer;
+  auto app = make(std::nullopt, sharer.fn());
+  app->begin_run();
+  app->set_state(State::GAME_OVER);
+  EXPECT_FALSE(app->initials_focus);
+  EXPECT_EQ(app->over_actions(), (std::vector<std::string>{"retry", "over_menu"}));
+  app->save_current_record();
+  app->share_card();
+  EXPECT_FALSE(app->score_saved);
+  EXPECT_TRUE(storage::top_scores(dir.path()).empty());
+  EXPECT_TRUE(sharer.calls.empty());
+  EXPECT_FALSE(app->share);
+  EXPECT_EQ((*sound)["powerup"] + (*sound)["select"], 0);
+
+  struct Step {
+    int step;
+    const char* focus;
+  } steps[] = {{1, "retry"}, {1, "over_menu"}, {1, "retry"}, {-1, "over_menu"}};
+  for (const Step& s : steps) {
+    app->move_over_focus(s.step);
+    EXPECT_EQ(app->over_focus, s.focus);
+  }
+  app->over_focus.reset();
+  app->move_over_focus(-1);
+  EXPECT_EQ(app->over_focus, "over_menu");
+}
+
+TEST_F(Flows, ClosingLineAndHintArePickedOncePerRunLineFirst) {
+  auto app = make(7);  // sector 3 opens the colibri
+  app->begin_run();
+  app->game->score = 900;
+  seed_random_source(41);
+  app->set_state(State::GAME_OVER);
+  const core::Rng same = core::create_rng(41);
+  const double d1 = same(), d2 = same();
+  EXPECT_EQ(app->over_line, core::GAME_OVER_LINES[static_cast<std::size_t>(d1 * 8)]);
+  EXPECT_EQ(app->over_hint, "CONSEJO: " + std::string(core::HINTS[static_cast<std::size_t>(d2 * 8)]));
+  EXPECT_EQ(app->last_fresh, std::vector<std::string>{"colibri"});
+  EXPECT_EQ(storage::load_player(dir.path()).max_sector, 3);
+  EXPECT_EQ(app->initials, "ZOL");
+  EXPECT_TRUE(app->initials_sel);
+  EXPECT_TRUE(app->initials_focus);
+
+  const std::string line = app->over_line, hint = app->over_hint;
+  app->set_state(State::GAME_OVER);
+  EXPECT_EQ(app->over_line, line);
+  EXPECT_EQ(app->over_hint, hint);
+
+  // The next run picks its own pair and has nothing new to unlock.
+  app->begin_run();
+  EXPECT_TRUE(app->over_line.empty());
+  app->game->score = 900;
+  app->set_state(State::GAME_OVER);
+  EXPECT_FALSE(app->over_line.empty());
+  EXPECT_TRUE(app->last_fresh.empty());
+}
+
+TEST_F(Flows, SavingCleansTheInitialsAndSubmitsOnlyPlausibleRuns) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> typed;  // absent: Enter at once
+    long long score;
+    long long ticks;
+    std::string saved;
+    bool submitted;
+  } cases[] = {
+      {"saved initials kept", std::nullopt, 1200, 1800, "ZOL", true},
+      {"field emptied", "", 1200, 1800, "ZOL", true},
+      {"typed letters", "ab", 1200, 1800, "AB", true},
+      {"impossible score", std::nullopt, 900000000, 1800, "ZOL", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir own;
+    RecordingBoard b;
+    auto a = std::make_unique<CountingAudio>();
+    CountingAudio& s = *a;
+    App app(std::move(a), &b, own.path());
+    app.begin_run();
+    app.game->score = c.score;
+    app.game->tick = c.ticks;
+    app.set_state(State::GAME_OVER);
+    ASSERT_TRUE(app.initials_focus);
+    if (c.typed) app.initials = *c.typed;
+    app.activate("save");
+    EXPECT_TRUE(app.score_saved);
+    EXPECT_FALSE(app.initials_focus);
+    EXPECT_EQ(app.stored_initials, c.saved);
+    EXPECT_EQ(storage::load_player(own.path()).initials, c.saved);
+    const auto top = storage::top_scores(own.path());
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].name, c.saved);
+    EXPECT_EQ(top[0].score, static_cast<double>(c.score));
+    EXPECT_EQ(core::is_plausible_run(app.game->run_summary()), c.submitted);
+    ASSERT_EQ(b.submitted.size(), c.submitted ? 1u : 0u);
+    if (c.submitted) {
+      EXPECT_EQ(b.submitted[0].first, c.saved);
+      EXPECT_EQ(b.submitted[0].second, app.game->run_summary());
+    }
+    EXPECT_EQ(s["powerup"], 1);
+
+    // Once per run.
+    app.activate("save");
+    EXPECT_EQ(storage::top_scores(own.path()).size(), 1u);
+    EXPECT_EQ(s["powerup"], 1);
+  }
+}
+
+TEST_F(Flows, SavingFromTheFocusedButtonMovesTheFocusOn) {
+  auto app = make();
+  app->begin_run();
+  app->game->score = 500;
+  app->set_state(State::GAME_OVER);
+  EXPECT_EQ(app->over_actions(), (std::vector<std::string>{"save", "share", "retry", "over_menu"}));
+  app->move_over_focus(1);
+  ASSERT_EQ(app->over_focus, "save");
+  app->activate("save");
+  EXPECT_EQ(app->over_focus, "share");
+  EXPECT_EQ(app->over_actions(), (std::vector<std::string>{"share", "retry", "over_menu"}));
+  app->move_over_focus(1);
+  EXPECT_EQ(app->over_focus, "retry");
+
+  // Saved by its button with the focus elsewhere: the focus stays put.
+  app->begin_run();
+  app->game->score = 500;
+  app->set_state(State::GAME_OVER);
+  app->move_over_focus(-1);
+  app->activate("save");
+  EXPECT_EQ(app->over_focus, "over_menu");
+}
+
+TEST_F(Flows, ShareLineTimings) {
+  struct Case {
+    const char* name;
+    std::optional<ShareResult> answer;
+    bool throws;
+    std::vector<std::tuple<int, std::string, bool>> at;  // age, text, failed
+  } cases[] = {
+      {"saved and copied",
+       ShareResult{true, "/p/c.png", "/home/ana/Pictures/VextarisKORVANE", true},
+       false,
+       {{0, "TARJETA GUARDADA - TEXTO COPIADO", false},
+        {179, "TARJETA GUARDADA - TEXTO COPIADO", false},
+        {180, "CARPETA: Pictures/VextarisKORVANE", false},
+        {359, "CARPETA: Pictures/VextarisKORVANE", false},
+        {360, "", false}}},
+      {"not copied, Windows folder",
+       ShareResult{true, "c.png", "C:\\Users\\ana\\Pictures\\VextarisKORVANE\\", false},
+       false,
+       {{0, "TARJETA GUARDADA", false}, {200, "CARPETA: Pictures/VextarisKORVANE", false}}},
+      {"no folder", ShareResult{true, "c.png", std::nullopt, true}, false, {{180, "", false}}},
+      {"refused",
+       ShareResult{false, std::nullopt, "/x/y", true},
+       false,
+       {{0, "NO SE PUDO CREAR LA IMAGEN", true}, {239, "NO SE PUDO CREAR LA IMAGEN", true}, {240, "", false}}},
+      {"no answer", std::nullopt, false, {{0, "NO SE PUDO CREAR LA IMAGEN", true}, {240, "", false}}},
+      {"thrown", ShareResult{true, "c.png", "/x/y", true}, true, {{0, "NO SE PUDO CREAR LA IMAGEN", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSharer sharer;
+    sharer.answer = c.answer;
+    sharer.throws = c.throws;
+    auto app = make(std::nullopt, sharer.fn());
+    app->begin_run();
+    app->game->score = 300;
+    app->set_state(State::GAME_OVER);
+    EXPECT_EQ(app->share_message(), (std::pair<std::string, bool>{"", false}));
+    app->anim_tick = 1000;
+    app->share_card();
+    ASSERT_EQ(sharer.calls.size(), 1u);
+    ASSERT_TRUE(app->share);
+    EXPECT_EQ(app->share->t0, 1000);
+    if (!app->share->ok) {
+      EXPECT_FALSE(app->share->folder);
+    }
+    for (const auto& [age, text, failed] : c.at) {
+      app->anim_tick = 1000 + age;
+      EXPECT_EQ(app->share_message(), std::make_pair(text, failed)) << "age " << age;
+    }
+  }
+  // Without a sharer at all the share fails the same way.
+  auto app = make();
+  app->begin_run();
+  app->game->score = 300;
+  app->set_state(State::GAME_OVER);
+  app->share_card();
+  EXPECT_EQ(app->share_message(), (std::pair<std::string, bool>{"NO SE PUDO CREAR LA IMAGEN", true}));
+}
+
+TEST_F(Flows, FolderLineShowsTheLastTwoParts) {
+  struct Case {
+    const char* folder;
+    const char* line;
+  } cases[] = {
+      {"/home/ana/Pictures/VextarisKORVANE", "CARPETA: Pictures/VextarisKORVANE"},
+      {"C:\\Users\\ana\\Bilder\\VextarisKORVANE", "CARPETA: Bilder/VextarisKORVANE"},
+      {"/home//ana/./Pictures/x/../VextarisKORVANE/", "CARPETA: Pictures/VextarisKORVANE"},
+      {"VextarisKORVANE", "CARPETA: VextarisKORVANE"},
+      {"", ""},
+  };
+  FakeSharer sharer;
+  auto app = make(std::nullopt, sharer.fn());
+  app->begin_run();
+  app->game->score = 300;
+  app->set_state(State::GAME_OVER);
+  for (const Case& c : cases) {
+    sharer.answer = ShareResult{true, "c.png", c.folder, true};
+    app->share_card();
+    app->anim_tick += SHARE_MAIN_TICKS;
+    EXPECT_EQ(app->share_message().first, c.line) << c.folder;
+  }
+}
+
+TEST_F(Flows, ShareSendsTheRunUnderTheSavedInitialsAndOpensTheFolderOnlyWhenWindowed) {
+  FakeSharer sharer;
+  auto app = make(7, sharer.fn());
+  app->begin_run();
+  core::Game& g = *app->game;
+  g.score = 4200;
+  g.best_combo = 9;
+  g.tick = 3600;
+  app->set_state(State::GAME_OVER);
+  app->initials = "QQQ";  // typed, not saved
+  app->share_card();
+  ASSERT_EQ(sharer.calls.size(), 1u);
+  json expected = g.run_summary();
+  expected["wave"] = 3;  // the sector
+  expected["best_combo"] = 9;
+  EXPECT_EQ(sharer.calls[0].run, expected);
+  EXPECT_EQ(sharer.calls[0].initials, "ZOL");
+  EXPECT_TRUE(sharer.calls[0].open_folder);
+  EXPECT_EQ((*sound)["select"], 1);
+
+  app->toggle_fullscreen();
+  app->anim_tick += 500;
+  app->share_card();
+  ASSERT_EQ(sharer.calls.size(), 2u);
+  EXPECT_FALSE(sharer.calls[1].open_folder);
+  // A second share replaces the first and starts its timers again.
+  EXPECT_EQ(app->share->t0, app->anim_tick);
+  EXPECT_EQ(app->share_message().first, "TARJETA GUARDADA - TEXTO COPIADO");
+
+  // Leaving the screen drops the line.
+  app->go_menu();
+  EXPECT_FALSE(app->share);
+}
