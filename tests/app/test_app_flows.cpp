@@ -657,3 +657,105 @@ TEST_F(Flows, ShareSendsTheRunUnderTheSavedInitialsAndOpensTheFolderOnlyWhenWind
   app->go_menu();
   EXPECT_FALSE(app->share);
 }
+
+// ---- Attract game -----------------------------------------------------------
+
+TEST_F(Flows, AttractGameIsMadeOnTheFirstTitleTickAndRunsOnlyThere) {
+  auto app = make();
+  EXPECT_FALSE(app->demo);
+  app->renderer->add_float(100, 100, "+50", "#ffffff");  // left over from a run
+  app->update_game();
+  ASSERT_TRUE(app->demo);
+  EXPECT_TRUE(app->renderer->floats.empty());
+  EXPECT_EQ(app->demo->difficulty, "NORMAL");
+  EXPECT_EQ(app->demo->player.ship, "quetzal");
+  EXPECT_EQ(app->demo->wave, 1);
+  EXPECT_EQ(app->demo->tick, 1);
+  EXPECT_EQ(app->demo_ticks, 1);
+
+  app->set_state(State::CONTROLES);
+  for (int t = 0; t < 5; ++t) app->update_game();
+  EXPECT_EQ(app->demo->tick, 1);
+  app->set_state(State::START);
+  app->update_game();
+  EXPECT_EQ(app->demo->tick, 2);
+
+  // Forty seconds on, a fresh one takes over (no pre-roll with full effects).
+  app->demo_ticks = DEMO_MAX_TICKS - 1;
+  app->update_game();
+  EXPECT_EQ(app->demo->tick, 3);
+  app->update_game();
+  EXPECT_EQ(app->demo->tick, 0);
+  EXPECT_EQ(app->demo_ticks, 0);
+
+  // A new run drops it.
+  app->begin_run();
+  EXPECT_FALSE(app->demo);
+}
+
+TEST_F(Flows, ReducedEffectsShowAStillPictureAfterAPreRoll) {
+  auto app = make();
+  app->settings.reduce_fx = true;
+  app->update_game();
+  ASSERT_TRUE(app->demo);
+  EXPECT_EQ(app->demo->tick, DEMO_PREROLL);
+  EXPECT_EQ(app->demo_ticks, 0);
+  EXPECT_TRUE(app->renderer->explosions.empty());
+  EXPECT_TRUE(app->renderer->floats.empty());
+  const long long frame = app->renderer->tick;
+  for (int t = 0; t < 30; ++t) app->update_game();
+  EXPECT_EQ(app->demo->tick, DEMO_PREROLL);
+  EXPECT_EQ(app->renderer->tick, frame);
+
+  // Off again, the same game goes on; on again, it stops where it is.
+  const core::Game* same = app->demo.get();
+  app->settings.reduce_fx = false;
+  for (int t = 0; t < 10; ++t) app->update_game();
+  EXPECT_EQ(app->demo.get(), same);
+  EXPECT_EQ(app->demo->tick, DEMO_PREROLL + 10);
+  app->settings.reduce_fx = true;
+  for (int t = 0; t < 10; ++t) app->update_game();
+  EXPECT_EQ(app->demo.get(), same);
+  EXPECT_EQ(app->demo->tick, DEMO_PREROLL + 10);
+}
+
+TEST_F(Flows, FinishedAttractGameIsReplacedInItsNinetyFirstTickOver) {
+  auto app = make();
+  app->update_game();
+  core::Game& g = *app->demo;
+  // The last life meets a bullet on the next tick.
+  g.player.lives = 1;
+  g.player.invuln_ticks = 0;
+  g.player.emp_count = 0;
+  g.enemy_bullets.push_back({g.player.x, g.player.y, 0, 0, false});
+  app->update_game();
+  ASSERT_TRUE(app->demo->over);
+  EXPECT_EQ(app->demo_over_ticks, 1);
+  // Quietly: the hit shows its explosion but no vignette.
+  EXPECT_FALSE(app->renderer->explosions.empty());
+  EXPECT_EQ(app->renderer->vignette, 0);
+  for (int t = 2; t <= DEMO_OVER_TICKS; ++t) {
+    app->update_game();
+    ASSERT_TRUE(app->demo->over) << "tick " << t;
+  }
+  app->update_game();
+  EXPECT_FALSE(app->demo->over);
+  EXPECT_EQ(app->demo->tick, 0);
+  EXPECT_EQ(app->demo_over_ticks, 0);
+}
+
+TEST_F(Flows, AttractGameMakesNoSound) {
+  auto app = make();
+  const auto before = sound->calls;
+  std::size_t effects = 0;
+  long long kills = 0;
+  for (int t = 0; t < 1200; ++t) {
+    app->update_game();
+    effects = std::max(effects, app->renderer->explosions.size());
+    kills = std::max(kills, app->demo->kills);
+  }
+  ASSERT_GT(kills, 0);
+  EXPECT_GT(effects, 0u);  // its events reach the renderer
+  EXPECT_EQ(sound->calls, before);
+  EXPECT_EQ(app->renderer->hit_stop, 0);
+}
