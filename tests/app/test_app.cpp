@@ -83,7 +83,7 @@ TEST_F(AppTest, SettingsSwitchesAndResetAreAppliedAndSaved) {
   EXPECT_FALSE(app->renderer->policy.shake);
   app->activate("set_music");
   EXPECT_FALSE(app->audio->music_enabled);
-  EXPECT_TRUE(sound->heard("init"));
+  EXPECT_EQ((*sound)["init"], 1);
   app->activate("set_reset");
   const storage::Settings s = storage::load_settings(dir.path());
   EXPECT_TRUE(s.music);

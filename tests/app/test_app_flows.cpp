@@ -17,6 +17,7 @@
 #include "core/run_summary.hpp"
 #include "core/story_data.hpp"
 #include "leaderboard/leaderboard_interface.hpp"
+#include "recording_audio.hpp"
 #include "storage/records.hpp"
 #include "temp_dir.hpp"
 
@@ -25,35 +26,6 @@ using namespace vextaris::app;
 using nlohmann::json;
 
 namespace {
-
-// Counts every call the App makes of its audio object, by name.
-class CountingAudio final : public audio::AudioInterface {
- public:
-  std::map<std::string, int> calls;
-  int operator[](const std::string& name) const {
-    const auto it = calls.find(name);
-    return it == calls.end() ? 0 : it->second;
-  }
-
-  bool init() override { return ++calls["init"], false; }
-  bool toggle_mute() override {
-    ++calls["toggle_mute"];
-    return muted = !muted;
-  }
-  void suspend() override { ++calls["suspend"]; }
-  void resume() override { ++calls["resume"]; }
-  void close() override { ++calls["close"]; }
-  void select() override { ++calls["select"]; }
-  void warn() override { ++calls["warn"]; }
-  void laser() override { ++calls["laser"]; }
-  void hit() override { ++calls["hit"]; }
-  void explosion() override { ++calls["explosion"]; }
-  void powerup() override { ++calls["powerup"]; }
-  void emp() override { ++calls["emp"]; }
-  void sync_music(std::string_view, const core::Game*) override { ++calls["sync_music"]; }
-  void watch_music(std::string_view, const core::Game*) override { ++calls["watch_music"]; }
-  void on_event(std::string_view, const json&) override { ++calls["on_event"]; }
-};
 
 // An offline board that keeps what was submitted.
 class RecordingBoard final : public leaderboard::LeaderboardInterface {
@@ -94,7 +66,7 @@ class Flows : public testing::Test {
 
   // A fresh App on its own data folder; the prologue is still unseen.
   std::unique_ptr<App> make(std::optional<long long> start_wave = std::nullopt, Sharer sharer = nullptr) {
-    auto a = std::make_unique<CountingAudio>();
+    auto a = std::make_unique<RecordingAudio>();
     sound = a.get();
     std::optional<DebugStart> start;
     if (start_wave) start = DebugStart{*start_wave, std::nullopt};
@@ -103,7 +75,7 @@ class Flows : public testing::Test {
 
   TempDir dir;
   RecordingBoard board;
-  CountingAudio* sound = nullptr;
+  RecordingAudio* sound = nullptr;
 };
 
 // The boss of the game's wave falls to one last shot.
@@ -194,8 +166,8 @@ TEST_F(Flows, SkippingEverythingRunsTheContinuationOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir own;
-    auto a = std::make_unique<CountingAudio>();
-    CountingAudio& s = *a;
+    auto a = std::make_unique<RecordingAudio>();
+    RecordingAudio& s = *a;
     std::optional<DebugStart> start = DebugStart{15, std::nullopt};
     App app(std::move(a), &board, own.path(), "auto", nullptr, nullptr, start);
     if (c.ending) {
@@ -485,8 +457,8 @@ TEST_F(Flows, SavingCleansTheInitialsAndSubmitsOnlyPlausibleRuns) {
     SCOPED_TRACE(c.name);
     TempDir own;
     RecordingBoard b;
-    auto a = std::make_unique<CountingAudio>();
-    CountingAudio& s = *a;
+    auto a = std::make_unique<RecordingAudio>();
+    RecordingAudio& s = *a;
     App app(std::move(a), &b, own.path());
     app.begin_run();
     app.game->score = c.score;
