@@ -6,7 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "app/backdrop_app.hpp"
+#include "app/app.hpp"
 #include "app/crash.hpp"
 #include "app/frame_loop.hpp"
 #include "app/media.hpp"
@@ -63,8 +63,8 @@ int run_game(const RunGameArgs& args) {
   MediaSession media;
   Window window(args.fullscreen);
   const auto own = args.leaderboard ? nullptr : make_leaderboard();
-  BackdropApp app(make_audio(args.audio), args.leaderboard ? args.leaderboard : own.get(), args.viewport_mode, &window,
-                  args.debug_start ? args.debug_start : debug_start_from_env());
+  App app(make_audio(args.audio), args.leaderboard ? args.leaderboard : own.get(), std::nullopt, args.viewport_mode,
+          &window, nullptr, args.debug_start ? args.debug_start : debug_start_from_env());
   app.fit_viewport();
   try {
     app.run();
@@ -81,11 +81,14 @@ bool selftest(int frames) {
   Window window(false);
   fs::path folder = storage::data_dir();
   leaderboard::NullLeaderboard board;
-  BackdropApp app(make_audio(true, folder), &board, "auto", &window, std::nullopt);
+  App app(make_audio(true, folder), &board, folder, "auto", &window);
   app.fit_viewport();
   auto frame = [&] { window.present(app.render(), app.viewport); };
   frame();
-  // Feed the clock by hand: one tick's worth of time per pass.
+  // A run flown by the autopilot, on a clock fed by hand: one tick's worth
+  // of time per pass.
+  app.autopilot = true;
+  app.begin_run();
   double ts = 1.0;
   app.reset_clock();
   app.advance(ts);
@@ -95,7 +98,7 @@ bool selftest(int frames) {
     if (i % 4 == 0) frame();
   }
   app.close();
-  if (app.ticks <= 0) throw std::runtime_error("game did not advance");
+  if (app.anim_tick <= 0 || !app.game || app.game->tick <= 0) throw std::runtime_error("game did not advance");
   return true;
 }
 
