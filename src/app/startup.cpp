@@ -6,7 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "app/backdrop_app.hpp"
+#include "app/app.hpp"
 #include "app/crash.hpp"
 #include "app/frame_loop.hpp"
 #include "app/media.hpp"
@@ -63,8 +63,8 @@ int run_game(const RunGameArgs& args) {
   MediaSession media;
   Window window(args.fullscreen);
   const auto own = args.leaderboard ? nullptr : make_leaderboard();
-  BackdropApp app(make_audio(args.audio), args.leaderboard ? args.leaderboard : own.get(), args.viewport_mode, &window,
-                  args.debug_start ? args.debug_start : debug_start_from_env());
+  App app(make_audio(args.audio), args.leaderboard ? args.leaderboard : own.get(), std::nullopt, args.viewport_mode,
+          &window, nullptr, args.debug_start ? args.debug_start : debug_start_from_env());
   app.fit_viewport();
   try {
     app.run();

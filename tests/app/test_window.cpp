@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/backdrop_app.hpp"
+#include "app/app.hpp"
 #include "app/frame_loop.hpp"
 #include "app/media.hpp"
 #include "app/pixels.hpp"
@@ -47,6 +48,16 @@ class WindowTest : public ::testing::Test {
     platform::SurfacePtr shot = w.read_screen();
     EXPECT_TRUE(shot) << SDL_GetError();
     return shot ? rgb_at(shot.get(), x, y) | 0xFF000000 : 0;
+  }
+
+  // A window on our own present path, at the given size.
+  static std::unique_ptr<Window> surface_window(int ww, int wh) {
+    setenv("VEXTARIS_RENDER", "surface", 1);
+    auto w = std::make_unique<Window>();
+    unsetenv("VEXTARIS_RENDER");
+    SDL_SetWindowSize(w->sdl_window(), ww, wh);
+    SDL_PumpEvents();
+    return w;
   }
 };
 
@@ -111,21 +122,35 @@ TEST_F(WindowTest, StartsFullscreenWhenAsked) {
   EXPECT_TRUE(SDL_GetWindowFlags(w.sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-TEST_F(WindowTest, AppFollowsWindowGeometryAndTogglesFullscreen) {
-  Window w;
-  BackdropApp app(std::make_unique<audio::NullAudio>(false), nullptr, "auto", &w, std::nullopt);
-  SDL_SetWindowSize(w.sdl_window(), 1280, 720);
-  app.dirty = false;
-  app.last_ts = 500;
+namespace {
+
+SDL_Event window_event(Uint8 event) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-  app.handle_event(e);
-  EXPECT_EQ(app.viewport.dest, (Rect{160, 20, 960, 680}));
-  EXPECT_TRUE(app.dirty);
-  EXPECT_EQ(app.last_ts, 0);
+  e.window.event = event;
+  return e;
+}
 
-  e = SDL_Event{};
+}  // namespace
+
+TEST_F(WindowTest, AppFollowsWindowGeometryAndTogglesFullscreen) {
+  Window w;
+  TempDir dir;
+  App app(std::make_unique<audio::NullAudio>(false), nullptr, dir.path(), "auto", &w);
+  SDL_SetWindowSize(w.sdl_window(), 1280, 720);
+  SDL_PumpEvents();
+  for (Uint8 event : {SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESIZED, SDL_WINDOWEVENT_EXPOSED}) {
+    SCOPED_TRACE(int{event});
+    app.viewport.fit(960, 680);
+    app.dirty = false;
+    app.last_ts = 500;
+    app.handle_event(window_event(event));
+    EXPECT_EQ(app.viewport.dest, (Rect{160, 20, 960, 680}));
+    EXPECT_TRUE(app.dirty);
+    EXPECT_EQ(app.last_ts, 0);
+  }
+
+  SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.sym = SDLK_F11;
   app.handle_event(e);
@@ -133,17 +158,51 @@ TEST_F(WindowTest, AppFollowsWindowGeometryAndTogglesFullscreen) {
   e.key.keysym.sym = SDLK_RETURN;
   e.key.keysym.mod = KMOD_LALT;
   app.handle_event(e);
+  SDL_PumpEvents();
   EXPECT_FALSE(app.fullscreen());
+  EXPECT_EQ(w.size(), std::make_pair(1280, 720));
+  EXPECT_EQ(app.viewport.dest, (Rect{160, 20, 960, 680}));
+
+  // The pointer is mapped through the window's size at that moment, even
+  // before the resize event arrives.
+  SDL_SetWindowSize(w.sdl_window(), 1920, 1080);
+  SDL_PumpEvents();
+  e = SDL_Event{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = 198 + 1524 / 2;
+  e.motion.y = 1080 / 2;
+  app.handle_event(e);
+  ASSERT_TRUE(app.mouse_logical);
+  EXPECT_DOUBLE_EQ(app.mouse_logical->x, 480);
+  EXPECT_DOUBLE_EQ(app.mouse_logical->y, 340);
 
   SDL_Surface* frame = app.render();
-  EXPECT_EQ(rgb_at(frame, 0, 0), BG);
-  EXPECT_EQ(rgb_at(frame, 959, 679), BG);
+  EXPECT_EQ(frame, app.logical.get());
   EXPECT_FALSE(app.dirty);
 
   e = SDL_Event{};
   e.type = SDL_QUIT;
   app.handle_event(e);
   EXPECT_FALSE(app.running);
+}
+
+// After an expose the screen may show anything: the next frame paints the
+// bars and sends every row again.
+TEST_F(WindowTest, AnExposedWindowIsPaintedAfresh) {
+  const auto window = surface_window(1280, 720);
+  Window& w = *window;
+  TempDir dir;
+  App app(std::make_unique<audio::NullAudio>(false), nullptr, dir.path(), "auto", &w);
+  app.handle_event(window_event(SDL_WINDOWEVENT_SIZE_CHANGED));
+  w.present(app.render(), app.viewport);
+  const Uint32 picture = screen_at(w, 640, 10 + 20);
+  SDL_Surface* screen = SDL_GetWindowSurface(w.sdl_window());
+  SDL_Rect scribble{0, 0, 1280, 60};  // over a bar and the picture's top rows
+  SDL_FillRect(screen, &scribble, SDL_MapRGB(screen->format, 255, 0, 0));
+  app.handle_event(window_event(SDL_WINDOWEVENT_EXPOSED));
+  w.present(app.render(), app.viewport);
+  EXPECT_EQ(screen_at(w, 5, 5), BG);
+  EXPECT_EQ(screen_at(w, 640, 10 + 20), picture);
 }
 
 TEST(Pixels, CursorArtAtScaleTwo) {
@@ -441,11 +500,8 @@ TEST(RowDamage, FindsTheChangedRunsAndJoinsShortGaps) {
 }
 
 TEST_F(WindowTest, OnlyChangedRowsAreWrittenAgain) {
-  setenv("VEXTARIS_RENDER", "surface", 1);
-  Window w;
-  unsetenv("VEXTARIS_RENDER");
-  SDL_SetWindowSize(w.sdl_window(), 1280, 720);
-  SDL_PumpEvents();
+  const auto window = surface_window(1280, 720);
+  Window& w = *window;
   const platform::SurfacePtr logical = pattern_picture();
   Viewport vp({LOGICAL_W, LOGICAL_H}, "fit");  // 1016 x 720: a fractional scale
   w.present(logical.get(), vp);
