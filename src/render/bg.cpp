@@ -1,13 +1,345 @@
 #include "render/bg.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "fx/rounding.hpp"
+#include "platform/os.hpp"
+#include "render/sprites.hpp"
+
 namespace vextaris::render::bg {
 
+namespace {
+
+using platform::SurfacePtr;
+
+// Far beyond any real window; keeps absurd sizes and scales from asking for
+// gigabytes of layers (and from overflowing an int).
+constexpr int MAX_SIDE = 1 << 13;
+constexpr int MAX_SCALE = 64;
+constexpr long long HALF_WRAP = 1'000'000'000;
+
+int _clamp_int(double v, int lo, int hi) {
+  if (!(v == v)) return lo;
+  return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+}
+
+int _ceil_div(int a, int b) { return (a + b - 1) / b; }
+
+bool _opaque_tile(std::string_view name) { return std::find(OPAQUE.begin(), OPAQUE.end(), name) != OPAQUE.end(); }
+
+Uint32 _map(const SDL_Surface* s, const fx::Rgb& c) {
+  return SDL_MapRGB(s->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b));
+}
+
+Uint32 _key(const SDL_Surface* s) { return SDL_MapRGB(s->format, COLORKEY.r, COLORKEY.g, COLORKEY.b); }
+
+// Nearest neighbour by a whole factor: every source pixel becomes a k x k
+// block. Source and result are both 32-bit RGB888.
+SurfacePtr _scaled(const SDL_Surface* src, int k, bool keyed) {
+  if (!src) return nullptr;
+  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, src->w * k, src->h * k, 32, SDL_PIXELFORMAT_RGB888));
+  if (!out) return out;
+  for (int y = 0; y < src->h; ++y) {
+    const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+    auto* first = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * k * out->pitch);
+    for (int x = 0; x < src->w; ++x) std::fill_n(first + x * k, k, in[x]);
+    for (int r = 1; r < k; ++r)
+      std::memcpy(static_cast<Uint8*>(out->pixels) + (y * k + r) * out->pitch, first,
+                  static_cast<std::size_t>(out->w) * 4);
+  }
+  // Mostly see-through layers blit fastest run-length encoded.
+  if (keyed) SDL_SetColorKey(out.get(), SDL_TRUE | SDL_RLEACCEL, _key(out.get()));
+  return out;
+}
+
+void _blit(SDL_Surface* src, SDL_Surface* dst, int x, int y) {
+  if (!src || !dst) return;
+  SDL_Rect at{x, y, 0, 0};
+  SDL_BlitSurface(src, nullptr, dst, &at);
+}
+
+// An opaque rectangle copied row by row where both images share one 32-bit
+// format: SDL's own copy streams past the cache, and the blits that follow
+// read the target straight back. Anything else goes through SDL.
+void _copy(SDL_Surface* src, SDL_Rect from, SDL_Surface* dst, int x, int y) {
+  if (!src || !dst || from.w <= 0 || from.h <= 0) return;
+  const bool plain = src->format->format == dst->format->format && src->format->BytesPerPixel == 4 &&
+                     !SDL_HasColorKey(src) && !SDL_MUSTLOCK(src) && !SDL_MUSTLOCK(dst);
+  if (!plain) {
+    SDL_Rect at{x, y, 0, 0};
+    SDL_BlitSurface(src, &from, dst, &at);
+    return;
+  }
+  // Clipped as a blit is: to the source, then to the target's clip rectangle.
+  if (from.x < 0) {
+    x -= from.x;
+    from.w += from.x;
+    from.x = 0;
+  }
+  if (from.y < 0) {
+    y -= from.y;
+    from.h += from.y;
+    from.y = 0;
+  }
+  from.w = std::min(from.w, src->w - from.x);
+  from.h = std::min(from.h, src->h - from.y);
+  if (from.w <= 0 || from.h <= 0) return;
+  SDL_Rect want{x, y, from.w, from.h}, in;
+  if (!SDL_IntersectRect(&want, &dst->clip_rect, &in)) return;
+  const int sx = from.x + (in.x - want.x), sy = from.y + (in.y - want.y);
+  for (int r = 0; r < in.h; ++r)
+    std::memcpy(static_cast<Uint8*>(dst->pixels) + (in.y + r) * dst->pitch + in.x * 4,
+                static_cast<const Uint8*>(src->pixels) + (sy + r) * src->pitch + sx * 4,
+                static_cast<std::size_t>(in.w) * 4);
+}
+
+void _blit_rows(SDL_Surface* src, int sy, int h, SDL_Surface* dst, int dy) {
+  if (!src || !dst || h <= 0) return;
+  _copy(src, SDL_Rect{0, sy, src->w, h}, dst, 0, dy);
+}
+
+}  // namespace
+
+std::uint32_t hash(std::int64_t a, std::int64_t b) {
+  // Unsigned words: every product and sum wraps modulo 2^32.
+  std::uint32_t h = static_cast<std::uint32_t>(a) * 374761393u + static_cast<std::uint32_t>(b) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
+int tile_scale(double px_scale) {
+  const double v = (px_scale == 0 || !(px_scale == px_scale)) ? 1 : px_scale;
+  // js_round: floor(x + 0.5), halves up.
+  return _clamp_int(std::max(2.0, fx::js_round(v * 2)), 2, MAX_SCALE);
+}
+
+int sector_index(double sector) {
+  if (!std::isfinite(sector)) return 0;
+  const double m = std::fmod(std::floor(sector), 4.0);
+  return static_cast<int>(m < 0 ? m + 4 : m);
+}
+
+int sector_index(std::string_view sector) {
+  const std::string want = platform::ascii_lower(sector);
+  for (std::size_t i = 0; i < SECTORS.size(); ++i)
+    if (platform::ascii_lower(SECTORS[i]) == want) return static_cast<int>(i);
+  return 0;
+}
+
+long long layer_offset(double half_ticks, Layer layer, long long period) {
+  const Speed sp = SPEED[static_cast<std::size_t>(layer)];
+  double h = std::floor(half_ticks);
+  if (!(h > 0)) h = 0;
+  h = std::min(h, 9.0e15);  // whole doubles, and a cast that stays defined
+  const long long px = static_cast<long long>(std::floor(h * sp.n / (2.0 * sp.d)));
+  return period > 0 ? px % period : px;
+}
+
+int swap_level(double t) {
+  if (!(t >= 0)) return 0;
+  const double step = std::floor(t / SWAP_TICKS);
+  if (step >= SWAP_STEPS) return 16;
+  return (static_cast<int>(step) + 1) * 16 / SWAP_STEPS;
+}
+
+std::array<std::optional<fx::Rgb>, TILE * TILE> tile_pixels(const TileSet& tiles, std::string_view name,
+                                                            std::string_view sector) {
+  std::array<std::optional<fx::Rgb>, TILE * TILE> out{};
+  const SectorPalette* pal = tiles.palette(sector);
+  const std::string_view art = tiles.pixels(name);
+  if (!pal) return out;
+  const bool opaque = _opaque_tile(name);
+  const std::size_t n = std::min(art.size(), out.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = art[i];
+    if (c < '0' || c > '9') continue;  // "." and anything unreadable
+    if (c == '0' && !opaque) continue;
+    const auto role = static_cast<std::size_t>(c - '0');
+    if (role >= pal->size()) continue;
+    out[i] = fx::hex_to_rgb((*pal)[role]);
+  }
+  return out;
+}
+
+Placements placements(int aw, int ah) {
+  Placements p;
+  const long long area = static_cast<long long>(aw) * ah;
+  const auto x_room = static_cast<std::uint32_t>(std::max(1, aw - 16));
+  const auto y_room = static_cast<std::uint32_t>(std::max(1, ah));
+  // js_round: floor(x + 0.5), halves up.
+  const int stars = static_cast<int>(std::max(6.0, fx::js_round(static_cast<double>(area) / 5200)));
+  p.stars.reserve(static_cast<std::size_t>(stars));
+  for (int s = 0; s < stars; ++s) {
+    const std::uint32_t h = hash(s + 40, 5);
+    p.stars.push_back(
+        {h % 4 == 0 ? "star_a" : "star_b", static_cast<int>(h % x_room), static_cast<int>((h >> 9) % y_room)});
+  }
+  const auto cx_room = static_cast<std::uint32_t>(std::max(1, aw - 24));
+  const int clusters = static_cast<int>(std::max(3.0, fx::js_round(static_cast<double>(area) / 9000)));
+  p.nebulae.reserve(static_cast<std::size_t>(clusters) * 4);
+  for (int k = 0; k < clusters; ++k) {
+    const std::uint32_t g = hash(7LL * k + 3, 11);
+    const int x = static_cast<int>(g % cx_room) - 8, y = static_cast<int>((g >> 10) % y_room);
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx)
+        p.nebulae.push_back({hash(k, dx + 2 * dy) % 2 == 1 ? "nebula_a" : "nebula_b", x + TILE * dx, y + TILE * dy});
+  }
+  return p;
+}
+
 Bg::Bg(const TileSet& tiles) : tiles(tiles) {}
-bool Bg::resize(int, int, double) { return false; }
-void Bg::set_sector(std::string_view, bool) {}
-void Bg::set_sector(double, bool) {}
-void Bg::update(double) {}
-void Bg::draw(SDL_Surface*, std::optional<int>) {}
+
+SDL_Surface* Bg::tile_image(int sector, std::string_view name) {
+  auto key = std::make_pair(sector, std::string(name));
+  if (auto it = _tile_cache.find(key); it != _tile_cache.end()) return it->second.get();
+  SurfacePtr img = make_keyed_surface(TILE, TILE);
+  if (img) {
+    const auto px = tile_pixels(tiles, name, SECTORS[static_cast<std::size_t>(sector)]);
+    for (int y = 0; y < TILE; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(img->pixels) + y * img->pitch);
+      for (int x = 0; x < TILE; ++x)
+        if (const auto& c = px[static_cast<std::size_t>(y * TILE + x)]) row[x] = _map(img.get(), *c);
+    }
+  }
+  return _tile_cache.emplace(std::move(key), std::move(img)).first->second.get();
+}
+
+void Bg::paint_sector(int sector) {
+  Slot& slot = _slots[static_cast<std::size_t>(sector)];
+  slot = {};
+  const Placements where = placements(_aw, _strip_h);
+  const int cols = _ceil_div(_aw, TILE), rows = _strip_h / TILE;
+
+  // Far: the sky, then the stars, each again one strip higher so that a star
+  // crossing the strip's bottom reappears at its top.
+  SurfacePtr far = make_keyed_surface(_aw, _strip_h);
+  if (far) {
+    SDL_SetColorKey(far.get(), SDL_FALSE, 0);
+    const SectorPalette* pal = tiles.palette(SECTORS[static_cast<std::size_t>(sector)]);
+    SDL_FillRect(far.get(), nullptr, pal ? _map(far.get(), fx::hex_to_rgb((*pal)[0])) : 0);
+    for (int r = 0; r < rows; ++r)
+      for (int q = 0; q < cols; ++q)
+        _blit(tile_image(sector, hash(q, r) % 5 == 0 ? "sky_b" : "sky_a"), far.get(), q * TILE, r * TILE);
+    for (const Placement& s : where.stars) {
+      _blit(tile_image(sector, s.tile), far.get(), s.x, s.y);
+      _blit(tile_image(sector, s.tile), far.get(), s.x, s.y - _strip_h);
+    }
+  }
+  SurfacePtr mid = make_keyed_surface(_aw, _strip_h);
+  if (mid)
+    for (const Placement& n : where.nebulae) {
+      _blit(tile_image(sector, n.tile), mid.get(), n.x, n.y);
+      _blit(tile_image(sector, n.tile), mid.get(), n.x, n.y - _strip_h);
+    }
+  // Each rim shows on its column's outer side: the pillar is drawn over it.
+  SurfacePtr left = make_keyed_surface(SIDE_W, PERIOD), right = make_keyed_surface(SIDE_W, PERIOD);
+  for (int r = 0; r < static_cast<int>(PILLAR.size()); ++r) {
+    SDL_Surface* pillar = tile_image(sector, PILLAR[static_cast<std::size_t>(r)]);
+    if (left) {
+      _blit(tile_image(sector, "rim_l"), left.get(), 0, TILE * r);
+      _blit(pillar, left.get(), RIM_W, TILE * r);
+    }
+    if (right) {
+      _blit(tile_image(sector, "rim_r"), right.get(), RIM_W, TILE * r);
+      _blit(pillar, right.get(), 0, TILE * r);
+    }
+  }
+  SurfacePtr frieze = make_keyed_surface(_aw, TILE);
+  if (frieze)
+    for (int q = 0; q < cols; ++q) _blit(tile_image(sector, "frieze"), frieze.get(), q * TILE, 0);
+
+  slot.far = _scaled(far.get(), _S, false);
+  slot.mid = _scaled(mid.get(), _S, true);
+  slot.left = _scaled(left.get(), _S, true);
+  slot.right = _scaled(right.get(), _S, true);
+  slot.frieze = _scaled(frieze.get(), _S, true);
+}
+
+bool Bg::resize(int width, int height, double scale) {
+  const double want = (scale == 0 || !(scale == scale)) ? 2 : scale;
+  // js_round: floor(x + 0.5), halves up.
+  const int s = _clamp_int(fx::js_round(want), 1, MAX_SCALE);
+  const int w = std::clamp(width, 1, MAX_SIDE), h = std::clamp(height, 1, MAX_SIDE);
+  if (_painted && w == _cw && h == _ch && s == _S) return false;
+  _cw = w;
+  _ch = h;
+  _S = s;
+  _aw = _ceil_div(w, s);
+  _ah = _ceil_div(h, s);
+  _strip_h = _ceil_div(_ah, TILE) * TILE;
+  _scratch.reset();
+  for (int i = 0; i < static_cast<int>(SECTORS.size()); ++i) paint_sector(i);
+  _painted = true;
+  return true;
+}
+
+void Bg::set_sector(std::string_view sector, bool instant) { _switch(sector_index(sector), instant); }
+void Bg::set_sector(double sector, bool instant) { _switch(sector_index(sector), instant); }
+
+void Bg::_switch(int si, bool instant) {
+  if (si == _cur && _swap_t < 0) return;
+  // A change during a dissolve starts a new one from the previous target.
+  _prev = instant ? si : _cur;
+  _cur = si;
+  _swap_t = instant ? -1 : 0;
+}
+
+void Bg::update(double speed) {
+  _half += speed < 1 ? 1 : 2;
+  if (_half > HALF_WRAP) _half = 0;
+  if (_swap_t >= 0) {
+    ++_swap_t;
+    if (swap_level(_swap_t) >= 16) _swap_t = -1;
+  }
+}
+
+void Bg::draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y) {
+  const Slot& slot = _slots[static_cast<std::size_t>(sector)];
+  // The strips wrap with period _strip_h: its bottom `off` rows go on top.
+  for (auto [layer, img] : {std::pair{Layer::far, slot.far.get()}, std::pair{Layer::mid, slot.mid.get()}}) {
+    const int off = static_cast<int>(layer_offset(static_cast<double>(_half), layer, _strip_h));
+    _blit_rows(img, (_strip_h - off) * _S, std::min(off, _ah) * _S, target, 0);
+    _blit_rows(img, 0, (_ah - off) * _S, target, off * _S);
+  }
+  const int off = static_cast<int>(layer_offset(static_cast<double>(_half), Layer::near, PERIOD));
+  const int right_x = target->w - SIDE_W * _S;
+  for (int row = off - PERIOD; row < _ah; row += PERIOD) {
+    _blit(slot.left.get(), target, 0, row * _S);
+    _blit(slot.right.get(), target, right_x, row * _S);
+  }
+  if (frieze_y && *frieze_y >= 0) _blit(slot.frieze.get(), target, 0, *frieze_y);
+}
+
+void Bg::draw(SDL_Surface* surface, std::optional<int> frieze_y) {
+  if (!surface || !_painted) return;
+  if (_swap_t < 0) {
+    draw_sector(surface, _cur, frieze_y);
+    return;
+  }
+  draw_sector(surface, _prev, frieze_y);
+  const int level = swap_level(_swap_t);
+  if (level == 0) return;
+  if (!_scratch || _scratch->w != surface->w || _scratch->h != surface->h ||
+      _scratch->format->format != surface->format->format) {
+    _scratch.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, surface->format->BitsPerPixel,
+                                                  surface->format->format));
+    if (!_scratch) return;
+  }
+  // The layers cover the size they were built for; anything beyond stays backdrop.
+  if (surface->w > _aw * _S || surface->h > _ah * _S)
+    if (const SectorPalette* pal = tiles.palette(SECTORS[static_cast<std::size_t>(_cur)]))
+      SDL_FillRect(_scratch.get(), nullptr, _map(_scratch.get(), fx::hex_to_rgb((*pal)[0])));
+  draw_sector(_scratch.get(), _cur, frieze_y);
+  // Cells of one tile on screen, revealed in Bayer order from the top left.
+  const int cell = TILE * _S;
+  for (int r = 0; r * cell < surface->h; ++r)
+    for (int q = 0; q * cell < surface->w; ++q) {
+      if (BAYER4[static_cast<std::size_t>((r % 4) * 4 + q % 4)] >= level) continue;
+      _copy(_scratch.get(), SDL_Rect{q * cell, r * cell, cell, cell}, surface, q * cell, r * cell);
+    }
+}
 
 std::unique_ptr<Bg> create(const TileSet& tiles) { return std::make_unique<Bg>(tiles); }
 

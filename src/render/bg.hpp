@@ -9,9 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fx/colour.hpp"
@@ -101,10 +104,12 @@ class Bg {
   SDL_Surface* tile_image(int sector, std::string_view name);
   void paint_sector(int sector);
   void draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y);
+  void _switch(int sector, bool instant);
 
-  const TileSet& tiles;
-  std::array<std::array<platform::SurfacePtr, 16>, 4> _tile_cache{};  // by sector, tile index in the set
+  TileSet tiles;  // a copy of the spans, so a temporary set may be passed
+  std::map<std::pair<int, std::string>, platform::SurfacePtr> _tile_cache;  // by sector index and tile name
   std::array<Slot, 4> _slots{};
+  bool _painted = false;
   int _cw = 0, _ch = 0;
   int _S = 2;
   int _aw = 0, _ah = 0;

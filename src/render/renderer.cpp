@@ -28,8 +28,14 @@ Renderer::Renderer(SDL_Surface* target, Sprites* sprite_source, Fonts* font_sour
     own_fonts_ = std::make_unique<Fonts>();
     fonts = own_fonts_.get();
   }
-  (void)tiles;
-  (void)backdrop;  // the sector background is built by the background code
+  if (backdrop) {
+    // Without a background the game still draws: plain backdrop, narrower pillars.
+    try {
+      _bg = bg::create(tiles ? *tiles : VEXTARIS_TILES);
+    } catch (...) {
+      _bg.reset();
+    }
+  }
 }
 
 Renderer::~Renderer() = default;
@@ -75,9 +81,13 @@ double Renderer::u() const { return tile_scale() / V.px_scale; }
 
 double Renderer::sn(double v) const { return fx::snap(v, V.px_scale); }
 
-double Renderer::tile_scale() const { return std::max(2.0, fx::js_round(V.px_scale * 2)); }
+// js_round: floor(x + 0.5), halves up.
+double Renderer::tile_scale() const {
+  if (_bg) return bg::tile_scale(V.px_scale);
+  return std::max(2.0, fx::js_round(V.px_scale * 2));
+}
 
-double Renderer::side_w() const { return V.pillar; }
+double Renderer::side_w() const { return _bg ? bg::SIDE_W * tile_scale() / V.px_scale : V.pillar; }
 
 const fx::Rgb& Renderer::_rgb(std::string_view color) {
   auto it = _rgb_cache.find(color);
@@ -249,6 +259,11 @@ void Renderer::render(const core::Game* g, RenderOptions opts, SDL_Surface* targ
   if (target) surface = target;
   if (!surface) return;
   SDL_FillRect(surface, nullptr, _pixel(fx::PALETTE.bg));
+  // Never shaken; rebuilt only when the surface size or the scale changed.
+  if (_bg) {
+    _bg->resize(surface->w, surface->h, tile_scale());
+    _bg->draw(surface, 0);
+  }
   if (g) {
     std::tie(_ox, _oy) = shake_offset(*g, opts);
     try {

@@ -90,8 +90,8 @@ TEST(Tiles, PicturesAreTheOnesDrawn) {
     std::uint64_t print;
   };
   constexpr Pinned PINNED[] = {
-      {"sky_a", 0x3347d93c6ee03cba},      {"sky_b", 0xf24ee055dc8e2c82},      {"nebula_a", 0x4d10dd8eefda349c},
-      {"nebula_b", 0xd3c1a2e51303e917},   {"star_a", 0x6ec44921984f5287},     {"star_b", 0xd942a6d581d490d0},
+      {"sky_a", 0x3a41a5cce9a2a9a3},      {"sky_b", 0xdb3511a7b3d80cef},      {"nebula_a", 0x607d1077ca85947d},
+      {"nebula_b", 0xb25da7d325f02ea1},   {"star_a", 0x388f0fcd43c59127},     {"star_b", 0x9619575e8a5ecc90},
       {"pillar_top", 0xf8ba11d8ecff77d7}, {"pillar_mid", 0xa74e0334e83854ae}, {"pillar_base", 0x6060ddcbbeb4af0d},
       {"frieze", 0xef870fb397b2347f},     {"rim_l", 0xa0359a4698ca230f},      {"rim_r", 0xdaae231067c8dcbb},
   };
@@ -102,6 +102,8 @@ TEST(Tiles, PicturesAreTheOnesDrawn) {
   }
 }
 
+// The named stars sit exactly where they belong; every other pixel of a star
+// tile is a lone faint point, clear of the star, that fills the field out.
 TEST(Tiles, StarsAreExactlyWhereTheyBelong) {
   std::string a(256, '.'), b(256, '.');
   auto put = [](std::string& t, int x, int y, char c) { t[static_cast<std::size_t>(y * TILE + x)] = c; };
@@ -112,8 +114,28 @@ TEST(Tiles, StarsAreExactlyWhereTheyBelong) {
   put(a, 12, 10, '9');
   put(a, 3, 12, '6');
   put(b, 7, 7, '9');
-  EXPECT_EQ(tile("star_a"), a);
-  EXPECT_EQ(tile("star_b"), b);
+  for (auto [name, named] : {std::pair{"star_a", a}, {"star_b", b}}) {
+    const std::string_view t = tile(name);
+    int extra = 0;
+    for (int y = 0; y < TILE; ++y)
+      for (int x = 0; x < TILE; ++x) {
+        const char want = at(named, x, y), got = at(t, x, y);
+        if (want != '.') {
+          EXPECT_EQ(got, want) << name << " " << x << "," << y;
+          continue;
+        }
+        if (got == '.') continue;
+        ++extra;
+        EXPECT_NE(got, '9') << name << ": the white points are the named ones, " << x << "," << y;
+        for (int ny = std::max(0, y - 1); ny <= std::min(TILE - 1, y + 1); ++ny)
+          for (int nx = std::max(0, x - 1); nx <= std::min(TILE - 1, x + 1); ++nx)
+            if (nx != x || ny != y) {
+              EXPECT_EQ(at(t, nx, ny), '.') << name << ": " << x << "," << y << " is not alone";
+            }
+      }
+    EXPECT_GE(extra, 2) << name;
+    EXPECT_LE(extra, 4) << name << ": a tile repeats across the sky; it must not look crowded";
+  }
 }
 
 TEST(Tiles, PillarShapes) {

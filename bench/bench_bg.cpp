@@ -1,0 +1,71 @@
+// What the sector backdrop costs per drawn frame at the logical 960 x 680: a
+// plain frame (two strips, the pillars, the frieze), a frame mid-dissolve
+// (both sectors plus the revealed cells), and the repaint of all four sectors
+// that a new surface size or scale asks for.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include "platform/sdl_ptr.hpp"
+#include "render/bg.hpp"
+#include "render/renderer.hpp"
+
+using namespace vextaris;
+
+namespace {
+
+platform::SurfacePtr logical() {
+  return platform::SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 32, SDL_PIXELFORMAT_RGB888));
+}
+
+}  // namespace
+
+static void BM_BgFrame(benchmark::State& state) {
+  auto target = logical();
+  render::bg::Bg bg;
+  bg.resize(960, 680, 2);
+  for (auto _ : state) {
+    bg.update();  // scrolls, so the strips split at a moving wrap
+    bg.draw(target.get(), 0);
+    benchmark::DoNotOptimize(target->pixels);
+  }
+}
+BENCHMARK(BM_BgFrame)->Unit(benchmark::kMicrosecond);
+
+// Level 8: half of the 660 cells come from the new sector.
+static void BM_BgDissolveFrame(benchmark::State& state) {
+  auto target = logical();
+  render::bg::Bg bg;
+  bg.resize(960, 680, 2);
+  bg.set_sector("MAGENTA");
+  for (int i = 0; i < 10; ++i) bg.update();
+  for (auto _ : state) {
+    bg.draw(target.get(), 0);
+    benchmark::DoNotOptimize(target->pixels);
+  }
+  state.SetLabel(bg.swapping() ? "dissolving" : "not dissolving");
+}
+BENCHMARK(BM_BgDissolveFrame)->Unit(benchmark::kMicrosecond);
+
+static void BM_BgRepaint(benchmark::State& state) {
+  render::bg::Bg bg;
+  int w = 960;
+  for (auto _ : state) {
+    w = w == 960 ? 961 : 960;  // a new size each time
+    benchmark::DoNotOptimize(bg.resize(w, 680, 2));
+  }
+}
+BENCHMARK(BM_BgRepaint)->Unit(benchmark::kMillisecond);
+
+// The renderer's frame without a game: its fill, then the backdrop with its frieze.
+static void BM_RendererBackdrop(benchmark::State& state) {
+  auto target = logical();
+  render::Renderer r(target.get());
+  for (auto _ : state) {
+    r.render(nullptr);
+    benchmark::DoNotOptimize(target->pixels);
+  }
+}
+BENCHMARK(BM_RendererBackdrop)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
