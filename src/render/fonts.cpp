@@ -57,10 +57,25 @@ TTF_Font* Fonts::get_font(std::string_view family, double size) {
   return font;
 }
 
+std::string Fonts::text_key(std::string_view family, int px, std::string_view text) {
+  std::string key(_file_of(family));
+  key += '\0';
+  key += std::to_string(px);
+  key += '\0';
+  key += text;
+  return key;
+}
+
 int Fonts::measure(std::string_view text, std::string_view family, double size) {
   TTF_Font* font = get_font(family, size);
+  // Measuring runs the font's hinting program: the HUD and the floats ask
+  // for the same few texts every frame.
+  std::string key = text_key(family, font_px(size), text);
+  if (auto it = widths_.find(key); it != widths_.end()) return it->second;
   int w = 0, h = 0;
   if (TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return 0;
+  if (widths_.size() >= _TEXT_CACHE_MAX) widths_.clear();
+  widths_.emplace(std::move(key), w);
   return w;
 }
 
@@ -68,15 +83,11 @@ int Fonts::ascent(std::string_view family, double size) { return TTF_FontAscent(
 
 std::shared_ptr<SDL_Surface> Fonts::render(std::string_view text, std::string_view family, double size, fx::Rgb color) {
   TTF_Font* font = get_font(family, size);
-  std::string key(_file_of(family));
-  key += '\0';
-  key += std::to_string(font_px(size));
+  std::string key = text_key(family, font_px(size), text);
   for (int c : {color.r, color.g, color.b}) {
     key += '\0';
     key += std::to_string(c);
   }
-  key += '\0';
-  key += text;
   if (auto it = texts_.find(key); it != texts_.end()) return it->second;
   // Emptied whole: no partial eviction to keep track of.
   if (texts_.size() >= _TEXT_CACHE_MAX) texts_.clear();

@@ -58,6 +58,9 @@ class Fonts {
   bool ttf_started_ = false;
   std::map<std::pair<std::string, int>, std::unique_ptr<TTF_Font, FontCloser>> fonts_;
   std::unordered_map<std::string, std::shared_ptr<SDL_Surface>> texts_;
+  std::unordered_map<std::string, int> widths_;  // measured texts, kept like texts_
+  // The cache key of a text in one font and size.
+  static std::string text_key(std::string_view family, int px, std::string_view text);
 };
 
 }  // namespace vextaris::render

@@ -16,6 +16,21 @@ constexpr std::string_view VT = "vt";
 int px(double v) { return static_cast<int>(std::trunc(v)); }
 // A position already on the device grid, give or take a rounding error.
 int device_edge(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// One opaque colour over a rectangle, clipped like SDL's own fill. A frame
+// has hundreds of small and tall thin rectangles: a plain row loop costs a
+// fraction of SDL's per-row set-up for those.
+void fill(SDL_Surface* s, SDL_Rect r, Uint32 pixel) {
+  if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) {
+    SDL_FillRect(s, &r, pixel);
+    return;
+  }
+  SDL_Rect clipped;
+  if (!SDL_IntersectRect(&r, &s->clip_rect, &clipped)) return;
+  auto* row = static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(clipped.y) * s->pitch;
+  for (int y = 0; y < clipped.h; ++y, row += s->pitch)
+    std::fill_n(reinterpret_cast<Uint32*>(row) + clipped.x, clipped.w, pixel);
+}
 }  // namespace
 
 Renderer::Renderer(SDL_Surface* target, Sprites* sprite_source, Fonts* font_source, const TileSet* tiles, bool backdrop)
@@ -96,8 +111,14 @@ const fx::Rgb& Renderer::_rgb(std::string_view color) {
 }
 
 Uint32 Renderer::_pixel(std::string_view color) {
+  // Runs of rectangles share a colour (a border band, a bullet's body): the
+  // last one is kept at hand.
+  if (surface->format == _last_format && color == _last_color) return _last_pixel;
   const fx::Rgb& c = _rgb(color);
-  return SDL_MapRGB(surface->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b));
+  _last_pixel = SDL_MapRGB(surface->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b));
+  _last_color.assign(color);
+  _last_format = surface->format;
+  return _last_pixel;
 }
 
 void Renderer::rect(double x, double y, double w, double h, std::string_view color) {
@@ -112,8 +133,7 @@ void Renderer::rect(double x, double y, double w, double h, std::string_view col
   const int left = device_edge((x0 + _ox) * V.px_scale), top = device_edge((y0 + _oy) * V.px_scale);
   const int right = device_edge((x0 + width + _ox) * V.px_scale);
   const int bottom = device_edge((y0 + height + _oy) * V.px_scale);
-  SDL_Rect r{left, top, std::max(1, right - left), std::max(1, bottom - top)};
-  SDL_FillRect(surface, &r, _pixel(color));
+  fill(surface, SDL_Rect{left, top, std::max(1, right - left), std::max(1, bottom - top)}, _pixel(color));
 }
 
 double Renderer::font(double base) const { return fx::hud_font_px(base, V.px_scale, V.css_scale, 14); }
@@ -249,6 +269,25 @@ SDL_Surface* Renderer::dither_pattern(std::string_view level) {
   return _flash.get();
 }
 
+void Renderer::paint_sparse(std::string_view color) {
+  // The pixels the "sparse" pattern would bring, written straight in: the
+  // top-left cell of every tile of two cells, across the whole surface.
+  const int c = static_cast<int>(tile_scale());
+  const Uint32 pixel = _pixel(color);
+  if (surface->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) {
+    for (int y = 0; y < surface->h; y += 2 * c)
+      for (int x = 0; x < surface->w; x += 2 * c) fill(surface, SDL_Rect{x, y, c, c}, pixel);
+    return;
+  }
+  for (int y = 0; y < surface->h; ++y) {
+    if (y % (2 * c) >= c) continue;
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; x += 2 * c)
+      for (int i = x; i < std::min(x + c, surface->w); ++i) row[i] = pixel;
+  }
+}
+
 std::pair<int, int> Renderer::shake_offset(const core::Game& g, RenderOptions opts) const {
   if (!(opts.shake && policy.shake && g.shake_ticks > 0)) return {0, 0};
   const auto [sx, sy] = SHAKE[static_cast<std::size_t>(g.shake_ticks % 6)];
@@ -258,11 +297,14 @@ std::pair<int, int> Renderer::shake_offset(const core::Game& g, RenderOptions op
 void Renderer::render(const core::Game* g, RenderOptions opts, SDL_Surface* target) {
   if (target) surface = target;
   if (!surface) return;
-  SDL_FillRect(surface, nullptr, _pixel(fx::PALETTE.bg));
-  // Never shaken; rebuilt only when the surface size or the scale changed.
+  // The background's sky is opaque and covers the whole target, so the
+  // plain backdrop colour is only filled in without one.
   if (_bg) {
+    // Never shaken; rebuilt only when the surface size or the scale changed.
     _bg->resize(surface->w, surface->h, tile_scale());
     _bg->draw(surface, 0);
+  } else {
+    SDL_FillRect(surface, nullptr, _pixel(fx::PALETTE.bg));
   }
   if (g) {
     std::tie(_ox, _oy) = shake_offset(*g, opts);
@@ -273,12 +315,7 @@ void Renderer::render(const core::Game* g, RenderOptions opts, SDL_Surface* targ
       throw;
     }
     _ox = _oy = 0;
-    if (policy.emp_flash && g->emp_flash_ticks > 12) {
-      if (SDL_Surface* flash = dither_pattern("sparse")) {
-        SDL_Rect at{0, 0, 0, 0};
-        SDL_BlitSurface(flash, nullptr, surface, &at);
-      }
-    }
+    if (policy.emp_flash && g->emp_flash_ticks > 12) paint_sparse(fx::PALETTE.cyan);
   }
   if (emp_outline > 0) draw_border_band(0, fx::PALETTE.cyan, "solid");
   if (vignette > 0) {

@@ -238,6 +238,8 @@ class Renderer {
   // Colour text to its components, converted once.
   const fx::Rgb& _rgb(std::string_view color);
   Uint32 _pixel(std::string_view color);
+  // The full-surface "sparse" dither in one colour, straight onto the target.
+  void paint_sparse(std::string_view color);
   double draw_text(std::string_view s, std::string_view family, double size, double x, double y, std::string_view color,
                    std::string_view shadow, double d, Align align, Baseline baseline);
   platform::SurfacePtr make_pattern(std::string_view color, bool dense) const;
@@ -252,6 +254,9 @@ class Renderer {
   int _ox = 0, _oy = 0;      // the playfield's shake offset while the scene draws, logical px
   std::map<std::string, fx::Rgb, std::less<>> _rgb_cache;
   std::map<std::tuple<std::string, std::string, int, int, int>, platform::SurfacePtr> _pats;
+  std::string _last_color;  // the colour _pixel mapped last, for this format
+  SDL_PixelFormat* _last_format = nullptr;
+  Uint32 _last_pixel = 0;
   std::string _flash_key;
   platform::SurfacePtr _flash;
 };

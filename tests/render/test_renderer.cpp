@@ -238,3 +238,19 @@ TEST_F(RendererTest, ResetAndViewAndThemeDefaults) {
   EXPECT_EQ(r->theme().name, "JADE");
   EXPECT_EQ(GOLD_SHADOW, "#8e7903");
 }
+
+TEST_F(RendererTest, TheEmpFlashIsTheSparsePatternOverTheFrame) {
+  // Without the HUD, which is drawn over the flash.
+  core::Game g(core::desktop_options());
+  g.emp_flash_ticks = 0;
+  r->render(&g, {false, false});
+  Canvas want;
+  SDL_BlitSurface(c.s.get(), nullptr, want.s.get(), nullptr);
+  SDL_BlitSurface(r->dither_pattern("sparse"), nullptr, want.s.get(), nullptr);
+  g.emp_flash_ticks = 14;
+  r->render(&g, {false, false});
+  long long differ = 0;
+  for (int y = 0; y < 680; ++y)
+    for (int x = 0; x < 960; ++x) differ += c.at(x, y) != want.at(x, y);
+  EXPECT_EQ(differ, 0);
+}
