@@ -20,6 +20,11 @@ TEST(Kit, CoordinatesRoundHalfAwayFromZero) {
   }
 }
 
+TEST(Kit, ScoresShowAtLeastSixDigits) {
+  for (auto [v, want] : {std::pair{42.0, "000042"}, {0.0, "000000"}, {1234567.0, "1234567"}, {999999.0, "999999"}})
+    EXPECT_EQ(_six_digits(v), want);
+}
+
 TEST(Kit, TheNamedColoursAreExact) {
   EXPECT_EQ(hex(LINE), 0x0b3d22u);
   EXPECT_EQ(hex(GOLD_SH), 0x9c6b00u);
