@@ -32,10 +32,10 @@ inline PanelView scores_view(int rows) {
 inline PanelView story_view(double chars) {
   PanelView v;
   v.state = "STORY";
-  v.story_title = "PRÓLOGO";
+  v.story_title = "VEXTARIS KORVANE";
   v.story_lines.assign(core::INTRO.begin(), core::INTRO.end());
   v.story_chars = chars;
-  v.story_hint = "PULSA CUALQUIER TECLA";
+  v.story_hint = "PULSA UNA TECLA";
   return v;
 }
 
