@@ -31,6 +31,8 @@ class Sprites {
  public:
   // folder holds <name>.png; empty means the game's assets/sprites.
   explicit Sprites(std::filesystem::path folder = {});
+  // Where the PNGs are read from; other images of the game's art live there too.
+  const std::filesystem::path& folder() const { return folder_; }
 
   // The art-resolution image; null when the file is missing or unreadable
   // (remembered, so each file is tried once).

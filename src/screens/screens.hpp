@@ -1,34 +1,56 @@
 #pragma once
-// The menu panels' widgets: every panel drawn registers the places a click
-// can land on, and a press or release is looked up among them.
+// The menu screens: the panel of the application's state, drawn with the
+// renderer's fonts and sprites, and the widgets a click can land on. Nothing
+// is remembered between calls: every answer runs the current panel afresh.
+#include <SDL.h>
+
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/sdl_ptr.hpp"
+#include "screens/kit.hpp"
+#include "screens/panel_view.hpp"
+
 namespace vextaris::screens {
 
-struct WidgetRect {
-  double x = 0, y = 0, w = 0, h = 0;
-  bool contains(double px, double py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
+using Point = std::pair<double, double>;
 
-struct Widget {
-  std::string id;
-  WidgetRect rect;
-  std::string kind = "button";  // "input" for the initials field
-};
+// Where a panel of height h starts: centred in the band from 56 to 656; a
+// taller one at the band's top while it still fits the surface (6 px spare),
+// else centred on the surface, at least 6 px down. Not yet rounded.
+double _panel_top(double h);
+// The last of the widgets whose rectangle holds the point: the topmost.
+std::optional<Widget> _hit(std::vector<Widget> widgets, Point pos);
 
 class Screens {
  public:
-  // The widgets of the last panel drawn, in drawing order.
-  std::vector<Widget> widgets;
+  // Both are the renderer's and must outlive this object. Without them (the
+  // default) no panel can be laid out: every call answers with no widgets.
+  explicit Screens(render::Sprites* sprites = nullptr, render::Fonts* fonts = nullptr);
+  Screens(const Screens&) = delete;
+  Screens& operator=(const Screens&) = delete;
 
-  void clear() { widgets.clear(); }
-  void add(Widget w) { widgets.push_back(std::move(w)); }
-  // The last registered widget that contains the point; none for no point.
-  const Widget* hit(std::optional<std::pair<double, double>> point) const;
+  // The widgets of the current state, in registration order; nothing drawn.
+  std::vector<Widget> layout(const PanelView& app);
+  // The widget under the logical point, the last registered winning; none
+  // for no point.
+  std::optional<Widget> hit(const PanelView& app, std::optional<Point> pos);
+  // Draws the current panel onto surface and returns its widgets.
+  std::vector<Widget> draw(SDL_Surface* surface, const PanelView& app, std::optional<std::string> hover = std::nullopt,
+                           std::optional<std::string> pressed = std::nullopt);
+
+  // The title logo, 104 x 104 and colour-keyed; null when its file is missing
+  // or unreadable. Prepared on first use, a failure included.
+  SDL_Surface* _logo();
+
+ private:
+  std::vector<Widget> _run(const PanelView& app, SDL_Surface* surface, std::optional<std::string> hover,
+                           std::optional<std::string> pressed);
+
+  Media media_;
+  std::optional<platform::SurfacePtr> logo_;
 };
 
 }  // namespace vextaris::screens

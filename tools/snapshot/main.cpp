@@ -1,24 +1,32 @@
 // Pictures of chosen moments of seeded games, drawn by the game's own
-// renderer, so the playfield can be looked at without playing:
+// renderer, and of every menu panel over what the game shows behind it, so
+// both can be looked at without playing:
 //   snapshot --out DIR [--only NAME]
 // writes one PNG per moment, named after it (play_s1_formation.png,
-// boss_tlaloc.png, ...). The autopilot plays each game the way the game runs
+// boss_tlaloc.png, title_windowed.png, ...); beside each panel's PNG a JSON
+// file of the same name lists its widgets (id, rect [x, y, w, h], kind) in
+// registration order. The autopilot plays each game the way the game runs
 // one: cards hold it, a boss kill's hit-stop swallows ticks.
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/pixels.hpp"
 #include "core/autopilot.hpp"
 #include "core/game.hpp"
 #include "core/numbers.hpp"
+#include "core/story_data.hpp"
 #include "platform/sdl_ptr.hpp"
 #include "render/renderer.hpp"
+#include "screens/screens.hpp"
 
 namespace {
 
@@ -26,6 +34,7 @@ using vextaris::core::json;
 namespace core = vextaris::core;
 namespace render = vextaris::render;
 namespace platform = vextaris::platform;
+namespace screens = vextaris::screens;
 
 // One seeded game on screen, stepped as the playing state steps it.
 class Session {
@@ -76,6 +85,12 @@ class Session {
 struct Moment {
   std::string name;
   std::function<void(render::Renderer&)> draw;
+};
+
+// A panel over its backdrop; the widgets go beside the picture.
+struct PanelMoment {
+  std::string name;
+  std::function<std::vector<screens::Widget>(render::Renderer&, screens::Screens&)> draw;
 };
 
 void frame(render::Renderer& r, core::Game& g) { r.render(&g, {.hud = true, .shake = true}); }
@@ -149,6 +164,184 @@ std::vector<Moment> moments() {
   return list;
 }
 
+// ---- Menu panels ------------------------------------------------------------
+
+// What the game lays over a game behind a menu: a 75 % dither of the backdrop.
+void veil(render::Renderer& r) {
+  SDL_Rect at{0, 0, 0, 0};
+  SDL_BlitSurface(vextaris::app::_dither_75(), nullptr, r.surface, &at);
+}
+
+void plain(render::Renderer& r) { SDL_FillRect(r.surface, nullptr, SDL_MapRGB(r.surface->format, 0x04, 0x08, 0x07)); }
+
+// The attract game a while into its run, under the title menu.
+void attract(render::Renderer& r) {
+  Session s(r, 1, "NORMAL", "quetzal", 11);
+  s.past_card(240);
+  r.render(&s.game(), {.hud = false, .shake = false});
+  veil(r);
+}
+
+screens::PanelView view(const char* state) {
+  screens::PanelView v;
+  v.state = state;
+  v.selected_ship = "quetzal";
+  v.unlocked_ships = {"quetzal"};
+  v.anim_tick = 40;  // past the logo's bob, cursors lit
+  return v;
+}
+
+screens::PanelView title(bool fullscreen) {
+  screens::PanelView v = view("START");
+  v.fullscreen = fullscreen;
+  v.high_score = 48250;
+  v.kbd = fullscreen;  // one of the two shows the keyboard selection
+  v.menu_idx = 0;
+  v.anim_tick = 10;
+  return v;
+}
+
+screens::PanelView scores(int rows, const char* status, const char* note = "") {
+  screens::PanelView v = view("SCORES");
+  v.leaderboard_status = status;
+  v.board_note = note;
+  const char* names[] = {"ANA", "LUZ", "KIN", "OME", "TZI", "XOC", "IXT", "NEZ"};
+  const char* modes[] = {"HARDCORE", "NORMAL", "CASUAL", "NORMAL"};
+  for (int i = 0; i < rows; ++i) v.board_rows.push_back({names[i], 184200.0 - 17350 * i, modes[i % 4]});
+  return v;
+}
+
+screens::PanelView story(double chars) {
+  screens::PanelView v = view("STORY");
+  v.story_title = "VEXTARIS KORVANE";
+  v.story_lines.assign(core::INTRO.begin(), core::INTRO.end());
+  v.story_chars = chars;
+  v.story_hint = "PULSA UNA TECLA";
+  v.anim_tick = 0;
+  return v;
+}
+
+screens::PanelView ships(bool all_open) {
+  screens::PanelView v = view("SHIPS");
+  if (all_open) {
+    v.unlocked_ships = {"quetzal", "colibri", "jaguar_ship"};
+    v.selected_ship = "colibri";
+    v.progress.max_sector = 6;
+    v.kbd = true;
+    v.ship_sel = 2;
+  } else {
+    v.progress.max_sector = 0;
+  }
+  return v;
+}
+
+// A game a while into sector 1, as the pause and game-over panels show it.
+std::unique_ptr<Session> played(render::Renderer& r, long long wave = 2) {
+  auto s = std::make_unique<Session>(r, wave, "NORMAL", "quetzal", 5);
+  s->past_card(300);
+  return s;
+}
+
+std::vector<screens::Widget> game_over(render::Renderer& r, screens::Screens& sc, bool saved, bool compact_form,
+                                       std::vector<std::string> fresh = {},
+                                       std::pair<std::string, bool> share = {"", false}) {
+  auto s = played(r, 4);
+  core::Game& g = s->game();
+  g.score = std::max<long long>(g.score, 23870);
+  g.best_combo = std::max(g.best_combo, 9);
+  g.over = true;
+  frame(r, g);
+  screens::PanelView v = view("GAME_OVER");
+  v.game = &g;
+  v.progress.max_sector = 1;
+  v.over_line = "EL SOL AÚN NECESITA PILOTO.";
+  v.over_hint = compact_form ? "CONSEJO: TRAS CADA JEFE ELIGES UNA MEJORA. EL ESCUDO AGUANTA MÁS DE LO QUE CREES."
+                             : "LA CALAVERA SE PARTE EN DOS.";
+  v.score_saved = saved;
+  v.initials = "KOR";
+  v.initials_focus = !saved;
+  v.initials_sel = !saved;
+  v.last_fresh = std::move(fresh);
+  v.share_message = std::move(share);
+  if (saved) v.over_focus = "retry";
+  return sc.draw(r.surface, v);
+}
+
+std::vector<screens::Widget> upgrade(render::Renderer& r, screens::Screens& sc, std::vector<std::string> options) {
+  auto s = played(r, 3);
+  core::Game& g = s->game();
+  g.upgrade_options = std::move(options);
+  g.player.upgrades[1] = 1;  // pierce taken once: its card shows the next level
+  frame(r, g);
+  veil(r);
+  screens::PanelView v = view("UPGRADE");
+  v.game = &g;
+  v.up_title = "SECTOR 1 COMPLETO";
+  v.up_lines = {"TLALOC REINICIA SUS NUBES.", "LA LLUVIA VUELVE A CAER LIMPIA.", "SIGUE EL RUMBO: MICTLAN."};
+  v.up_chars = 1000;
+  v.kbd = true;
+  v.up_idx = 0;
+  return sc.draw(r.surface, v);
+}
+
+std::vector<PanelMoment> panel_moments() {
+  using W = std::vector<screens::Widget>;
+  using R = render::Renderer;
+  using S = screens::Screens;
+  auto on_plain = [](screens::PanelView v, std::optional<std::string> hover = std::nullopt) {
+    return [v, hover](R& r, S& sc) -> W {
+      plain(r);
+      return sc.draw(r.surface, v, hover);
+    };
+  };
+  std::vector<PanelMoment> list;
+  list.push_back({"title_windowed", [](R& r, S& sc) -> W {
+                    attract(r);
+                    return sc.draw(r.surface, title(false), "ship");
+                  }});
+  list.push_back({"title_fullscreen", [](R& r, S& sc) -> W {
+                    attract(r);
+                    return sc.draw(r.surface, title(true));
+                  }});
+  list.push_back({"controls", on_plain(view("CONTROLES"))});
+  list.push_back({"scores_empty", on_plain(scores(0, "idle"))});
+  list.push_back({"scores_loading", on_plain(scores(0, "loading"))});
+  list.push_back({"scores_offline", on_plain(scores(3, "offline", "SIN CONEXION - RECORDS LOCALES"))});
+  list.push_back({"scores_8", on_plain(scores(8, "ok"), "back")});
+  screens::PanelView settings = view("SETTINGS");
+  settings.settings.music = false;
+  list.push_back({"settings", on_plain(settings, "set_fx")});
+  list.push_back({"pause", [](R& r, S& sc) -> W {
+                    auto s = played(r);
+                    frame(r, s->game());
+                    screens::PanelView v = view("PAUSED");
+                    v.game = &s->game();
+                    return sc.draw(r.surface, v, "resume", "resume");
+                  }});
+  list.push_back({"story_typing", on_plain(story(61))});
+  list.push_back({"story_done", on_plain(story(1000))});
+  list.push_back({"upgrade_one", [](R& r, S& sc) { return upgrade(r, sc, {"pierce"}); }});
+  list.push_back({"upgrade_three", [](R& r, S& sc) { return upgrade(r, sc, {"spread", "pierce", "emp_plus"}); }});
+  list.push_back({"ships_locked", on_plain(ships(false), "ship_colibri")});
+  list.push_back({"ships_unlocked", on_plain(ships(true))});
+  list.push_back({"over_normal", [](R& r, S& sc) { return game_over(r, sc, true, false); }});
+  list.push_back({"over_compact", [](R& r, S& sc) { return game_over(r, sc, false, true); }});
+  list.push_back({"over_unlock", [](R& r, S& sc) {
+                    return game_over(r, sc, true, false, {"colibri", "jaguar_ship"});
+                  }});
+  list.push_back({"over_share", [](R& r, S& sc) {
+                    return game_over(r, sc, true, false, {}, {"TARJETA GUARDADA EN IMAGENES - TEXTO COPIADO", false});
+                  }});
+  return list;
+}
+
+json widgets_json(const std::vector<screens::Widget>& ws) {
+  json out = json::array();
+  for (const screens::Widget& w : ws)
+    out.push_back({{"id", w.id}, {"rect", {w.rect.x, w.rect.y, w.rect.w, w.rect.h}}, {"kind", w.kind}});
+  return out;
+}
+
 int usage(const char* why) {
   std::fprintf(stderr, "snapshot: %s\nusage: snapshot --out DIR [--only NAME]\n", why);
   return 2;
@@ -187,19 +380,30 @@ int main(int argc, char** argv) {
       SDL_CreateRGBSurfaceWithFormat(0, core::LOGICAL_W, core::LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888));
   if (!surface) return 1;
   int written = 0;
+  auto save = [&](const std::string& name) {
+    const std::filesystem::path file = out / (name + ".png");
+    if (IMG_SavePNG(surface.get(), file.string().c_str()) != 0) {
+      std::fprintf(stderr, "snapshot: could not write %s: %s\n", file.string().c_str(), IMG_GetError());
+      return false;
+    }
+    std::printf("%s\n", file.string().c_str());
+    ++written;
+    return true;
+  };
   {
     render::Renderer r(surface.get());
     r.set_view({{"W", core::LOGICAL_W}, {"H", core::LOGICAL_H}, {"field_top", 80}});
     for (const Moment& m : moments()) {
       if (!only.empty() && m.name != only) continue;
       m.draw(r);
-      const std::filesystem::path file = out / (m.name + ".png");
-      if (IMG_SavePNG(surface.get(), file.string().c_str()) != 0) {
-        std::fprintf(stderr, "snapshot: could not write %s: %s\n", file.string().c_str(), IMG_GetError());
-        return 1;
-      }
-      std::printf("%s\n", file.string().c_str());
-      ++written;
+      if (!save(m.name)) return 1;
+    }
+    screens::Screens panels(r.sprites, r.fonts);
+    for (const PanelMoment& m : panel_moments()) {
+      if (!only.empty() && m.name != only) continue;
+      const std::vector<screens::Widget> ws = m.draw(r, panels);
+      if (!save(m.name)) return 1;
+      std::ofstream(out / (m.name + ".json")) << widgets_json(ws).dump(2) << "\n";
     }
   }
   IMG_Quit();

@@ -1,0 +1,93 @@
+#pragma once
+// One function per menu panel: (context, application, top) -> the height
+// used below top. Each draws or only measures, as its context says, and
+// registers its widgets.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "screens/kit.hpp"
+
+namespace vextaris::screens {
+
+using Panel = double (*)(Ctx&, const PanelView&, double top);
+
+struct PanelEntry {
+  std::string_view state;
+  Panel panel;
+};
+
+// Title menu, controls, scores, settings, pause.
+double panel_start(Ctx& ctx, const PanelView& app, double top);
+double panel_controls(Ctx& ctx, const PanelView& app, double top);
+double panel_scores(Ctx& ctx, const PanelView& app, double top);
+double panel_settings(Ctx& ctx, const PanelView& app, double top);
+double panel_pause(Ctx& ctx, const PanelView& app, double top);
+// Story page, upgrade choice, ship choice.
+double panel_story(Ctx& ctx, const PanelView& app, double top);
+double panel_upgrade(Ctx& ctx, const PanelView& app, double top);
+double panel_ships(Ctx& ctx, const PanelView& app, double top);
+// Game over.
+double panel_over(Ctx& ctx, const PanelView& app, double top);
+
+// Application state -> its panel; PLAYING has none.
+inline constexpr std::array<PanelEntry, 9> PANELS{{
+    {"START", panel_start},
+    {"CONTROLES", panel_controls},
+    {"SCORES", panel_scores},
+    {"SETTINGS", panel_settings},
+    {"PAUSED", panel_pause},
+    {"STORY", panel_story},
+    {"UPGRADE", panel_upgrade},
+    {"SHIPS", panel_ships},
+    {"GAME_OVER", panel_over},
+}};
+
+// The points table of the controls panel.
+struct PtsRow {
+  std::string_view sprite, label, points;
+  Rgb colour;
+};
+inline constexpr std::array<PtsRow, 9> PTS_ROWS{{
+    {"boss_quetzalcoatl", "JEFE", "1000", DANGER},
+    {"commander", "COMANDANTE", "150", GOLD},
+    {"striker", "CAZA", "80", CYAN},
+    {"swarmer", "ENJAMBRE", "50", JADE_B},
+    {"jaguar", "JAGUAR", "80", GOLD_DEEP},
+    {"calavera", "CALAVERA", "50", BONE},
+    {"espejo", "ESPEJO", "120", PINK},
+    {"solar", "DRON SOLAR", "100", GOLD_DEEP},
+    {"core", "ITEMS", "25", WHITE},
+}};
+
+struct ControlRow {
+  std::string_view keys, action;
+};
+inline constexpr std::array<ControlRow, 5> CONTROL_ROWS{{
+    {"WASD / FLECHAS", "MOVER NAVE"},
+    {"ESPACIO / Z", "DISPARO"},
+    {"CLIC SOSTENIDO", "MOVER + DISPARAR"},
+    {"[X]", "PULSO EMP"},
+    {"[P] / [ESC]", "PAUSAR"},
+}};
+
+inline constexpr int CONTROLS_W = 600;
+
+// The message of an empty score table, by the leaderboard's status.
+std::string board_empty_text(const PanelView& app);
+
+// The upgrade and ship pickers' row of three cards under a 780 px card.
+inline constexpr int UP_W = 780;
+inline constexpr int UP_GAP = 10;
+inline constexpr int UP_CARD_H = 190;
+inline constexpr int SHIP_CARD_H = 212;
+constexpr int _up_card_w() { return (UP_W - 2 * UP_GAP) / 3; }
+constexpr double _card_x(int i) { return 480 - UP_W / 2.0 + i * (_up_card_w() + UP_GAP); }
+
+// The ship's display name; an id the ship table lacks is shown as it is.
+std::string _ship_name(std::string_view id);
+
+void _draw_initials(Ctx& ctx, const PanelView& app, double cx, double y);
+double _unlock_box(Ctx& ctx, const PanelView& app, double cx, double y, double w);
+
+}  // namespace vextaris::screens

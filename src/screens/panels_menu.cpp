@@ -1,0 +1,201 @@
+// The title menu, the controls and points table, the score table, the
+// settings and the pause menu.
+#include <algorithm>
+#include <string>
+
+#include "core/rules.hpp"
+#include "core/story_data.hpp"
+#include "fx/names.hpp"
+#include "platform/utf8.hpp"
+#include "render/sprites.hpp"
+#include "screens/panels.hpp"
+
+namespace vextaris::screens {
+
+namespace {
+
+std::string_view _difficulty_name(int idx) {
+  return core::DIFFICULTIES[static_cast<std::size_t>(std::clamp(idx, 0, int(core::DIFFICULTIES.size()) - 1))];
+}
+
+}  // namespace
+
+std::string _ship_name(std::string_view id) {
+  if (const core::ShipText* t = core::ship_text(id)) return std::string(t->name);
+  return std::string(id);
+}
+
+double panel_start(Ctx& ctx, const PanelView& app, double top) {
+  double y = top;
+  // The logo rises 4 px for 36 of every 72 ticks; its place is kept without it.
+  const double bob = ((app.anim_tick % 72) + 72) % 72 >= 36 ? -4 : 0;
+  if (ctx.drawing() && ctx.media.logo) ctx.image(ctx.media.logo(), 480 - 52, y + bob);
+  y += 104 + PANEL_GAP;
+
+  ctx.text("VEXTARIS", PS2P, 24, GOLD, 480, y, 33.6, "center", GOLD_SH, 4);
+  ctx.text("KORVANE", PS2P, 24, TEXT, 480, y + 33.6, 33.6, "center", LINE, 4);
+  y += 67.2 + PANEL_GAP;
+
+  struct Main {
+    const char *id, *label, *style;
+  };
+  constexpr Main MAIN[] = {{"play", "INICIO", "main"},
+                           {"controls", "CONTROLES", "normal"},
+                           {"scores", "SCORES", "normal"},
+                           {"settings", "AJUSTES", "normal"}};
+  for (int i = 0; i < 4; ++i) {
+    ctx.btn(MAIN[i].id, MAIN[i].label, 480, y, 352, MAIN[i].style, false, app.kbd && app.menu_idx == i);
+    y += i < 3 ? BTN_H + 12 : BTN_H;
+  }
+  y += PANEL_GAP;
+
+  // "<"  MODO: NORMAL  ">", its left edge at 316.
+  ctx.chip_sq("diff_prev", "<", 316, y);
+  ctx.text("MODO: " + std::string(_difficulty_name(app.diff_idx)), PS2P, 16, GOLD, 480, y + 10, 24, "center");
+  ctx.chip_sq("diff_next", ">", 596, y);
+  y += CHIP_H + PANEL_GAP;
+
+  // The chip row is centred as a whole: measure it first.
+  const std::string ship_label = _ship_name(app.selected_ship);
+  const std::string ship_sprite = fx::ship_sprite_key(app.selected_ship);
+  const char* music = app.settings.music ? "MUSICA ON" : "MUSICA OFF";
+  const bool windowed = !app.fullscreen;
+  Ctx probe = ctx.measuring();
+  double total = probe.chip_ship("ship", ship_label, 0, 0, ship_sprite) + probe.chip("music", music, 0, 0);
+  if (windowed) total += probe.chip("fullscreen", "PANTALLA COMPLETA", 0, 0);
+  total += 8.0 * (windowed ? 2 : 1);
+  double x = 480 - total / 2;
+  x += ctx.chip_ship("ship", ship_label, x, y, ship_sprite) + 8;
+  x += ctx.chip("music", music, x, y, !app.settings.music) + 8;
+  if (windowed) ctx.chip("fullscreen", "PANTALLA COMPLETA", x, y);
+  y += CHIP_H + PANEL_GAP;
+
+  ctx.text("VOVE DA ZERUVADOVUZ - KORVANE", VT, 20, DIM, 480, y, 24, "center");
+  y += 24;
+
+  // The corners, outside the column and its height.
+  ctx.text("HIGH SCORE", VT, 20, MUTED, 16, 12, 20);
+  ctx.text(_six_digits(static_cast<double>(app.high_score)), PS2P, 16, GOLD, 16, 36, 16, "left", GOLD_SH, 2);
+  const char* sfx = app.audio_muted ? "SFX OFF" : "SFX ON";
+  ctx.chip("sfx", sfx, W - 16 - (ctx.measure(sfx, PS2P, 8) + 28), 12, app.audio_muted);
+  return y - top;
+}
+
+double panel_controls(Ctx& ctx, const PanelView& app, double top) {
+  const Body body = [](Ctx& c, double y0) {
+    const double left = 480 - CONTROLS_W / 2.0 + 24, right = 480 + CONTROLS_W / 2.0 - 24;
+    _title(c, y0, "CONTROLES");
+    double y = y0 + 24 + 12;
+    for (std::size_t i = 0; i < CONTROL_ROWS.size(); ++i) {
+      c.text(CONTROL_ROWS[i].keys, VT, 24, GOLD, left, y, 26.4);
+      c.text(CONTROL_ROWS[i].action, VT, 24, JADE_B, right, y, 26.4, "right");
+      y += 26.4 + (i + 1 < CONTROL_ROWS.size() ? 4 : 0);
+    }
+    y += 12;
+    c.text("TABLA DE PUNTOS", VT, 24, JADE_B, 480, y, 24, "center");
+    y += 34;
+    const double cw = (right - left - 24) / 2;
+    for (std::size_t i = 0; i < PTS_ROWS.size(); ++i) {
+      const PtsRow& row = PTS_ROWS[i];
+      const double cx = left + static_cast<double>(i / 5) * (cw + 24);
+      const double ry = y + static_cast<double>(i % 5) * 42;
+      if (c.drawing() && c.media.sprites) {
+        if (const auto native = c.media.sprites->native_size(row.sprite)) {
+          const int a = std::max(native->w, native->h) / 4;
+          // Truncated: small art grows up to 3x, large art stays at 1x.
+          const int k = std::max(1, std::min(3, a > 0 ? static_cast<int>(54.0 / a) : 3));
+          if (SDL_Surface* img = c.media.sprites->scaled(row.sprite, k))
+            c.image(img, cx + 28 - img->w / 2.0, ry + 19 - img->h / 2.0);
+        }
+      }
+      c.text(row.label, VT, 22, row.colour, cx + 64, ry, 38);
+      c.text(row.points, PS2P, 12, row.colour, cx + cw, ry, 38, "right");
+    }
+    y += 5 * 42 - 4 + 12;
+    c.btn("back", "VOLVER", 480, y, CONTROLS_W - 48, "main");
+    return y + BTN_H - y0;
+  };
+  return _card_panel(ctx, app, top, body, CONTROLS_W, 24);
+}
+
+std::string board_empty_text(const PanelView& app) {
+  const std::string& status = app.leaderboard_status;
+  if (status == "loading") return "CARGANDO...";
+  if (status == "offline" || status == "error") return "SIN CONEXION";
+  return "SIN RECORDS REGISTRADOS AUN";
+}
+
+double panel_scores(Ctx& ctx, const PanelView& app, double top) {
+  const std::vector<BoardRow>& rows = app.board_rows;
+  const std::string& note = app.board_note;
+  const Body body = [&](Ctx& c, double y0) {
+    const double left = 480 - 240 + 24;
+    _title(c, y0, "HIGH SCORES");
+    double y = y0 + 24 + 16;
+    if (!note.empty()) {
+      c.text(note, VT, 20, MUTED, 480, y, 24, "center");
+      y += 24 + 16;
+    }
+    c.text("#", VT, 20, DANGER, left + 12, y, 20);
+    c.text("PILOTO", VT, 20, DANGER, left + 52, y, 20);
+    c.text("SCORE", VT, 20, DANGER, left + 167.1, y, 20);
+    c.text("MODO", VT, 20, DANGER, left + 328.1, y, 20);
+    y += 20 + 16;
+    if (rows.empty()) {
+      c.rect(LINE, left, y, 432, 94);
+      c.rect(CARD, left + 4, y + 4, 424, 86);
+      c.text(board_empty_text(app), VT, 22, JADE_B, 480, y + 36, 22, "center");
+      y += 94;
+    } else {
+      const double n = static_cast<double>(rows.size());
+      c.rect(LINE, left, y, 432, 36 * n + 8);
+      c.rect(CARD, left + 4, y + 4, 424, 36 * n);
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double ry = y + 4 + 36.0 * static_cast<double>(i);
+        if (i % 2 == 0) c.rect(DARK, left + 4, ry, 424, 36);
+        const Rgb ink = i == 0 ? GOLD : i == 1 ? CYAN : JADE_B;
+        c.text(std::to_string(i + 1), PS2P, 16, ink, left + 12, ry + 6, 24);
+        c.text(rows[i].name, VT, 24, ink, left + 58.4, ry + 6, 24);
+        c.text(_six_digits(rows[i].score), PS2P, 16, ink, left + 171.6, ry + 6, 24);
+        c.text(platform::utf8_prefix(rows[i].difficulty, 4), VT, 24, ink, left + 329.9, ry + 6, 24);
+      }
+      y += 36 * n + 8;
+    }
+    y += 16;
+    c.btn("back", "VOLVER", 480, y, 432, "main");
+    return y + BTN_H - y0;
+  };
+  return _card_panel(ctx, app, top, body);
+}
+
+double panel_settings(Ctx& ctx, const PanelView& app, double top) {
+  const Body body = [&](Ctx& c, double y0) {
+    _title(c, y0, "AJUSTES");
+    double y = y0 + 24 + 16;
+    const bool music = app.settings.music, reduced = app.settings.reduce_fx;
+    // The off look marks what is unusual: music off, reduced effects on.
+    c.btn("set_music", std::string("MUSICA: ") + (music ? "SI" : "NO"), 480, y, 432, "normal", !music);
+    y += BTN_H + 16;
+    c.btn("set_fx", std::string("EFECTOS REDUCIDOS: ") + (reduced ? "SI" : "NO"), 480, y, 432, "normal", reduced);
+    y += BTN_H + 16;
+    c.btn("set_reset", "RESTABLECER", 480, y, 432, "danger");
+    y += BTN_H + 16;
+    c.btn("back", "VOLVER", 480, y, 432, "main");
+    return y + BTN_H - y0;
+  };
+  return _card_panel(ctx, app, top, body);
+}
+
+double panel_pause(Ctx& ctx, const PanelView& app, double top) {
+  const Body body = [](Ctx& c, double y0) {
+    _title(c, y0, "JUEGO EN PAUSA");
+    double y = y0 + 24 + 16;
+    c.btn("resume", "CONTINUAR", 480, y, 432, "main");
+    y += BTN_H + 16;
+    c.btn("quit", "SALIR AL MENU", 480, y, 432, "danger");
+    return y + BTN_H - y0;
+  };
+  return _card_panel(ctx, app, top, body);
+}
+
+}  // namespace vextaris::screens

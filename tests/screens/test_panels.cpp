@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fixture.hpp"
+#include "views.hpp"
+
+namespace vextaris::screens {
+namespace {
+
+using Ids = std::vector<std::string>;
+
+class Panels : public PanelTest {
+ protected:
+  // Whether the canvas and ref hold colour c at the same pixels of the box.
+  bool same(const Canvas& ref, Rgb c, int x0, int y0, int x1, int y1) const {
+    int differ = 0, seen = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        differ += (canvas.at(x, y) == hex(c)) != (ref.at(x, y) == hex(c));
+        seen += ref.at(x, y) == hex(c);
+      }
+    return differ == 0 && seen > 0;
+  }
+
+  std::unique_ptr<core::Game> up1 = upgrade_game({"spread"});
+  std::unique_ptr<core::Game> up3 = upgrade_game({"spread", "pierce", "emp_plus"});
+  std::unique_ptr<core::Game> over = over_game();
+  std::unique_ptr<core::Game> over0 = over_game(0);
+
+  PanelView saved() {
+    PanelView v = over_view(over.get());
+    v.score_saved = true;
+    return v;
+  }
+  PanelView over_zero() {
+    PanelView v = over_view(over0.get());
+    return v;
+  }
+
+  struct Case {
+    const char* name;
+    PanelView view;
+    Panel panel;
+    double height;
+    int top;  // where the first widget or the card's top border is drawn
+    Ids widgets;
+  };
+  std::vector<Case> cases() {
+    PanelView kbd_title = title_view(true);
+    kbd_title.kbd = true;
+    return {
+        {"title windowed",
+         title_view(),
+         panel_start,
+         601.2,
+         56,
+         {"play", "controls", "scores", "settings", "diff_prev", "diff_next", "ship", "music", "fullscreen", "sfx"}},
+        {"title fullscreen",
+         kbd_title,
+         panel_start,
+         601.2,
+         56,
+         {"play", "controls", "scores", "settings", "diff_prev", "diff_next", "ship", "music", "sfx"}},
+        {"controls", in("CONTROLES"), panel_controls, 554, 79, {"back"}},
+        {"scores of 8", scores_view(8), panel_scores, 502, 105, {"back"}},
+        {"scores empty", scores_view(0), panel_scores, 300, 206, {"back"}},
+        {"settings", in("SETTINGS"), panel_settings, 376, 168, {"set_music", "set_fx", "set_reset", "back"}},
+        {"pause", in("PAUSED"), panel_pause, 228, 242, {"resume", "quit"}},
+        {"story", story_view(40), panel_story, 328, 192, {}},
+        {"upgrade of 3", upgrade_view(up3.get()), panel_upgrade, 455, 129, {"up_lines", "up_0", "up_1", "up_2"}},
+        {"upgrade of 1", upgrade_view(up1.get()), panel_upgrade, 455, 129, {"up_lines", "up_0"}},
+        {"ships", ships_view(0), panel_ships, 378, 167, {"ship_quetzal", "ship_colibri", "ship_jaguar_ship", "back"}},
+        {"ships with a best sector",
+         ships_view(3),
+         panel_ships,
+         420.4,
+         146,
+         {"ship_quetzal", "ship_colibri", "ship_jaguar_ship", "back"}},
+        // Normal would be 674.8 + 56: too tall, so compact, menu beside share.
+        {"game over compact",
+         over_view(over.get()),
+         panel_over,
+         578,
+         67,
+         {"initials", "save", "share", "over_menu", "retry"}},
+        {"game over saved", saved(), panel_over, 593.2, 59, {"share", "retry", "over_menu"}},
+        {"game over without score", over_zero(), panel_over, -1, -1, {"retry", "over_menu"}},
+    };
+  }
+};
+
+TEST_F(Panels, EachPanelMeasuresPlacesAndRegistersAsLaidOut) {
+  for (Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    if (c.height >= 0) {
+      EXPECT_NEAR(height(c.panel, c.view), c.height, 1e-9);
+    }
+    const std::vector<Widget> drawn = draw(c.view, std::string("nothing"), std::nullopt);
+    EXPECT_EQ(ids(drawn), c.widgets);
+    // The hit-test pass runs the same code: the same widgets, nothing drawn.
+    EXPECT_EQ(screens.layout(c.view), drawn);
+    if (c.top < 0) continue;
+    if (c.panel == panel_start) {
+      EXPECT_EQ(find(drawn, "play").rect, (WidgetRect{304, 247, 352, 58}));  // 56 + 114 + 77.2
+    } else if (c.panel == panel_upgrade) {
+      EXPECT_EQ(find(drawn, "up_lines").rect, (WidgetRect{90, c.top, 780, 213}));
+    } else {
+      // The card's jade top border starts the panel.
+      EXPECT_EQ(canvas.column(480, hex(JADE)).first, c.top);
+    }
+  }
+}
+
+TEST_F(Panels, EveryStateDrawsWithEmptyFieldsAndNoGame) {
+  for (const char* state : {"START", "CONTROLES", "SCORES", "SETTINGS", "PAUSED", "STORY", "UPGRADE", "SHIPS",
+                            "GAME_OVER", "PLAYING", "NO_SUCH_STATE"}) {
+    SCOPED_TRACE(state);
+    const PanelView v = in(state);
+    const std::vector<Widget> drawn = draw(v, "retry", "retry");
+    EXPECT_EQ(screens.layout(v), drawn);
+    const bool blank = std::string(state) == "PLAYING" || std::string(state) == "NO_SUCH_STATE" ||
+                       std::string(state) == "UPGRADE";  // no game, no choice to draw
+    EXPECT_EQ(canvas.count(hex(BG)) == 960 * 680, blank);
+  }
+  EXPECT_EQ(ids(screens.layout(in("GAME_OVER"))), (Ids{"retry", "over_menu"}));
+}
+
+TEST_F(Panels, HitTestsFollowTheLaidOutRectangles) {
+  const PanelView v = in("PAUSED");
+  const WidgetRect r = find(screens.layout(v), "resume").rect;
+  struct Case {
+    double x, y;
+    const char* want;
+  };
+  for (const Case& c : {Case{double(r.x), double(r.y), "resume"}, Case{r.x + r.w - 0.01, r.y + r.h - 0.01, "resume"},
+                        Case{double(r.x + r.w), r.y + 1.0, ""}, Case{r.x + 1.0, double(r.y + r.h), ""}}) {
+    const auto got = screens.hit(v, std::pair{c.x, c.y});
+    EXPECT_EQ(got ? got->id : "", c.want) << c.x << "," << c.y;
+  }
+  EXPECT_FALSE(screens.hit(v, std::nullopt));
+  EXPECT_FALSE(Screens().hit(v, std::pair{480.0, 340.0}));  // without fonts nothing is laid out
+}
+
+TEST_F(Panels, TheTitleSelectsByKeyboardOnlyAndCentresItsChipRow) {
+  for (bool kbd : {false, true}) {
+    PanelView v = title_view();
+    v.kbd = kbd;
+    v.menu_idx = 2;
+    const auto ws = draw(v);
+    const WidgetRect scores = find(ws, "scores").rect;
+    // A selected button is filled with the hover card colour.
+    EXPECT_EQ(canvas.at(scores.x + 10, scores.y + 10) == hex(CARD_HI), kbd);
+    EXPECT_EQ(canvas.count(hex(CARD_HI), 0, 0, 960, scores.y), 0);
+  }
+  for (bool fullscreen : {false, true}) {
+    SCOPED_TRACE(fullscreen);
+    const auto ws = screens.layout(title_view(fullscreen));
+    const WidgetRect first = find(ws, "ship").rect;
+    const WidgetRect last = find(ws, fullscreen ? "music" : "fullscreen").rect;
+    EXPECT_NEAR((first.x + last.x + last.w) / 2.0, 480, 1);
+    EXPECT_EQ(find(ws, "music").rect.x, first.x + first.w + 8);
+  }
+  for (bool muted : {false, true}) {
+    PanelView v = title_view();
+    v.audio_muted = muted;
+    const WidgetRect sfx = find(screens.layout(v), "sfx").rect;
+    EXPECT_EQ(sfx.x + sfx.w, 944);
+    EXPECT_EQ(sfx.y, 12);
+  }
+}
+
+TEST_F(Panels, TheLogoBobsFourPixelsForHalfOfEverySeventyTwoTicks) {
+  ASSERT_TRUE(screens._logo()) << "the logo sprite of the build";
+  EXPECT_EQ(screens._logo(), screens._logo());  // prepared once
+  auto logo_top = [&](long long tick) {
+    PanelView v = title_view();
+    v.anim_tick = tick;
+    draw(v);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 428; x < 532; ++x)
+        if (canvas.at(x, y) != hex(BG)) return y;
+    return -1;
+  };
+  const int rest = logo_top(0);
+  EXPECT_GE(rest, 56);
+  EXPECT_EQ(logo_top(35), rest);
+  EXPECT_EQ(logo_top(36), rest - 4);
+  EXPECT_EQ(logo_top(71), rest - 4);
+  EXPECT_EQ(logo_top(72), rest);
+}
+
+TEST_F(Panels, TheScoreTableBandsEvenRowsAndCutsTheMode) {
+  PanelView one = scores_view(1);
+  auto ws = draw(one);
+  const int back_y = find(ws, "back").rect.y;
+  // The frame (LINE) of one row is 44 high and ends 16 px above the button.
+  const auto frame = canvas.column(264 + 1, hex(LINE));
+  EXPECT_EQ(frame.second - frame.first + 1, 44);
+  EXPECT_EQ(frame.second + 1 + 16, back_y);
+  EXPECT_GT(canvas.count(hex(DARK), 268, frame.first + 4, 692, frame.first + 40), 0);
+
+  PanelView cut = scores_view(1), whole = scores_view(1);
+  cut.board_rows[0].difficulty = "HARDCORE";
+  whole.board_rows[0].difficulty = "HARD";
+  draw(cut);
+  const auto cut_pixels = canvas.mask(hex(GOLD));
+  draw(whole);
+  EXPECT_EQ(canvas.mask(hex(GOLD)), cut_pixels);
+
+  for (auto [status, want] : {std::pair{"loading", "CARGANDO..."},
+                              {"offline", "SIN CONEXION"},
+                              {"error", "SIN CONEXION"},
+                              {"idle", "SIN RECORDS REGISTRADOS AUN"},
+                              {"", "SIN RECORDS REGISTRADOS AUN"}}) {
+    PanelView v = scores_view(0);
+    v.leaderboard_status = status;
+    EXPECT_EQ(board_empty_text(v), want);
+  }
+}
+
+TEST_F(Panels, SettingsShowTheOffLookForMusicOffAndReducedEffectsOn) {
+  struct Case {
+    bool music, reduce_fx;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}, Case{false, false}}) {
+    PanelView v = in("SETTINGS");
+    v.settings.music = c.music;
+    v.settings.reduce_fx = c.reduce_fx;
+    const auto ws = draw(v);
+    auto border = [&](const char* id) {
+      const WidgetRect r = find(ws, id).rect;
+      return canvas.at(r.x + 20, r.y);
+    };
+    EXPECT_EQ(border("set_music"), c.music ? hex(JADE) : hex(DANGER));
+    EXPECT_EQ(border("set_fx"), c.reduce_fx ? hex(DANGER) : hex(JADE));
+  }
+}
+
+TEST_F(Panels, TheStoryHintShowsOnceThePageIsTypedAndBlinks) {
+  const int total = static_cast<int>(fx::count_chars(core::INTRO));
+  const int hint_top = 192 + 28 + 24 + 16 + 196 + 16;
+  struct Case {
+    double chars;
+    long long tick;
+    bool hint;
+  };
+  for (const Case& c : {Case{total - 1.0, 0, false}, Case{double(total), 0, true}, Case{double(total), 29, true},
+                        Case{double(total), 30, false}, Case{double(total), 60, true}}) {
+    SCOPED_TRACE(std::to_string(c.chars) + " @" + std::to_string(c.tick));
+    PanelView v = story_view(c.chars);
+    v.anim_tick = c.tick;
+    draw(v);
+    EXPECT_EQ(canvas.count(hex(DIM), 0, hint_top, 960, hint_top + 20) > 0, c.hint);
+  }
+}
+
+TEST_F(Panels, UpgradeCardsShowTheLevelThePickWouldReach) {
+  PanelView v = upgrade_view(up3.get());
+  const auto ws = draw(v);
+  const WidgetRect card1 = find(ws, "up_1").rect;
+  EXPECT_EQ(card1, (WidgetRect{353, 129 + 213 + 14 + 38, 253, 190}));
+  EXPECT_EQ(canvas.count(hex(JADE_B), card1.x, card1.y, card1.x + card1.w, card1.y + card1.h), 0);
+  up3->player.upgrades[1] = 1;  // pierce, already taken once
+  draw(v);
+  EXPECT_GT(canvas.count(hex(JADE_B), card1.x, card1.y, card1.x + card1.w, card1.y + card1.h), 0);
+
+  // Keyboard selection, then the pointer pressing the third card.
+  v.kbd = true;
+  v.up_idx = 0;
+  draw(v, "up_2", "up_2");
+  const WidgetRect card0 = find(ws, "up_0").rect, card2 = find(ws, "up_2").rect;
+  EXPECT_EQ(canvas.at(card0.x + 20, card0.y + 10), hex(CARD_HI));
+  EXPECT_EQ(canvas.at(card2.x + 20, card2.y + 4), hex(GOLD));
+  EXPECT_EQ(canvas.at(card2.x + 20, card2.y), hex(BG));
+}
+
+TEST_F(Panels, AnUnknownUpgradeShowsItsIdInCapitals) {
+  auto g = upgrade_game({"laser"});
+  const WidgetRect r = find(draw(upgrade_view(g.get())), "up_0").rect;
+  Canvas ref;
+  ref.clear(hex(BG));
+  PanelView v;
+  Ctx ctx(ref.s.get(), v, media);
+  ctx.text("LASER", PS2P, 16, GOLD, r.x + 126.5, r.y + 66, 20.8, "center", GOLD_SH, 2);
+  EXPECT_TRUE(same(ref, GOLD, r.x, r.y + 60, r.x + r.w, r.y + 90));
+}
+
+TEST_F(Panels, LockedShipsTakeNoHoverAndTheShipInUseIsGold) {
+  PanelView v = ships_view(3);
+  v.kbd = true;
+  v.ship_sel = 0;
+  for (const char* hover : {"ship_jaguar_ship", "ship_quetzal"}) {
+    SCOPED_TRACE(hover);
+    const auto ws = draw(v, hover, hover);
+    const WidgetRect jaguar = find(ws, "ship_jaguar_ship").rect;
+    const WidgetRect colibri = find(ws, "ship_colibri").rect;
+    const WidgetRect quetzal = find(ws, "ship_quetzal").rect;
+    EXPECT_EQ(canvas.at(jaguar.x + 20, jaguar.y), hex(LINE));    // locked: no gold, no press
+    EXPECT_EQ(canvas.at(colibri.x + 20, colibri.y), hex(GOLD));  // in use, selection elsewhere
+    const bool pressing_quetzal = std::string(hover) == "ship_quetzal";
+    EXPECT_EQ(canvas.at(quetzal.x + 20, quetzal.y + (pressing_quetzal ? 4 : 0)), hex(GOLD));
+    // The padlock and "BLOQUEADA" only on the locked card.
+    EXPECT_GT(canvas.count(hex(DANGER), jaguar.x, jaguar.y, jaguar.x + jaguar.w, jaguar.y + jaguar.h), 0);
+    EXPECT_EQ(canvas.count(hex(DANGER), colibri.x, colibri.y, colibri.x + colibri.w, colibri.y + colibri.h), 0);
+    // "EN USO" in jade only on the ship in use, below its sprite and name.
+    auto texts = [&](const WidgetRect& r) { return canvas.count(hex(JADE_B), r.x, r.y + 94, r.x + r.w, r.y + r.h); };
+    EXPECT_GT(texts(colibri), 0);
+    EXPECT_EQ(texts(quetzal), 0);
+    // A locked card is still there for the hit test.
+    EXPECT_EQ(screens.hit(v, std::pair{jaguar.x + 1.0, jaguar.y + 1.0})->id, "ship_jaguar_ship");
+  }
+}
+
+TEST_F(Panels, GameOverSwitchesLayoutWhenTheNormalOneWouldNotFit) {
+  // Saved, the normal layout's body is 537.2 and its card 56 more.
+  EXPECT_NEAR(height(panel_over, saved()) - 56, 537.2, 1e-9);
+  const auto compact = screens.layout(over_view(over.get()));
+  const WidgetRect share = find(compact, "share").rect, menu = find(compact, "over_menu").rect;
+  EXPECT_EQ(share, (WidgetRect{264, share.y, 212, 58}));
+  EXPECT_EQ(menu, (WidgetRect{484, share.y, 212, 58}));
+  EXPECT_EQ(find(compact, "retry").rect.y, share.y + 58 + 4 + 24);
+  const auto normal = screens.layout(saved());
+  EXPECT_EQ(find(normal, "share").rect.w, 432);
+  EXPECT_EQ(find(normal, "over_menu").rect.y, find(normal, "retry").rect.y + 58 + 16);
+}
+
+TEST_F(Panels, TheShareStatusLineKeepsItsPlaceAndItsColour) {
+  PanelView quiet = saved(), told = saved(), failed = saved();
+  told.share_message = {"TARJETA GUARDADA", false};
+  failed.share_message = {"NO SE PUDO GUARDAR", true};
+  const int retry = find(screens.layout(quiet), "retry").rect.y;
+  for (const PanelView* v : {&told, &failed}) EXPECT_EQ(find(screens.layout(*v), "retry").rect.y, retry);
+  const int status_top = retry - 24;
+  draw(told);
+  EXPECT_GT(canvas.count(hex(JADE_B), 0, status_top, 960, status_top + 20), 0);
+  draw(failed);
+  EXPECT_GT(canvas.count(hex(DANGER), 0, status_top, 960, status_top + 20), 0);
+  draw(quiet);
+  EXPECT_EQ(canvas.count(hex(JADE_B), 0, status_top, 960, status_top + 20), 0);
+}
+
+TEST_F(Panels, TheInitialsBoxShowsTheCaretOrTheSelectionOverTheLetters) {
+  struct Case {
+    std::string initials;
+    bool focus, sel;
+    long long tick;
+    bool caret;
+  };
+  for (const Case& c :
+       {Case{"AB", true, false, 0, true}, Case{"AB", true, false, 30, false}, Case{"ABC", true, false, 0, false},
+        Case{"AB", false, false, 0, false}, Case{"", true, false, 0, true}, Case{"AB", true, true, 0, false}}) {
+    SCOPED_TRACE(c.initials + (c.sel ? " selected" : "") + " @" + std::to_string(c.tick));
+    PanelView v = over_view(over.get());
+    v.initials = c.initials;
+    v.initials_focus = c.focus;
+    v.initials_sel = c.sel;
+    v.anim_tick = c.tick;
+    const auto ws = draw(v);
+    const WidgetRect box = find(ws, "initials").rect;
+    EXPECT_EQ(box.w, 160);
+    EXPECT_EQ(box.h, 58);
+    EXPECT_EQ(find(ws, "initials").kind, "input");
+    EXPECT_EQ(canvas.at(box.x, box.y), c.focus ? hex(GOLD) : hex(JADE));  // square corners
+    const double n = static_cast<double>(c.initials.size());
+    const int caret_x = _i(480 - 37 * n / 2 + 37 * n);
+    EXPECT_EQ(canvas.at(caret_x + 16, box.y + 45) == hex(GOLD), c.caret);
+    if (c.sel) {
+      // Exactly the letters: 2 x 32 + 5, no trailing gap.
+      const auto band = canvas.span(box.y + 11, hex(LINE), box.x, box.x + box.w);
+      EXPECT_EQ(band.second - band.first + 1, 69);
+    }
+  }
+}
+
+TEST_F(Panels, AnUnlockedShipIsAnnouncedWithAllNames) {
+  // Drawn at top 0, the strip takes the place where retry stood without it.
+  auto at_top = [&](const PanelView& v) {
+    canvas.clear(hex(BG));
+    Ctx ctx(canvas.s.get(), v, media);
+    panel_over(ctx, v, 0);
+    return find(ctx.widgets, "retry").rect.y;
+  };
+  PanelView v = over_zero();
+  const int strip = at_top(v);
+  v.last_fresh = {"colibri", "jaguar_ship"};
+  EXPECT_EQ(at_top(v), strip + 63 + 16);
+  EXPECT_EQ(canvas.at(480, strip), hex(GOLD));
+  EXPECT_EQ(canvas.at(480, strip + 5), hex(CARD_HI));
+  // The first ship's sprite 16 px in, then both names after a fixed 46 px.
+  EXPECT_NE(canvas.first_column(strip + 8, strip + 55, hex(CARD_HI)), -1);
+  Canvas ref;
+  ref.clear(hex(BG));
+  Ctx ctx(ref.s.get(), v, media);
+  ctx.text("COLIBRÍ / JAGUAR", VT, 24, TEXT, 480 - 216 + 16 + 46, strip + 26.8, 24);
+  ctx.text("NUEVA NAVE DESBLOQUEADA", PS2P, 8, GOLD, 480 - 216 + 16 + 46, strip + 14, 12.8);
+  EXPECT_TRUE(same(ref, TEXT, 326, strip + 4, 692, strip + 59));
+  EXPECT_TRUE(same(ref, GOLD, 326, strip + 4, 692, strip + 59));
+  // The strip's own top is fractional: the sprite may sit a pixel either way.
+  SDL_Surface* img = sprites().scaled("ship_colibri", 2);
+  ASSERT_TRUE(img);
+  bool found = false;
+  for (int dy : {-1, 0, 1}) {
+    Canvas sprite_ref;
+    sprite_ref.clear(hex(CARD_HI));
+    SDL_Rect at{280, _i(strip + 31.5 - img->h / 2.0) + dy, 0, 0};
+    SDL_BlitSurface(img, nullptr, sprite_ref.s.get(), &at);
+    bool match = true;
+    for (int y = strip + 4; y < strip + 59 && match; ++y)
+      for (int x = 272; x < 320 && match; ++x) match = canvas.at(x, y) == sprite_ref.at(x, y);
+    found = found || match;
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace vextaris::screens
