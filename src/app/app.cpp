@@ -62,6 +62,7 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
     leaderboard = own_leaderboard_.get();
   }
   renderer = std::make_unique<render::Renderer>(logical.get());
+  screens = std::make_unique<screens::Screens>(renderer->sprites, renderer->fonts);
   renderer->set_view({{"W", LOGICAL_W},
                       {"H", LOGICAL_H},
                       {"px_scale", 1},
@@ -149,7 +150,13 @@ SDL_Surface* App::render() {
   } else {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
   }
-  // The panel of the state goes on top here once the menus draw.
+  if (state != State::PLAYING) {
+    const screens::PanelView view = panel_view();
+    std::optional<std::string> hover;
+    if (mouse_logical)
+      if (auto w = screens->hit(view, std::make_pair(mouse_logical->x, mouse_logical->y))) hover = w->id;
+    screens->draw(s, view, hover, pressed_id);
+  }
   dirty = false;
   return s;
 }
@@ -434,6 +441,11 @@ screens::PanelView App::panel_view() const {
   v.unlocked_ships = unlocked_ships();
   v.selected_ship = selected_ship();
   return v;
+}
+
+std::optional<screens::Widget> App::hit_widget(std::optional<PointF> point) {
+  if (!point) return std::nullopt;
+  return screens->hit(panel_view(), std::make_pair(point->x, point->y));
 }
 
 // ---- Widgets ----------------------------------------------------------------

@@ -118,8 +118,8 @@ class App {
   platform::SurfacePtr logical;
   Viewport viewport;
   InputState input;
-  screens::Screens screens;
   std::unique_ptr<render::Renderer> renderer;
+  std::unique_ptr<screens::Screens> screens;  // draws with the renderer's sprites and fonts
 
   // Saved choices.
   storage::Settings settings;
@@ -196,6 +196,8 @@ class App {
   std::pair<std::string, bool> share_message() const;
   // Everything the panels read, with the queries answered now.
   screens::PanelView panel_view() const;
+  // The widget of the current panel under a logical point, if any.
+  std::optional<screens::Widget> hit_widget(std::optional<PointF> point);
 
   // The loop (app.cpp).
   void run();

@@ -27,11 +27,6 @@ int step_of(std::string_view name) {
   return 0;
 }
 
-std::optional<std::pair<double, double>> as_pair(const std::optional<PointF>& p) {
-  if (!p) return std::nullopt;
-  return std::pair{p->x, p->y};
-}
-
 }  // namespace
 
 void App::handle_event(const SDL_Event& e) {
@@ -242,7 +237,7 @@ void App::on_mouse_down(const SDL_MouseButtonEvent& e) {
     return;
   }
   over_focus.reset();
-  const screens::Widget* w = screens.hit(as_pair(mouse_logical));
+  const std::optional<screens::Widget> w = hit_widget(mouse_logical);
   pressed_id = w ? std::optional<std::string>(w->id) : std::nullopt;
   if (w && w->kind == "input") {
     initials_focus = true;
@@ -259,7 +254,7 @@ void App::on_mouse_up(const SDL_MouseButtonEvent& e) {
   const std::optional<std::string> was = std::exchange(pressed_id, std::nullopt);
   if (!was || state == State::PLAYING) return;
   // Only a release on the pressed widget counts; anywhere else cancels.
-  const screens::Widget* w = screens.hit(as_pair(mouse_logical));
+  const std::optional<screens::Widget> w = hit_widget(mouse_logical);
   if (w && w->id == *was && w->kind != "input") activate(*was);
 }
 

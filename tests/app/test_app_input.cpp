@@ -563,21 +563,29 @@ TEST_F(AppInputTest, AReleaseActivatesOnlyThePressedWidget) {
   auto app = make();
   app->set_state(State::SETTINGS);
   app->viewport.fit(1280, 720);
-  app->screens.add({"set_fx", {100, 100, 200, 40}});
-  app->screens.add({"set_music", {100, 200, 200, 40}});
-  app->screens.add({"set_reset", {100, 220, 200, 40}});  // drawn over the lower half of set_music
+  // The settings panel's own buttons, where it lays them out.
+  auto rect_of = [&](const char* id) {
+    for (const screens::Widget& w : app->screens->layout(app->panel_view()))
+      if (w.id == id) return w.rect;
+    ADD_FAILURE() << "no widget " << id;
+    return screens::WidgetRect{};
+  };
+  const screens::WidgetRect fx = rect_of("set_fx"), music = rect_of("set_music");
+  const int fx_x = WX(fx.x + fx.w / 2), fx_y = WY(fx.y + fx.h / 2);
+  const int music_y = WY(music.y + music.h / 2);
+  const int none_y = WY(670);  // below the card: no widget there
   struct Case {
     int press_x, press_y, release_x, release_y;
     bool fx, music;  // flipped
   } cases[] = {
-      {WX(150), WY(110), WX(150), WY(110), true, false},
-      {WX(150), WY(110), WX(150), WY(210), false, false},  // released on another button
-      {WX(150), WY(110), WX(150), WY(400), false, false},
-      {WX(150), WY(400), WX(150), WY(110), false, false},  // pressed on nothing
-      {WX(150), WY(110), 5, 5, false, false},              // released over the bar
-      {5, WY(110), WX(150), WY(110), false, false},
-      {WX(150), WY(205), WX(299), WY(219), false, true},
-      {WX(150), WY(230), WX(150), WY(205), false, false},  // set_reset pressed, set_music released
+      {fx_x, fx_y, fx_x, fx_y, true, false},
+      {fx_x, fx_y, fx_x, music_y, false, false},  // released on another button
+      {fx_x, fx_y, fx_x, none_y, false, false},
+      {fx_x, none_y, fx_x, fx_y, false, false},  // pressed on nothing
+      {fx_x, fx_y, 5, 5, false, false},          // released over the bar
+      {5, fx_y, fx_x, fx_y, false, false},
+      // Its first pixel pressed, its last released: both inside.
+      {WX(music.x), WY(music.y), WX(music.x + music.w - 1), WY(music.y + music.h - 1), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.press_x << "," << c.press_y << " to " << c.release_x << "," << c.release_y);
@@ -593,38 +601,44 @@ TEST_F(AppInputTest, AReleaseActivatesOnlyThePressedWidget) {
   // Pressed, held and activated once; other buttons neither press nor release.
   app->kbd = true;
   app->over_focus = "retry";
-  app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(150), WY(110)));
+  app->handle_event(button(SDL_MOUSEBUTTONDOWN, fx_x, fx_y));
   EXPECT_EQ(app->pressed_id, "set_fx");
   EXPECT_FALSE(app->kbd);
   EXPECT_FALSE(app->over_focus);
-  const bool fx = app->settings.reduce_fx;
-  app->handle_event(button(SDL_MOUSEBUTTONUP, WX(150), WY(110), SDL_BUTTON_RIGHT));
+  const bool was = app->settings.reduce_fx;
+  app->handle_event(button(SDL_MOUSEBUTTONUP, fx_x, fx_y, SDL_BUTTON_RIGHT));
   EXPECT_EQ(app->pressed_id, "set_fx");
-  app->handle_event(button(SDL_MOUSEBUTTONUP, WX(150), WY(110)));
-  app->handle_event(button(SDL_MOUSEBUTTONUP, WX(150), WY(110)));
-  EXPECT_NE(app->settings.reduce_fx, fx);
+  app->handle_event(button(SDL_MOUSEBUTTONUP, fx_x, fx_y));
+  app->handle_event(button(SDL_MOUSEBUTTONUP, fx_x, fx_y));
+  EXPECT_NE(app->settings.reduce_fx, was);
   EXPECT_EQ(storage::load_settings(dir.path()).reduce_fx, app->settings.reduce_fx);
-  app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(150), WY(210), SDL_BUTTON_RIGHT));
+  app->handle_event(button(SDL_MOUSEBUTTONDOWN, fx_x, music_y, SDL_BUTTON_RIGHT));
   EXPECT_FALSE(app->pressed_id);
 }
 
 TEST_F(AppInputTest, TheInitialsFieldTakesTheKeyboardOnAPress) {
   auto app = game_over(500);
-  app->screens.add({"initials", {400, 300, 160, 40}, "input"});
-  app->screens.add({"over_menu", {400, 400, 160, 40}});
+  screens::WidgetRect field{}, menu{};
+  for (const screens::Widget& w : app->screens->layout(app->panel_view())) {
+    if (w.id == "initials") field = w.rect;
+    if (w.id == "over_menu") menu = w.rect;
+  }
+  ASSERT_GT(field.w, 0);
+  ASSERT_GT(menu.w, 0);
+  const int fx = field.x + field.w / 2, fy = field.y + field.h / 2;
   app->initials_focus = false;
   app->initials_sel = false;
-  app->handle_event(button(SDL_MOUSEBUTTONDOWN, 450, 310));
+  app->handle_event(button(SDL_MOUSEBUTTONDOWN, fx, fy));
   EXPECT_TRUE(app->initials_focus);
   EXPECT_TRUE(app->initials_sel);
-  app->handle_event(button(SDL_MOUSEBUTTONUP, 450, 310));
+  app->handle_event(button(SDL_MOUSEBUTTONUP, fx, fy));
   EXPECT_EQ(app->state, State::GAME_OVER);
   EXPECT_TRUE(app->initials_focus);
-  app->handle_event(button(SDL_MOUSEBUTTONDOWN, 10, 10));  // anywhere else lets go of it
+  app->handle_event(button(SDL_MOUSEBUTTONDOWN, 10, 675));  // anywhere else lets go of it
   EXPECT_FALSE(app->initials_focus);
-  app->handle_event(button(SDL_MOUSEBUTTONUP, 10, 10));
-  app->handle_event(button(SDL_MOUSEBUTTONDOWN, 450, 410));
-  app->handle_event(button(SDL_MOUSEBUTTONUP, 450, 410));
+  app->handle_event(button(SDL_MOUSEBUTTONUP, 10, 675));
+  app->handle_event(button(SDL_MOUSEBUTTONDOWN, menu.x + menu.w / 2, menu.y + menu.h / 2));
+  app->handle_event(button(SDL_MOUSEBUTTONUP, menu.x + menu.w / 2, menu.y + menu.h / 2));
   EXPECT_EQ(app->state, State::START);
 }
 
