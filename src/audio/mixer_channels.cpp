@@ -16,7 +16,11 @@ int SdlMixerChannels::play_effect(Sound sound) {
 
 void SdlMixerChannels::halt(int channel) { Mix_HaltChannel(channel); }
 
-void SdlMixerChannels::fade_out(int channel, int ms) { Mix_FadeOutChannel(channel, ms); }
+void SdlMixerChannels::fade_out(int channel, int ms) {
+  // The mixer refuses to fade a channel whose fade-in has not lifted it off
+  // zero yet; it is silent still, so it is stopped instead of left playing.
+  if (Mix_FadeOutChannel(channel, ms) == 0 && Mix_Playing(channel)) Mix_HaltChannel(channel);
+}
 
 void SdlMixerChannels::pause(int channel) { Mix_Pause(channel); }
 
