@@ -29,13 +29,21 @@ int fade_ms_at_least(double ms, double floor_ms) {
   return static_cast<int>(std::lround(std::min(v, 60'000.0)));
 }
 
-void name_this_thread(const char* name) {
+constexpr const char* THREAD_NAME = "vextaris-music";
+
+// Named from outside where the system allows it, so the name is there as
+// soon as the thread is; elsewhere the thread names itself.
+void name_thread(std::thread& thread) {
 #if defined(__linux__)
-  pthread_setname_np(pthread_self(), name);
-#elif defined(__APPLE__)
-  pthread_setname_np(name);
+  pthread_setname_np(thread.native_handle(), THREAD_NAME);
 #else
-  (void)name;
+  (void)thread;
+#endif
+}
+
+void name_this_thread() {
+#if defined(__APPLE__)
+  pthread_setname_np(THREAD_NAME);
 #endif
 }
 
@@ -355,10 +363,11 @@ void MusicEngine::_ensure_thread() {
     return;
   }
   thread_ = std::thread([this] { _run(); });
+  name_thread(thread_);
 }
 
 void MusicEngine::_run() {
-  name_this_thread("vextaris-music");
+  name_this_thread();
   while (!closed_) {
     double wait = _TICK;
     try {

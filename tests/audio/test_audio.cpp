@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "audio/audio_files.hpp"
 #include "audio/notation.hpp"
@@ -262,6 +263,34 @@ TEST(Audio, ThirteenthEffectIsDroppedAndNoneIsCut) {
   EXPECT_EQ(r.effect_channels(), expected);
   for (int ch = 6; ch < 18; ++ch) EXPECT_TRUE(Mix_Playing(ch)) << ch;
   for (int ch = 0; ch < 6; ++ch) EXPECT_FALSE(Mix_Playing(ch)) << ch;
+}
+
+// Threads of this process with that name.
+int threads_named(const std::string& name) {
+  int n = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++n;
+  }
+  return n;
+}
+
+TEST(Audio, MusicThreadLivesFromTheFirstTrackUntilClose) {
+  audio::AudioOptions options;
+  options.directory = BUILT_AUDIO;
+  audio::Audio a(options);
+  EXPECT_EQ(threads_named("vextaris-music"), 0);
+  a.sync_music("START", std::nullopt);
+  ASSERT_EQ(a.music.current(), "menu");
+  EXPECT_EQ(threads_named("vextaris-music"), 1);
+  a.sync_music("GAME_OVER", std::nullopt);
+  a.suspend();
+  a.init();
+  a.close();
+  EXPECT_FALSE(a.music.current());
+  EXPECT_EQ(threads_named("vextaris-music"), 0);
+  a.close();
 }
 
 TEST(Audio, WithoutADeviceEverythingIsQuiet) {
