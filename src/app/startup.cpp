@@ -11,6 +11,7 @@
 #include "app/frame_loop.hpp"
 #include "app/media.hpp"
 #include "app/window.hpp"
+#include "audio/audio.hpp"
 #include "audio/null_audio.hpp"
 #include "leaderboard/null_leaderboard.hpp"
 #include "platform/os.hpp"
@@ -47,12 +48,17 @@ fs::path make_selftest_dir() {
 std::unique_ptr<audio::AudioInterface> make_audio(bool enabled, const fs::path& directory,
                                                   const nlohmann::json* settings) {
   const bool muted = storage::load_muted(directory);
-  // The mixer-backed audio object (which takes `settings` for its music
-  // switch) replaces this silent one when sound arrives; until then every
-  // run is silent, with the saved mute flag kept.
-  (void)enabled;
-  (void)settings;
-  return std::make_unique<audio::NullAudio>(muted);
+  if (!enabled) return std::make_unique<audio::NullAudio>(muted);
+  try {
+    audio::AudioOptions options;
+    options.muted = muted;
+    options.music_enabled =
+        settings ? storage::normalize_settings(*settings).music : storage::load_settings(directory).music;
+    options.on_mute_change = [directory](bool flag) { storage::save_muted(flag, directory); };
+    return std::make_unique<audio::Audio>(std::move(options));
+  } catch (...) {
+    return std::make_unique<audio::NullAudio>(muted);
+  }
 }
 
 std::unique_ptr<leaderboard::LeaderboardInterface> make_leaderboard() {

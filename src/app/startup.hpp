@@ -27,8 +27,10 @@ struct RunGameArgs {
 // 0 once the window has been closed; errors go on to the guard.
 int run_game(const RunGameArgs& args = {});
 
-// The audio object with the saved mute flag: silent when not `enabled` or
-// when the mixer-backed one cannot be made (until sound arrives, always).
+// The audio object with the saved mute flag: the mixer-backed one, whose
+// music switch comes from `settings` (or the saved settings) and which saves
+// every change of the mute flag; silent when not `enabled` or when it cannot
+// be made.
 std::unique_ptr<audio::AudioInterface> make_audio(bool enabled = true, const std::filesystem::path& directory = {},
                                                   const nlohmann::json* settings = nullptr);
 // The leaderboard client: the online one when it can be made, else the

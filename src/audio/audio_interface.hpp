@@ -27,6 +27,14 @@ class AudioInterface {
   virtual bool init() = 0;
   // Flips the mute flag and returns the new value.
   virtual bool toggle_mute() = 0;
+  void set_muted(bool flag) {
+    if (flag != muted) toggle_mute();
+  }
+  // Music is heard: switched on and not muted.
+  bool music_on() const { return music_enabled && !muted; }
+  // Whether the files of that effect or track were loaded.
+  virtual bool has_sfx(std::string_view) const { return false; }
+  virtual bool has_music(std::string_view) const { return false; }
   // Focus lost and regained: effects stop, the music holds its place.
   virtual void suspend() = 0;
   virtual void resume() = 0;

@@ -124,9 +124,13 @@ MusicPlan music_plan_for(std::string_view state, const std::optional<MusicGame>&
   return plan;
 }
 
+std::optional<MusicGame> music_game_of(const core::Game* game) {
+  if (!game) return std::nullopt;
+  return MusicGame{game->wave, game->boss.has_value()};
+}
+
 MusicPlan music_plan_for(std::string_view state, const core::Game* game) {
-  if (!game) return music_plan_for(state, std::optional<MusicGame>());
-  return music_plan_for(state, std::optional<MusicGame>(MusicGame{game->wave, game->boss.has_value()}));
+  return music_plan_for(state, music_game_of(game));
 }
 
 }  // namespace vextaris::audio

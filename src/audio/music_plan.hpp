@@ -80,6 +80,9 @@ struct MusicPlan {
   bool operator==(const MusicPlan&) const = default;
 };
 
+// What the music reads of a game; none without one.
+std::optional<MusicGame> music_game_of(const core::Game* game);
+
 MusicPlan music_plan_for(std::string_view state, const std::optional<MusicGame>& game);
 MusicPlan music_plan_for(std::string_view state, const core::Game* game);
 

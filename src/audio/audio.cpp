@@ -1,0 +1,238 @@
+#include "audio/audio.hpp"
+
+#include <algorithm>
+
+#include "audio/audio_files.hpp"
+#include "audio/mixer_format.hpp"
+#include "audio/notation.hpp"
+
+namespace vextaris::audio {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string_view> event_sfx(std::string_view type) {
+  for (const auto& [event, sfx] : _EVENT_SFX)
+    if (event == type) return sfx;
+  return std::nullopt;
+}
+
+bool mixer_is_open() {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  return Mix_QuerySpec(&frequency, &format, &channels) != 0;
+}
+
+}  // namespace
+
+// The mixer as this object opened it: closed again, with the audio
+// subsystem it started, when dropped. A mixer opened by someone else is
+// left to them.
+struct Audio::MixerSession {
+  bool close_mixer = false;
+  bool quit_audio = false;
+};
+
+void Audio::MixerSessionDeleter::operator()(MixerSession* session) const {
+  if (session->close_mixer) Mix_CloseAudio();
+  if (session->quit_audio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  delete session;
+}
+
+Audio::Audio(AudioOptions options)
+    : AudioInterface(options.muted),
+      directory(options.directory.value_or(audio_dir())),
+      on_mute_change(std::move(options.on_mute_change)),
+      channels_(options.channels ? options.channels : &sdl_channels_),
+      music(*this, *channels_, std::move(options.clock), options.threaded) {
+  music_enabled = options.music_enabled;
+}
+
+Audio::~Audio() { close(); }
+
+bool Audio::init() {
+  std::lock_guard lk(lock_);
+  try {
+    if (!init_tried_) {
+      init_tried_ = true;
+      _open();
+    }
+    if (ready && suspended) resume();
+    return ready;
+  } catch (...) {
+    ready = false;
+    mixer_.reset();
+    return false;
+  }
+}
+
+void Audio::_open() {
+  const bool audio_was_up = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+  std::unique_ptr<MixerSession, MixerSessionDeleter> session(new MixerSession);
+  if (!mixer_is_open()) {
+    const MixerFormat f = preferred_mixer_format();
+    const bool opened = Mix_OpenAudio(f.frequency, f.format, f.channels, f.chunk_size) == 0;
+    session->close_mixer = opened;
+    session->quit_audio = !audio_was_up && SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    if (!opened || !mixer_is_open()) return;  // no device: silent for this run
+  }
+  if (Mix_AllocateChannels(-1) < MIXER_CHANNEL_COUNT) Mix_AllocateChannels(MIXER_CHANNEL_COUNT);
+  Mix_ReserveChannels(_MUSIC_RESERVED);
+  mixer_ = std::move(session);
+  _load();
+  ready = true;
+}
+
+void Audio::_load() {
+  auto load = [](const fs::path& path) -> ChunkPtr {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return nullptr;
+    return ChunkPtr(Mix_LoadWAV(path.string().c_str()));
+  };
+  for (std::string_view name : SFX_NAMES)
+    if (ChunkPtr chunk = load(directory / sfx_filename(name))) sfx_.emplace(std::string(name), std::move(chunk));
+  for (const MusicFile& f : music_files())
+    if (ChunkPtr chunk = load(directory / f.file)) music_tracks_[f.track][f.intensity] = std::move(chunk);
+}
+
+void Audio::_play_sfx(std::string_view name) {
+  try {
+    if (muted || suspended || !init()) return;
+    const auto it = sfx_.find(name);
+    // All twelve effect channels busy: this one is dropped.
+    if (it != sfx_.end()) channels_->play_effect(it->second.get());
+  } catch (...) {
+  }
+}
+
+bool Audio::toggle_mute() {
+  try {
+    muted = !muted;
+    if (on_mute_change) {
+      try {
+        on_mute_change(muted);
+      } catch (...) {
+      }
+    }
+    // A repeated sync stops the music when muting and restarts the planned
+    // track when unmuting.
+    if (last_sync_) {
+      const LastSync last = *last_sync_;
+      sync_music(last.state, last.game);
+    } else if (muted) {
+      music.stop(MUTE_FADE_MS);
+    }
+  } catch (...) {
+  }
+  return muted;
+}
+
+void Audio::sync_music(std::string_view state, const core::Game* game) { sync_music(state, music_game_of(game)); }
+
+void Audio::sync_music(std::string_view state, const std::optional<MusicGame>& game) {
+  try {
+    last_sync_ = LastSync{std::string(state), game};
+    const MusicPlan plan = music_plan_for(state, game);
+    music_key_ = plan.key;
+    if (plan.track != "stage") victory_pending_ = false;
+    if (!music_on()) {
+      music.stop(MUTE_FADE_MS);
+      return;
+    }
+    if (!init()) return;
+    music.set_intensity(plan.intensity);
+    if (victory_pending_ && plan.track == "stage") {
+      victory_pending_ = false;
+      music.play("victory", "stage");
+    } else {
+      music.play(plan.track);
+    }
+    if (plan.paused)
+      music.pause();
+    else
+      music.resume();
+  } catch (...) {
+  }
+}
+
+void Audio::watch_music(std::string_view state, const core::Game* game) { watch_music(state, music_game_of(game)); }
+
+void Audio::watch_music(std::string_view state, const std::optional<MusicGame>& game) {
+  try {
+    last_sync_ = LastSync{std::string(state), game};
+    if (music_plan_for(state, game).key != music_key_) sync_music(state, game);
+  } catch (...) {
+  }
+}
+
+void Audio::on_event(std::string_view type, const nlohmann::json& data) {
+  try {
+    if (type == "bossKill")
+      victory_pending_ = true;
+    else if (type == "emp" || type == "playerHit")
+      music.duck(EVENT_DUCK_MS);
+    if (type == "hazardWarn") {
+      // Wind has its own cue on screen; only a beam is heard.
+      const auto kind = data.is_object() ? data.find("kind") : data.end();
+      if (kind != data.end() && *kind == "beam") warn();
+      return;
+    }
+    if (const auto sfx = event_sfx(type)) _play_sfx(*sfx);
+  } catch (...) {
+  }
+}
+
+void Audio::suspend() {
+  try {
+    suspended = true;
+    music.suspend();
+  } catch (...) {
+  }
+}
+
+void Audio::resume() {
+  try {
+    suspended = false;
+    music.unsuspend();
+  } catch (...) {
+  }
+}
+
+void Audio::close() {
+  try {
+    music.dispose();  // the thread ends before the sounds go
+    std::lock_guard lk(lock_);
+    init_tried_ = true;
+    ready = false;
+    sfx_.clear();
+    music_tracks_.clear();
+    mixer_.reset();
+  } catch (...) {
+  }
+}
+
+bool Audio::has_sfx(std::string_view name) const { return sfx_.find(name) != sfx_.end(); }
+
+bool Audio::has_music(std::string_view name) const {
+  const auto it = music_tracks_.find(name);
+  return it != music_tracks_.end() && !it->second.empty();
+}
+
+Layers Audio::music_sounds(std::string_view name) {
+  Layers out;
+  if (!ready) return out;
+  const auto it = music_tracks_.find(name);
+  if (it == music_tracks_.end()) return out;
+  for (const auto& [intensity, chunk] : it->second) out[intensity] = chunk.get();
+  return out;
+}
+
+std::vector<int> Audio::music_channels(int group, int count) {
+  std::vector<int> out;
+  if (group < 0 || group > 1) return out;
+  for (int i = 0; i < std::min(MUSIC_GROUP_SIZE, count); ++i) out.push_back(group * MUSIC_GROUP_SIZE + i);
+  return out;
+}
+
+}  // namespace vextaris::audio

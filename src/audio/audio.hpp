@@ -1,0 +1,136 @@
+#pragma once
+// The audio object: opens the mixer, loads the prepared WAV files, plays
+// the sound effects, keeps the music in line with the App's state through
+// the music engine, turns game events into sounds and holds the mute flag.
+// It never throws: without a device or a file the affected sound is silent.
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "audio/audio_interface.hpp"
+#include "audio/mixer_channels.hpp"
+#include "audio/music_engine.hpp"
+#include "audio/music_plan.hpp"
+
+namespace vextaris::audio {
+
+inline constexpr int MIXER_CHANNEL_COUNT = 18;
+// Channels 0-2 and 3-5 are the two music groups; 6-17 play the effects.
+inline constexpr int _MUSIC_RESERVED = 6;
+inline constexpr int MUSIC_GROUP_SIZE = 3;
+inline constexpr double MUTE_FADE_MS = 250;
+inline constexpr double EVENT_DUCK_MS = 320;
+
+// Game event -> sound effect. A hazard warning sounds only for a beam.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 18> _EVENT_SFX = {{
+    {"shoot", "laser"},
+    {"enemyHit", "hit"},
+    {"bossHit", "hit"},
+    {"hazardBreak", "hit"},
+    {"calaveraSplit", "hit"},
+    {"enemyKill", "explosion"},
+    {"playerHit", "explosion"},
+    {"bossKill", "explosion"},
+    {"solarBurst", "explosion"},
+    {"powerup", "powerup"},
+    {"comboUp", "powerup"},
+    {"upgradeOffered", "powerup"},
+    {"emp", "emp"},
+    {"bossSpawn", "emp"},
+    {"bossPhase", "emp"},
+    {"bossSwap", "emp"},
+    {"upgradeChosen", "select"},
+    {"hazardWarn", "warn"},
+}};
+
+struct AudioOptions {
+  bool muted = false;
+  bool music_enabled = true;
+  std::optional<std::filesystem::path> directory;  // the asset folder when absent
+  std::function<void(bool)> on_mute_change;        // given each new mute flag
+  MusicEngine::Clock clock = monotonic_seconds;
+  bool threaded = true;               // false: the caller drives music.tick()
+  MixerChannels* channels = nullptr;  // SDL_mixer when absent; not owned
+};
+
+class Audio final : public AudioInterface, public MusicOwner {
+ public:
+  explicit Audio(AudioOptions options = {});
+  ~Audio() override;
+
+  std::atomic<bool> ready{false};  // the mixer is open and the files looked for
+  bool suspended = false;          // focus lost: no effects, the music holds its place
+  std::filesystem::path directory;
+  std::function<void(bool)> on_mute_change;
+
+  // Opens the mixer on the first call; later calls only end a suspension.
+  bool init() override;
+  bool toggle_mute() override;
+  void suspend() override;
+  void resume() override;
+  void close() override;
+  void select() override { _play_sfx("select"); }
+  void warn() override { _play_sfx("warn"); }
+  void laser() override { _play_sfx("laser"); }
+  void hit() override { _play_sfx("hit"); }
+  void explosion() override { _play_sfx("explosion"); }
+  void powerup() override { _play_sfx("powerup"); }
+  void emp() override { _play_sfx("emp"); }
+  void sync_music(std::string_view state, const core::Game* game) override;
+  void sync_music(std::string_view state, const std::optional<MusicGame>& game);
+  void watch_music(std::string_view state, const core::Game* game) override;
+  void watch_music(std::string_view state, const std::optional<MusicGame>& game);
+  void on_event(std::string_view type, const nlohmann::json& data) override;
+  bool has_sfx(std::string_view name) const override;
+  bool has_music(std::string_view name) const override;
+
+  // For the music engine; both may be called from its thread.
+  bool music_ready() const override { return ready; }
+  Layers music_sounds(std::string_view name) override;
+  std::vector<int> music_channels(int group, int count) override;
+
+ private:
+  struct ChunkDeleter {
+    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+  };
+  using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
+  struct MixerSession;
+  struct MixerSessionDeleter {
+    void operator()(MixerSession* session) const;
+  };
+
+  void _open();
+  void _load();
+  void _play_sfx(std::string_view name);
+
+  std::recursive_mutex lock_;  // serialises init
+  bool init_tried_ = false;
+  SdlMixerChannels sdl_channels_;
+  MixerChannels* channels_;
+  std::unique_ptr<MixerSession, MixerSessionDeleter> mixer_;
+  // Complete before `ready` is set and untouched until the engine is gone.
+  std::map<std::string, ChunkPtr, std::less<>> sfx_;
+  std::map<std::string, std::map<int, ChunkPtr>, std::less<>> music_tracks_;
+  std::string music_key_;
+  bool victory_pending_ = false;
+  struct LastSync {
+    std::string state;
+    std::optional<MusicGame> game;
+  };
+  std::optional<LastSync> last_sync_;
+
+ public:
+  // Last, so it is gone before the sounds and the mixer it plays.
+  MusicEngine music;
+};
+
+}  // namespace vextaris::audio

@@ -1,0 +1,34 @@
+#include "audio/mixer_channels.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vextaris::audio {
+
+void SdlMixerChannels::play(int channel, Sound sound, bool loop, int fade_in_ms) {
+  Mix_FadeInChannel(channel, sound, loop ? -1 : 0, fade_in_ms);
+}
+
+int SdlMixerChannels::play_effect(Sound sound) {
+  // Channel -1 picks among the channels not reserved for music.
+  return Mix_PlayChannel(-1, sound, 0);
+}
+
+void SdlMixerChannels::halt(int channel) { Mix_HaltChannel(channel); }
+
+void SdlMixerChannels::fade_out(int channel, int ms) {
+  // The mixer refuses to fade a channel whose fade-in has not lifted it off
+  // zero yet; it is silent still, so it is stopped instead of left playing.
+  if (Mix_FadeOutChannel(channel, ms) == 0 && Mix_Playing(channel)) Mix_HaltChannel(channel);
+}
+
+void SdlMixerChannels::pause(int channel) { Mix_Pause(channel); }
+
+void SdlMixerChannels::resume(int channel) { Mix_Resume(channel); }
+
+void SdlMixerChannels::set_volume(Sound sound, double volume) {
+  const double v = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 1.0;
+  Mix_VolumeChunk(sound, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+}
+
+}  // namespace vextaris::audio

@@ -1,0 +1,315 @@
+// The audio object on SDL's dummy audio driver with the build's WAV files.
+#include "audio/audio.hpp"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "audio/audio_files.hpp"
+#include "audio/notation.hpp"
+#include "recording_channels.hpp"
+#include "temp_dir.hpp"
+#include "wavgen/wav_file.hpp"
+
+namespace audio = vextaris::audio;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const fs::path BUILT_AUDIO = fs::path(VEXTARIS_BUILD_DIR) / "assets" / "audio";
+
+// An audio object over the real mixer, every call written down, its music
+// driven by hand on a clock set by hand.
+struct AudioRig {
+  explicit AudioRig(fs::path dir = BUILT_AUDIO, bool music_enabled = true)
+      : audio({.muted = false,
+               .music_enabled = music_enabled,
+               .directory = std::move(dir),
+               .on_mute_change = [this](bool flag) { saved.push_back(flag); },
+               .clock = [this] { return now; },
+               .threaded = false,
+               .channels = &mixer}) {}
+
+  // Runs the music's scheduler as its thread would, up to `until`.
+  void run_music(double until) {
+    while (now < until) now += audio.music.tick();
+  }
+  audio::Sound music_sound(const std::string& track, int intensity = 1) {
+    return audio.music_sounds(track).at(intensity);
+  }
+  std::vector<int> effect_channels() const { return mixer.channels_of("effect"); }
+
+  audio::SdlMixerChannels sdl;
+  RecordingChannels mixer{&sdl};
+  double now = 0;
+  std::vector<bool> saved;
+  audio::Audio audio;
+};
+
+// Whether the effect played is the one in that file.
+bool same_sound(const Mix_Chunk* played, const fs::path& file) {
+  Mix_Chunk* ref = Mix_LoadWAV(file.string().c_str());
+  const bool same = ref && played && ref->alen == played->alen && std::memcmp(ref->abuf, played->abuf, ref->alen) == 0;
+  Mix_FreeChunk(ref);
+  return same;
+}
+
+const audio::MusicGame WAVE_1{1, false}, WAVE_3{3, false}, BOSS{2, true};
+
+TEST(Audio, OpensTheMixerAndLoadsEveryFile) {
+  AudioRig r;
+  ASSERT_TRUE(r.audio.init());
+  EXPECT_TRUE(r.audio.ready);
+  for (std::string_view name : audio::SFX_NAMES) EXPECT_TRUE(r.audio.has_sfx(name)) << name;
+  for (std::string_view name : audio::TRACK_NAMES) EXPECT_TRUE(r.audio.has_music(name)) << name;
+  EXPECT_EQ(r.audio.music_sounds("stage").size(), 3u);
+  EXPECT_EQ(Mix_AllocateChannels(-1), 18);
+  EXPECT_EQ(r.audio.music_channels(1, 5), (std::vector<int>{3, 4, 5}));
+  EXPECT_TRUE(r.audio.music_channels(2, 1).empty());
+  r.audio.close();
+  EXPECT_FALSE(r.audio.ready);
+  EXPECT_FALSE(r.audio.init());  // opened once per run
+  r.audio.close();
+}
+
+TEST(Audio, MutingFadesTheMusicAndUnmutingRestartsIt) {
+  AudioRig r;
+  r.audio.sync_music("START", std::nullopt);
+  ASSERT_EQ(r.audio.music.current(), "menu");
+  ASSERT_EQ(r.mixer.channels_of("play"), std::vector<int>{0});
+  EXPECT_TRUE(Mix_Playing(0));
+
+  EXPECT_TRUE(r.audio.toggle_mute());
+  EXPECT_EQ(r.saved, std::vector<bool>{true});
+  ASSERT_EQ(r.mixer.of("fade_out").size(), 1u);
+  EXPECT_EQ(r.mixer.of("fade_out")[0].channel, 0);
+  EXPECT_EQ(r.mixer.of("fade_out")[0].ms, 250);
+  // Fading, or stopped outright when its own fade-in had not begun.
+  EXPECT_TRUE(Mix_FadingChannel(0) == MIX_FADING_OUT || !Mix_Playing(0));
+  EXPECT_FALSE(r.audio.music.current());
+  r.audio.select();
+  EXPECT_TRUE(r.effect_channels().empty());
+
+  r.audio.set_muted(true);  // already muted: nothing changes
+  EXPECT_EQ(r.saved.size(), 1u);
+  r.audio.set_muted(false);
+  EXPECT_EQ(r.saved, (std::vector<bool>{true, false}));
+  EXPECT_EQ(r.audio.music.current(), "menu");
+  EXPECT_EQ(r.mixer.channels_of("play"), (std::vector<int>{0, 3}));
+  EXPECT_TRUE(Mix_Playing(3));
+}
+
+TEST(Audio, MusicSettingOffStopsTheMusicButNotTheEffects) {
+  AudioRig r;
+  r.audio.sync_music("START", std::nullopt);
+  ASSERT_EQ(r.audio.music.current(), "menu");
+  r.audio.music_enabled = false;
+  EXPECT_FALSE(r.audio.music_on());
+  r.audio.sync_music("START", std::nullopt);
+  EXPECT_FALSE(r.audio.music.current());
+  EXPECT_EQ(r.mixer.of("fade_out").at(0).ms, 250);
+  r.audio.select();
+  ASSERT_EQ(r.effect_channels().size(), 1u);
+  EXPECT_GE(r.effect_channels()[0], 6);
+}
+
+TEST(Audio, WhileSuspendedEffectsAreSilentAndTheMusicHolds) {
+  AudioRig r;
+  r.audio.sync_music("PLAYING", WAVE_1);
+  ASSERT_EQ(r.audio.music.current(), "stage");
+  r.now = 1.0;
+  r.audio.suspend();
+  EXPECT_TRUE(r.audio.music.is_paused());
+  EXPECT_EQ(r.mixer.channels_of("pause"), (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(Mix_Paused(0));
+  for (const char* type : {"shoot", "enemyKill", "powerup"}) r.audio.on_event(type, json::object());
+  r.audio.hit();
+  EXPECT_TRUE(r.effect_channels().empty());
+
+  r.now = 9.0;
+  ASSERT_TRUE(r.audio.init());  // regaining focus
+  EXPECT_FALSE(r.audio.suspended);
+  EXPECT_TRUE(r.audio.music.is_playing());
+  EXPECT_FALSE(Mix_Paused(0));
+  r.audio.hit();
+  ASSERT_EQ(r.effect_channels().size(), 1u);
+  EXPECT_TRUE(Mix_Playing(r.effect_channels()[0]));
+  // Nothing was restarted: the stage still plays from where it stood.
+  EXPECT_EQ(r.mixer.of("play").size(), 3u);
+}
+
+TEST(Audio, EventsPlayTheirEffects) {
+  struct Case {
+    const char* type;
+    json data;
+    const char* effect;  // nullptr: silent
+  };
+  const Case cases[] = {
+      {"shoot", json::object(), "laser"},         {"calaveraSplit", json::object(), "hit"},
+      {"bossKill", json::object(), "explosion"},  {"comboUp", json::object(), "powerup"},
+      {"bossPhase", json::object(), "emp"},       {"upgradeChosen", nullptr, "select"},
+      {"hazardWarn", {{"kind", "beam"}}, "warn"}, {"hazardWarn", {{"kind", "wind"}}, nullptr},
+      {"hazardWarn", json::object(), nullptr},    {"hazardWarn", "beam", nullptr},
+      {"waveStart", json::object(), nullptr},
+  };
+  AudioRig r;
+  ASSERT_TRUE(r.audio.init());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.data.dump());
+    const auto before = r.mixer.of("effect").size();
+    r.audio.on_event(c.type, c.data);
+    const auto effects = r.mixer.of("effect");
+    if (!c.effect) {
+      EXPECT_EQ(effects.size(), before);
+      continue;
+    }
+    ASSERT_EQ(effects.size(), before + 1);
+    EXPECT_TRUE(same_sound(effects.back().sound, BUILT_AUDIO / audio::sfx_filename(c.effect)));
+    EXPECT_GE(effects.back().channel, 6);
+  }
+}
+
+TEST(Audio, EmpAndPlayerHitDuckTheMusic) {
+  for (const char* type : {"emp", "playerHit"}) {
+    SCOPED_TRACE(type);
+    AudioRig r;
+    r.audio.sync_music("START", std::nullopt);
+    const audio::Sound menu = r.music_sound("menu");
+    r.audio.on_event(type, json::object());
+    EXPECT_EQ(r.effect_channels().size(), 1u);
+    r.run_music(0.1);
+    EXPECT_NEAR(r.mixer.volume[menu], 0.3, 1e-9);
+    r.run_music(0.3);
+    EXPECT_NEAR(r.mixer.volume[menu], 0.3, 1e-9);
+    r.run_music(0.7);
+    EXPECT_EQ(r.mixer.volume[menu], 1.0);
+  }
+}
+
+TEST(Audio, BossKillPlaysTheVictoryJingleIntoTheStage) {
+  AudioRig r;
+  r.audio.sync_music("PLAYING", BOSS);
+  ASSERT_EQ(r.audio.music.current(), "boss");
+  r.audio.on_event("bossKill", json::object());
+  // The game clears its boss as it reports the kill.
+  r.audio.watch_music("PLAYING", WAVE_3);
+  EXPECT_EQ(r.audio.music.current(), "victory");
+  r.audio.watch_music("PLAYING", WAVE_3);
+  EXPECT_EQ(r.audio.music.current(), "victory");
+  r.run_music(3.3);
+  EXPECT_EQ(r.audio.music.current(), "stage");
+  EXPECT_EQ(r.audio.music.playing_intensity(), 2);
+  EXPECT_EQ(r.mixer.volume[r.music_sound("stage", 2)], 1.0);
+  EXPECT_EQ(r.mixer.volume[r.music_sound("stage", 1)], 0.0);
+
+  // A kill whose next plan is not the stage owes no jingle any more.
+  r.audio.sync_music("PLAYING", BOSS);
+  r.audio.on_event("bossKill", json::object());
+  r.audio.sync_music("GAME_OVER", BOSS);
+  EXPECT_EQ(r.audio.music.current(), "gameover");
+  r.audio.sync_music("PLAYING", WAVE_1);
+  EXPECT_EQ(r.audio.music.current(), "stage");
+}
+
+TEST(Audio, PauseStateHoldsTheMusic) {
+  AudioRig r;
+  r.audio.sync_music("PLAYING", BOSS);
+  r.audio.watch_music("PAUSED", BOSS);  // same key: nothing to do
+  EXPECT_TRUE(r.audio.music.is_playing());
+  r.audio.sync_music("PAUSED", BOSS);
+  EXPECT_TRUE(r.audio.music.is_paused());
+  EXPECT_EQ(r.audio.music.current(), "boss");
+  r.audio.sync_music("PLAYING", BOSS);
+  EXPECT_TRUE(r.audio.music.is_playing());
+  EXPECT_EQ(r.mixer.of("play").size(), 1u);
+}
+
+TEST(Audio, MissingFilesAreSkipped) {
+  TempDir dir;
+  fs::copy_file(BUILT_AUDIO / "sfx_warn.wav", dir.path() / "sfx_warn.wav");
+  fs::copy_file(BUILT_AUDIO / "music_stage_2.wav", dir.path() / "music_stage_2.wav");
+  put_file(dir.path() / "sfx_hit.wav", "not a wav file");
+  fs::create_directory(dir.path() / "music_menu.wav");
+  AudioRig r(dir.path());
+  ASSERT_TRUE(r.audio.init());
+  EXPECT_TRUE(r.audio.has_sfx("warn"));
+  EXPECT_FALSE(r.audio.has_sfx("hit"));
+  EXPECT_FALSE(r.audio.has_music("menu"));
+  r.audio.hit();
+  r.audio.warn();
+  EXPECT_EQ(r.effect_channels().size(), 1u);
+  r.audio.sync_music("START", std::nullopt);
+  EXPECT_FALSE(r.audio.music.current());
+  // The one stage layer there is stands in for every intensity.
+  r.audio.sync_music("PLAYING", WAVE_1);
+  EXPECT_EQ(r.audio.music.playing_intensity(), 2);
+  r.audio.sync_music("START", std::nullopt);
+  EXPECT_EQ(r.audio.music.current(), "stage");  // no menu file: the stage plays on
+}
+
+TEST(Audio, ThirteenthEffectIsDroppedAndNoneIsCut) {
+  TempDir dir;
+  // Thirty seconds of silence, so all twelve are still sounding.
+  put_file(dir.path() / "sfx_hit.wav", vextaris::wavgen::wav_bytes(std::vector<std::int16_t>(22050 * 30), 22050));
+  AudioRig r(dir.path());
+  for (int i = 0; i < 13; ++i) r.audio.hit();
+  std::vector<int> expected;
+  for (int ch = 6; ch < 18; ++ch) expected.push_back(ch);
+  expected.push_back(-1);
+  EXPECT_EQ(r.effect_channels(), expected);
+  for (int ch = 6; ch < 18; ++ch) EXPECT_TRUE(Mix_Playing(ch)) << ch;
+  for (int ch = 0; ch < 6; ++ch) EXPECT_FALSE(Mix_Playing(ch)) << ch;
+}
+
+// Threads of this process with that name.
+int threads_named(const std::string& name) {
+  int n = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++n;
+  }
+  return n;
+}
+
+TEST(Audio, MusicThreadLivesFromTheFirstTrackUntilClose) {
+  audio::AudioOptions options;
+  options.directory = BUILT_AUDIO;
+  audio::Audio a(options);
+  EXPECT_EQ(threads_named("vextaris-music"), 0);
+  a.sync_music("START", std::nullopt);
+  ASSERT_EQ(a.music.current(), "menu");
+  EXPECT_EQ(threads_named("vextaris-music"), 1);
+  a.sync_music("GAME_OVER", std::nullopt);
+  a.suspend();
+  a.init();
+  a.close();
+  EXPECT_FALSE(a.music.current());
+  EXPECT_EQ(threads_named("vextaris-music"), 0);
+  a.close();
+}
+
+TEST(Audio, WithoutADeviceEverythingIsQuiet) {
+  // No such driver: the mixer cannot open.
+  const char* was = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = was ? was : "";
+  setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+  {
+    AudioRig r;
+    EXPECT_FALSE(r.audio.init());
+    r.audio.sync_music("START", std::nullopt);
+    r.audio.on_event("shoot", json::object());
+    r.audio.laser();
+    EXPECT_TRUE(r.mixer.calls.empty());
+    EXPECT_TRUE(r.audio.toggle_mute());
+    EXPECT_FALSE(r.audio.music.current());
+  }
+  setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
+}
+
+}  // namespace
