@@ -13,6 +13,7 @@
 #include "app/cli.hpp"
 #include "app/startup.hpp"
 #include "run_process.hpp"
+#include "storage/records.hpp"
 #include "temp_dir.hpp"
 
 using namespace vextaris::app;
@@ -238,6 +239,21 @@ TEST(Program, SelftestRunsHeadlessInAFreshDataFolder) {
   for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
     if (e.path().filename().string().rfind("vextaris-selftest-", 0) == 0) ++folders;
   EXPECT_EQ(folders, 1);
+}
+
+TEST(Program, SelftestLeavesItsPlayerFileAndFailsWhereThePrologueWasSeen) {
+  TempDir data;
+  const std::map<std::string, std::optional<std::string>> env{{"VEXTARIS_DATA_DIR", data.path().string()},
+                                                              {"DISPLAY", std::nullopt}};
+  auto r = run_process(VEXTARIS_EXE, {"--selftest"}, env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto player = vextaris::storage::load_player(data.path());
+  EXPECT_TRUE(player.intro_seen);
+  EXPECT_EQ(player.ship, "colibri");
+  // Run again in the same folder: the prologue is not shown, and the script says so.
+  r = run_process(VEXTARIS_EXE, {"--selftest"}, env);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("expected STORY, found state PLAYING"), std::string::npos) << r.err;
 }
 
 TEST(MakeAudio, CarriesTheSavedMuteFlag) {
