@@ -124,8 +124,9 @@ std::vector<Moment> moments() {
     list.push_back({"boss_" + id + "_phase3", [sector](render::Renderer& r) {
                       Session s(r, 3 * sector, "CASUAL");
                       s.past_card(60);
-                      if (auto& b = s.game().boss) b->hp = std::max<long long>(1, b->max_hp / 5);
-                      s.run(220, false);
+                      // Low enough for the last phase, high enough to outlive the shots.
+                      if (auto& b = s.game().boss) b->hp = std::max<long long>(1, b->max_hp * 3 / 10);
+                      s.run(90, false);
                       frame(r, s.game());
                     }});
   }
