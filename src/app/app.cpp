@@ -135,12 +135,7 @@ SDL_Surface* App::render() {
   SDL_Surface* s = logical.get();
   const bool game_shown = game && (state == State::PLAYING || state == State::UPGRADE || state == State::PAUSED ||
                                    state == State::GAME_OVER);
-  auto veil = [s] {
-    if (SDL_Surface* v = _dither_75()) {
-      SDL_Rect at{0, 0, 0, 0};
-      SDL_BlitSurface(v, nullptr, s, &at);
-    }
-  };
+  auto veil = [s] { lay_veil(s); };
   if (game_shown) {
     renderer->render(game.get(), {.hud = true, .shake = state == State::PLAYING}, s);
     if (state == State::UPGRADE) veil();

@@ -1,5 +1,7 @@
 #include "app/pixels.hpp"
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 
@@ -55,6 +57,29 @@ SDL_Surface* _dither_75() {
     return s;
   }();
   return veil.get();
+}
+
+void lay_veil(SDL_Surface* target) {
+  if (!target) return;
+  if (target->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target)) {
+    SDL_Rect at{0, 0, 0, 0};
+    SDL_BlitSurface(_dither_75(), nullptr, target, &at);
+    return;
+  }
+  const Uint32 bg = SDL_MapRGB(target->format, BG_RGB.r, BG_RGB.g, BG_RGB.b);
+  const int w = std::min(target->w, LOGICAL_W), h = std::min(target->h, LOGICAL_H);
+  for (int y = 0; y < h; ++y) {
+    auto* row =
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * target->pitch);
+    if (y % 4 < 2) {
+      std::fill_n(row, w, bg);  // two whole rows of backdrop
+    } else {
+      for (int x = 2; x < w; x += 4) {  // then the right half of every cell
+        row[x] = bg;
+        if (x + 1 < w) row[x + 1] = bg;
+      }
+    }
+  }
 }
 
 }  // namespace vextaris::app

@@ -20,5 +20,8 @@ platform::SurfacePtr _make_cursor(render::Sprites& sprites, int scale);
 // the lower-left 2 x 2 block of each 4 x 4 cell lets the picture through.
 // Built once; owned here.
 SDL_Surface* _dither_75();
+// What blitting the veil over `target` gives, written straight in (the
+// frame of every menu over a game pays for it once a frame).
+void lay_veil(SDL_Surface* target);
 
 }  // namespace vextaris::app

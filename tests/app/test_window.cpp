@@ -277,6 +277,17 @@ TEST(Pixels, DitherVeilLetsOneBlockInFourThrough) {
     }
 }
 
+TEST(Pixels, LayingTheVeilIsBlittingIt) {
+  const platform::SurfacePtr a = pattern_picture(), b = pattern_picture();
+  SDL_Rect at{0, 0, 0, 0};
+  SDL_BlitSurface(_dither_75(), nullptr, a.get(), &at);
+  lay_veil(b.get());
+  long long differ = 0;
+  for (int y = 0; y < 680; ++y)
+    for (int x = 0; x < 960; ++x) differ += rgb_at(a.get(), x, y) != rgb_at(b.get(), x, y);
+  EXPECT_EQ(differ, 0);
+}
+
 namespace {
 
 // Each present path in turn, chosen the way a player would: VEXTARIS_RENDER.
