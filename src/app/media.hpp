@@ -15,4 +15,12 @@ bool init_media();
 // Undoes init_media; harmless when nothing was started.
 void quit_media();
 
+// Starts the media for a scope and shuts them down however it ends.
+struct MediaSession {
+  MediaSession() { init_media(); }
+  ~MediaSession() { quit_media(); }
+  MediaSession(const MediaSession&) = delete;
+  MediaSession& operator=(const MediaSession&) = delete;
+};
+
 }  // namespace vextaris::app

@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct MediaSession {
-  MediaSession() { init_media(); }
-  ~MediaSession() { quit_media(); }
-  MediaSession(const MediaSession&) = delete;
-  MediaSession& operator=(const MediaSession&) = delete;
-};
-
 // VEXTARIS_DATA_DIR when set, else a fresh folder of its own: never the
 // player's real data folder, even when called directly.
 fs::path selftest_folder() {

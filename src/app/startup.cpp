@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Shuts SDL down however the run ends.
-struct MediaSession {
-  MediaSession() { init_media(); }
-  ~MediaSession() { quit_media(); }
-  MediaSession(const MediaSession&) = delete;
-  MediaSession& operator=(const MediaSession&) = delete;
-};
-
 void set_if_unset(const char* name, const char* value) {
   if (!platform::process_env(name)) setenv(name, value, 0);
 }

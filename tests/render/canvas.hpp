@@ -28,7 +28,8 @@ struct RendererTestAccess {
 }  // namespace vextaris::render
 
 struct Canvas {
-  vextaris::platform::SurfacePtr s{SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 32, SDL_PIXELFORMAT_RGB888)};
+  vextaris::platform::SurfacePtr s;
+  explicit Canvas(int w = 960, int h = 680) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888)) {}
   // The pixel as 0xrrggbb.
   Uint32 at(int x, int y) const {
     Uint32 v;
@@ -73,6 +74,14 @@ struct Canvas {
       for (int y = y0; y < y1; ++y)
         if (at(x, y) == c) return x;
     return -1;
+  }
+  // Every pixel, row by row.
+  std::vector<Uint32> pixels() const {
+    std::vector<Uint32> out;
+    out.reserve(static_cast<std::size_t>(s->w * s->h));
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) out.push_back(at(x, y));
+    return out;
   }
   // Where colour c is, row by row.
   std::vector<bool> mask(Uint32 c) const {

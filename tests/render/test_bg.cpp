@@ -1,3 +1,4 @@
+#include "canvas.hpp"
 #include "render/bg.hpp"
 
 #include <SDL.h>
@@ -22,29 +23,6 @@ using bg::Layer;
 namespace {
 
 constexpr int W = 960, H = 680;
-
-// A 960 x 680 target in the logical surface's format; pixels read as 0xrrggbb.
-struct Canvas {
-  platform::SurfacePtr s;
-  explicit Canvas(int w = W, int h = H) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888)) {}
-  Uint32 at(int x, int y) const {
-    Uint32 v;
-    std::memcpy(&v, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
-    Uint8 r, g, b;
-    SDL_GetRGB(v, s->format, &r, &g, &b);
-    return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
-  }
-  void fill(Uint32 rgb) {
-    SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, rgb >> 16, (rgb >> 8) & 255, rgb & 255));
-  }
-  std::vector<Uint32> pixels() const {
-    std::vector<Uint32> out;
-    out.reserve(static_cast<std::size_t>(s->w * s->h));
-    for (int y = 0; y < s->h; ++y)
-      for (int x = 0; x < s->w; ++x) out.push_back(at(x, y));
-    return out;
-  }
-};
 
 Uint32 packed(const fx::Rgb& c) { return (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | Uint32(c.b); }
 Uint32 role(std::string_view sector, int r) {
@@ -228,7 +206,7 @@ TEST(BgState, SectorSwitches) {
 
 TEST(BgDraw, NothingBeforeTheFirstResize) {
   Canvas c;
-  c.fill(0x123456);
+  c.clear(0x123456);
   bg::Bg b;
   b.draw(c.s.get(), 0);
   EXPECT_EQ(c.at(0, 0), 0x123456u);
@@ -237,7 +215,7 @@ TEST(BgDraw, NothingBeforeTheFirstResize) {
 
 TEST(BgDraw, FarLayerCoversTheWholeSurface) {
   Canvas c;
-  c.fill(0xff00ff);
+  c.clear(0xff00ff);
   bg::Bg b;
   b.resize(W, H, 2);
   for (int sector = 0; sector < 4; ++sector) {
