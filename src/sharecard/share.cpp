@@ -1,0 +1,286 @@
+#include "sharecard/share.hpp"
+
+#include <SDL_image.h>
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "sharecard/windows_shell.hpp"
+#include "storage/data_dir.hpp"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace vextaris::sharecard {
+
+namespace {
+
+std::string_view strip_quotes(std::string_view s) {
+  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
+  return s;
+}
+
+std::string replace_all(std::string_view text, std::string_view what, std::string_view with) {
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t hit; (hit = text.find(what, at)) != std::string_view::npos; at = hit + what.size()) {
+    out.append(text.substr(at, hit - at));
+    out.append(with);
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+// The pictures folder that the XDG user-dirs file names, when it names an
+// absolute one.
+std::optional<fs::path> xdg_pictures(const fs::path& file, const std::string& home) {
+  std::ifstream in(file);
+  constexpr std::string_view key = "XDG_PICTURES_DIR=";
+  for (std::string raw; std::getline(in, raw);) {
+    const std::string_view line = trim_blanks(raw);
+    if (line.substr(0, key.size()) != key) continue;
+    const std::string value = replace_all(strip_quotes(trim_blanks(line.substr(line.find('=') + 1))), "$HOME", home);
+    if (!value.empty() && fs::path(value).is_absolute()) return fs::path(value);
+  }
+  return std::nullopt;
+}
+
+bool make_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return fs::is_directory(folder, ec);
+}
+
+#if !defined(_WIN32)
+// The program's file as a search of PATH finds it. Empty and relative entries
+// are skipped: the folder the game was started from is no place to run
+// programs from.
+std::optional<std::string> find_program(std::string_view name) {
+  if (name.find('/') != std::string_view::npos) return std::string(name);
+  const std::string path = platform::non_empty(platform::process_env("PATH")).value_or("/usr/bin:/bin");
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    const std::size_t end = std::min(path.find(':', at), path.size());
+    const std::string dir = path.substr(at, end - at);
+    at = end + 1;
+    if (dir.empty() || dir.front() != '/') continue;
+    const std::string file = dir + "/" + std::string(name);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0) return file;
+  }
+  return std::nullopt;
+}
+
+bool write_all(int fd, const void* data, std::size_t n) { return ::write(fd, data, n) == static_cast<ssize_t>(n); }
+
+// Starts args[0] with args, output discarded, and does not wait for it. A
+// short-lived middle process starts the program and exits at once, so the
+// program is never our child and leaves no zombie behind. A pipe that closes
+// on exec tells whether the program really started.
+bool start_detached(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  const std::optional<std::string> program = find_program(args[0]);
+  if (!program) return false;
+  // Everything the child needs is made before the fork: after it, only calls
+  // that are safe in a copy of a threaded process.
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  for (int fd : fds) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+
+  const pid_t middle = ::fork();
+  if (middle < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (middle == 0) {
+    ::close(fds[0]);
+    const pid_t grandchild = ::fork();
+    if (grandchild != 0) {
+      if (grandchild < 0) {
+        const int e = errno;
+        write_all(fds[1], &e, sizeof e);
+      }
+      ::_exit(grandchild < 0 ? 1 : 0);
+    }
+    ::setsid();  // away from the game's terminal and its signals
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, STDIN_FILENO);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      if (null > STDERR_FILENO) ::close(null);
+    }
+    ::execv(program->c_str(), argv.data());
+    const int e = errno;
+    write_all(fds[1], &e, sizeof e);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  pid_t waited;
+  do waited = ::waitpid(middle, &status, 0);
+  while (waited < 0 && errno == EINTR);
+  const int wait_error = waited < 0 ? errno : 0;
+  // Only the exec's own failure writes here; a started program closes it.
+  int failure = 0;
+  ssize_t n;
+  do n = ::read(fds[0], &failure, sizeof failure);
+  while (n < 0 && errno == EINTR);
+  ::close(fds[0]);
+  // With SIGCHLD ignored the middle process is reaped by the system.
+  const bool middle_ok = waited == middle ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : wait_error == ECHILD;
+  return middle_ok && n == 0;
+}
+#endif
+
+}  // namespace
+
+fs::path pictures_dir_for(platform::Os os, const platform::EnvLookup& env, const platform::AccountLookup& account) {
+  const std::optional<std::string> home = platform::home_dir(os, env, account);
+  if (os == platform::Os::windows) {
+#if defined(_WIN32)
+    if (auto known = windows_shell::pictures_folder()) return *known;
+#endif
+    if (auto profile = platform::non_empty(env("USERPROFILE"))) return fs::path(*profile) / "Pictures";
+    return home ? fs::path(*home) / "Pictures" : fs::path();
+  }
+  if (!home) return {};
+  if (os == platform::Os::other) {
+    const fs::path config = platform::non_empty(env("XDG_CONFIG_HOME")).value_or(*home + "/.config");
+    if (auto named = xdg_pictures(config / "user-dirs.dirs", *home)) return *named;
+  }
+  return fs::path(*home) / "Pictures";
+}
+
+fs::path pictures_dir() { return pictures_dir_for(platform::current_os(), platform::process_env); }
+
+std::optional<fs::path> share_dir_for(platform::Os os, const platform::EnvLookup& env,
+                                      const platform::AccountLookup& account) {
+  try {
+    if (auto chosen = platform::non_empty(env(ENV_SHARE_DIR))) {
+      if (make_folder(*chosen)) return fs::path(*chosen);
+      return std::nullopt;
+    }
+    if (const fs::path pictures = pictures_dir_for(os, env, account); !pictures.empty()) {
+      const fs::path folder = pictures / APP_FOLDER;
+      if (make_folder(folder)) return folder;
+    }
+    // No pictures folder to be had: the game's own data folder keeps the card.
+    const fs::path data = storage::data_dir_for(os, env, account);
+    if (storage::create_private_folders(data)) return data;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> share_dir() { return share_dir_for(platform::current_os(), platform::process_env); }
+
+std::string card_filename(const json& score, const std::tm& now) {
+  char stamp[32];
+  if (std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now) == 0) stamp[0] = '\0';
+  return "vextaris-korvane-" + std::to_string(_to_int(score, 0, 1000000000000LL)) + "-" + stamp + ".png";
+}
+
+std::optional<fs::path> save_card(SDL_Surface* surface, const std::optional<fs::path>& directory, const json& score,
+                                  const std::tm& now) {
+  if (!surface) return std::nullopt;
+  try {
+    const std::optional<fs::path> folder = directory ? directory : share_dir();
+    if (!folder || !make_folder(*folder)) return std::nullopt;
+    const std::string name = card_filename(score, now);
+    const fs::path target = *folder / name;
+    const fs::path part = *folder / ("." + name + ".part");
+    // Three channels, so the file carries no alpha at all.
+    platform::SurfacePtr rgb(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0));
+    if (!rgb) return std::nullopt;
+    std::error_code ec;
+    // Written beside the target and renamed over it: a card of the same name
+    // is replaced whole or not at all.
+    if (IMG_SavePNG(rgb.get(), part.string().c_str()) != 0) {
+      fs::remove(part, ec);
+      return std::nullopt;
+    }
+    fs::rename(part, target, ec);
+    if (ec) {
+      fs::remove(part, ec);
+      return std::nullopt;
+    }
+    return target;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+bool reveal(const fs::path& path) {
+  try {
+    const fs::path file = fs::absolute(path).lexically_normal();
+#if defined(_WIN32)
+    return windows_shell::select_in_explorer(fs::path(file).make_preferred());
+#else
+    if (platform::current_os() == platform::Os::macos) return start_detached({"open", "-R", file.string()});
+    return start_detached({"xdg-open", file.parent_path().string()});
+#endif
+  } catch (...) {
+    return false;
+  }
+}
+
+bool copy_text(std::string_view text, bool has_window) {
+  if (!has_window || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  try {
+    return SDL_SetClipboardText(std::string(text).c_str()) == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+ShareResult share_run(ShareCard& card, const json& run, const std::optional<std::string>& initials,
+                      const ShareOptions& options) {
+  ShareResult result;
+  std::optional<fs::path> path;
+  try {
+    const std::tm now = options.now ? *options.now : local_now();
+    const platform::SurfacePtr surface = card.render_card(run, initials, std::nullopt, now);
+    const json score = run.is_object() && run.contains("score") ? run["score"] : json(0);
+    path = save_card(surface.get(), options.directory, score, now);
+    if (!path) return result;
+    result.ok = true;
+    result.path = path->string();
+    result.folder = path->parent_path().string();
+  } catch (...) {
+    return ShareResult{};
+  }
+  try {
+    result.copied = copy_text(build_share_text(run, true), options.has_window);
+  } catch (...) {
+  }
+  if (options.open_folder) {
+    try {
+      options.reveal ? options.reveal(*path) : reveal(*path);
+    } catch (...) {
+    }
+  }
+  return result;
+}
+
+ShareFn make_sharer(render::Sprites& sprites, render::Fonts& fonts, bool has_window) {
+  auto card = std::make_shared<ShareCard>(sprites, fonts);
+  return [card, has_window](const json& run, const std::string& initials, bool open_folder) {
+    ShareOptions options;
+    options.open_folder = open_folder;
+    options.has_window = has_window;
+    return std::optional<ShareResult>(share_run(*card, run, initials, options));
+  };
+}
+
+}  // namespace vextaris::sharecard

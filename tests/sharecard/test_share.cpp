@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "card_fixture.hpp"
+#include "sharecard/share.hpp"
+#include "temp_dir.hpp"
+
+namespace vextaris::sharecard {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+platform::EnvLookup env_of(std::map<std::string, std::string> vars) {
+  return [vars](std::string_view name) -> std::optional<std::string> {
+    const auto it = vars.find(std::string(name));
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+const platform::AccountLookup NO_ACCOUNT = [] { return std::optional<std::string>(); };
+
+std::vector<fs::path> files_in(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
+  return out;
+}
+
+// Waits for a file that a started program writes; the wait only bounds a
+// hang, it decides nothing.
+bool appears(const fs::path& file) {
+  for (int i = 0; i < 1000 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it finish writing
+  return fs::exists(file);
+}
+
+TEST(PicturesDir, ReadsTheXdgUserDirsFile) {
+  TempDir home;
+  const fs::path config = home.path() / "conf";
+  fs::create_directories(config);
+  const std::string h = home.path().string();
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // user-dirs.dirs, absent for none
+    fs::path want;
+  } cases[] = {
+      {"quoted $HOME",
+       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+       home.path() / "Bilder"},
+      {"relative is ignored", "XDG_PICTURES_DIR=\"Bilder\"\n", home.path() / "Pictures"},
+      {"first usable line wins",
+       "XDG_PICTURES_DIR=Fotos\n  XDG_PICTURES_DIR = \"/x\"\n\tXDG_PICTURES_DIR=  \"/srv/fotos\"  \n"
+       "XDG_PICTURES_DIR=/later\n",
+       "/srv/fotos"},
+      {"empty value", "XDG_PICTURES_DIR=\"\"\n", home.path() / "Pictures"},
+      {"no file", std::nullopt, home.path() / "Pictures"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(config / "user-dirs.dirs");
+    if (c.file) put_file(config / "user-dirs.dirs", *c.file);
+    EXPECT_EQ(
+        pictures_dir_for(platform::Os::other, env_of({{"HOME", h}, {"XDG_CONFIG_HOME", config.string()}}), NO_ACCOUNT),
+        c.want);
+  }
+  // Without XDG_CONFIG_HOME (or with it empty) the file is in ~/.config.
+  fs::create_directories(home.path() / ".config");
+  put_file(home.path() / ".config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Imagenes\"\n");
+  for (const auto& vars : {std::map<std::string, std::string>{{"HOME", h}},
+                           std::map<std::string, std::string>{{"HOME", h}, {"XDG_CONFIG_HOME", ""}}})
+    EXPECT_EQ(pictures_dir_for(platform::Os::other, env_of(vars), NO_ACCOUNT), home.path() / "Imagenes");
+  // macOS and Windows (the known folder is Windows-only) read no such file.
+  EXPECT_EQ(pictures_dir_for(platform::Os::macos, env_of({{"HOME", h}}), NO_ACCOUNT), home.path() / "Pictures");
+  EXPECT_EQ(pictures_dir_for(platform::Os::windows, env_of({{"USERPROFILE", "C:\\Users\\ana"}}), NO_ACCOUNT),
+            fs::path("C:\\Users\\ana") / "Pictures");
+  EXPECT_EQ(pictures_dir_for(platform::Os::other, env_of({}), NO_ACCOUNT), fs::path());
+}
+
+TEST(ShareDir, ChosenFolderPicturesOrTheDataFolder) {
+  TempDir t;
+  const std::string h = t.path().string();
+  // VEXTARIS_SHARE_DIR is made with its parents.
+  const fs::path chosen = t.path() / "a" / "b";
+  EXPECT_EQ(share_dir_for(platform::Os::other, env_of({{"HOME", h}, {"VEXTARIS_SHARE_DIR", chosen.string()}})), chosen);
+  EXPECT_TRUE(fs::is_directory(chosen));
+  // Below a file it cannot be made: no folder, and no falling back.
+  put_file(t.path() / "file", "x");
+  EXPECT_EQ(share_dir_for(platform::Os::other,
+                          env_of({{"HOME", h}, {"VEXTARIS_SHARE_DIR", (t.path() / "file" / "cards").string()}})),
+            std::nullopt);
+  // Otherwise the game's folder in the pictures folder.
+  const auto vars = env_of({{"HOME", h}, {"XDG_CONFIG_HOME", h + "/none"}, {"XDG_DATA_HOME", h + "/data"}});
+  EXPECT_EQ(share_dir_for(platform::Os::other, vars), t.path() / "Pictures" / "VextarisKORVANE");
+  // A pictures folder that cannot hold it sends the card to the data folder.
+  fs::remove_all(t.path() / "Pictures");
+  put_file(t.path() / "Pictures", "not a folder");
+  EXPECT_EQ(share_dir_for(platform::Os::other, vars), t.path() / "data" / "VextarisKORVANE");
+  EXPECT_TRUE(fs::is_directory(t.path() / "data" / "VextarisKORVANE"));
+}
+
+TEST(CardFilename, ScoreLimitedAndLocalTime) {
+  const std::tm now = day(31, 1, 2024, 23, 59, 59);
+  for (const auto& [score, part] : std::vector<std::pair<json, std::string>>{{12345, "12345"},
+                                                                             {1e13, "1000000000000"},
+                                                                             {1000000000000LL, "1000000000000"},
+                                                                             {-5, "0"},
+                                                                             {nullptr, "0"},
+                                                                             {"77.9", "77"},
+                                                                             {"many", "0"}})
+    EXPECT_EQ(card_filename(score, now), "vextaris-korvane-" + part + "-20240131-235959.png") << score.dump();
+}
+
+class Share : public CardFixture {
+ protected:
+  TempDir t;
+  fs::path folder = t.path() / "cards" / "new";
+  ScopedEnv share_env{"VEXTARIS_SHARE_DIR", folder.string()};
+  std::tm now = day(31, 1, 2024, 23, 59, 59);
+
+  ShareResult share(const json& run, const std::string& initials, bool window = false) {
+    ShareOptions o;
+    o.now = now;
+    o.has_window = window;
+    return share_run(card, run, initials, o);
+  }
+};
+
+TEST_F(Share, SavesAnOpaquePngOfTheCardWithoutAWindow) {
+  const ShareResult r = share(SAMPLE_RUN, "ana");
+  ASSERT_TRUE(r.ok);
+  const fs::path file = folder / "vextaris-korvane-12345-20240131-235959.png";
+  EXPECT_EQ(r.path, file.string());
+  EXPECT_EQ(r.folder, folder.string());
+  EXPECT_FALSE(r.copied);  // no window, no clipboard
+  platform::SurfacePtr back(IMG_Load(file.c_str()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->format->Amask, 0u);
+  platform::SurfacePtr back32(SDL_ConvertSurfaceFormat(back.get(), SDL_PIXELFORMAT_RGB888, 0));
+  const auto drawn = card.render_card(SAMPLE_RUN, "ana", std::nullopt, now);
+  EXPECT_EQ(pixels(back32.get()), pixels(drawn.get()));
+}
+
+TEST_F(Share, SameSecondReplacesTheCardAndTheNameTakesTheScore) {
+  const ShareResult a = share(SAMPLE_RUN, "ANA");
+  const std::string first = file_text(*a.path);
+  const ShareResult b = share(SAMPLE_RUN, "BEA");
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(a.path, b.path);
+  EXPECT_NE(file_text(*b.path), first);
+  EXPECT_EQ(files_in(folder), std::vector<fs::path>{"vextaris-korvane-12345-20240131-235959.png"});
+  // The sector in `wave` is not the score.
+  fs::remove_all(folder);
+  EXPECT_EQ(fs::path(*share({{"score", 5e13}, {"wave", 7}}, "ANA").path).filename(),
+            "vextaris-korvane-1000000000000-20240131-235959.png");
+  EXPECT_EQ(fs::path(*share({{"wave", 7}}, "ANA").path).filename(), "vextaris-korvane-0-20240131-235959.png");
+}
+
+TEST_F(Share, AFolderThatCannotBeMadeFailsTheShare) {
+  put_file(t.path() / "file", "x");
+  ScopedEnv below_file{"VEXTARIS_SHARE_DIR", (t.path() / "file" / "cards").string()};
+  const ShareResult r = share(SAMPLE_RUN, "ANA");
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.path);
+  EXPECT_FALSE(r.folder);
+  EXPECT_FALSE(r.copied);
+}
+
+TEST_F(Share, WithAWindowTheFullTextGoesToTheClipboard) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  {
+    platform::WindowPtr w(SDL_CreateWindow("t", 0, 0, 64, 64, SDL_WINDOW_HIDDEN));
+    ASSERT_TRUE(w);
+    const ShareResult r = share(SAMPLE_RUN, "ANA", true);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.copied);
+    char* text = SDL_GetClipboardText();
+    EXPECT_EQ(std::string(text), build_share_text(SAMPLE_RUN, true));
+    SDL_free(text);
+    EXPECT_FALSE(copy_text("x", false));
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  EXPECT_FALSE(copy_text("x", true));  // the video subsystem is down
+}
+
+TEST_F(Share, OpensTheFileManagerOnlyWhenAsked) {
+  std::vector<fs::path> revealed;
+  ShareOptions o;
+  o.now = now;
+  o.reveal = [&](const fs::path& p) {
+    revealed.push_back(p);
+    return true;
+  };
+  const ShareResult quiet = share_run(card, SAMPLE_RUN, "ANA", o);
+  EXPECT_TRUE(revealed.empty());
+  o.open_folder = true;
+  const ShareResult shown = share_run(card, SAMPLE_RUN, "ANA", o);
+  ASSERT_EQ(revealed.size(), 1u);
+  EXPECT_EQ(revealed[0].string(), *shown.path);
+  // A file manager that cannot start changes nothing.
+  o.reveal = [](const fs::path&) -> bool { throw std::runtime_error("no file manager"); };
+  EXPECT_TRUE(share_run(card, SAMPLE_RUN, "ANA", o).ok);
+}
+
+// A stand-in xdg-open that writes down its arguments and where its output went.
+class Reveal : public ::testing::Test {
+ protected:
+  TempDir bin;
+  TempDir t;
+  fs::path log = t.path() / "args.txt";
+  ScopedEnv path_env{"PATH", bin.path().string()};
+  void SetUp() override {
+    const fs::path fake = bin.path() / "xdg-open";
+    put_file(fake,
+             "#!/bin/sh\n"
+             "PATH=/usr/bin:/bin\n"
+             "echo noise\n"
+             "out=$(readlink /proc/$$/fd/1)\n"
+             "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo \"$out\"; } > \"" +
+                 (log.string() + ".part") +
+                 "\"\n"
+                 "/bin/mv \"" +
+                 log.string() + ".part\" \"" + log.string() + "\"\n");
+    fs::permissions(fake, fs::perms::owner_all);
+  }
+};
+
+TEST_F(Reveal, StartsTheFileManagerOnTheFolderWithoutAShellOrAZombie) {
+  // Shell syntax in the path stays text.
+  const fs::path folder = t.path() / "a b;$(touch pwned)";
+  fs::create_directories(folder);
+  ASSERT_TRUE(reveal(folder / "card.png"));
+  ASSERT_TRUE(appears(log));
+  EXPECT_EQ(file_text(log), folder.string() + "\n/dev/null\n");
+  EXPECT_FALSE(fs::exists(t.path() / "pwned"));
+  EXPECT_FALSE(fs::exists("pwned"));
+  // The middle process is reaped and the file manager is not ours to wait for.
+  int status = 0;
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(Reveal, FalseWhenThereIsNoFileManager) {
+  fs::remove(bin.path() / "xdg-open");
+  EXPECT_FALSE(reveal(t.path() / "card.png"));
+  // A file that is there but cannot run is no file manager either.
+  put_file(bin.path() / "xdg-open", "#!/bin/sh\n");
+  fs::permissions(bin.path() / "xdg-open", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(reveal(t.path() / "card.png"));
+}
+
+}  // namespace
+}  // namespace vextaris::sharecard
