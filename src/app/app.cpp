@@ -63,6 +63,7 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
   }
   renderer = std::make_unique<render::Renderer>(logical.get());
   screens = std::make_unique<screens::Screens>(renderer->sprites, renderer->fonts);
+  if (!sharer) sharer = sharecard::make_sharer(*renderer->sprites, *renderer->fonts, window != nullptr);
   renderer->set_view({{"W", LOGICAL_W},
                       {"H", LOGICAL_H},
                       {"px_scale", 1},

@@ -35,6 +35,7 @@
 #include "render/renderer.hpp"
 #include "screens/panel_view.hpp"
 #include "screens/screens.hpp"
+#include "sharecard/share.hpp"
 #include "storage/records.hpp"
 
 namespace vextaris::app {
@@ -70,12 +71,7 @@ inline constexpr int DEMO_OVER_TICKS = 90;
 inline constexpr int DEMO_PREROLL = 40;
 
 // What a share of the result card gave.
-struct ShareResult {
-  bool ok = false;
-  std::optional<std::string> path;    // the card's file
-  std::optional<std::string> folder;  // the folder it went into
-  bool copied = false;                // the share text reached the clipboard
-};
+using sharecard::ShareResult;
 // The last share of the game-over screen and when it was made.
 struct ShareState : ShareResult {
   long long t0 = 0;  // anim_tick at the share
@@ -100,7 +96,8 @@ using screens::BoardRow;
 class App {
  public:
   // Every collaborator may be absent: the silent audio, the offline
-  // leaderboard, the default data folder, no window, no sharer.
+  // leaderboard, the default data folder, no window; without a sharer the
+  // result card is saved in the pictures folder.
   App(std::unique_ptr<audio::AudioInterface> audio = nullptr, leaderboard::LeaderboardInterface* leaderboard = nullptr,
       std::optional<std::filesystem::path> data_dir = std::nullopt, std::string viewport_mode = "auto",
       Window* window = nullptr, Sharer sharer = nullptr, std::optional<DebugStart> debug_start = std::nullopt);

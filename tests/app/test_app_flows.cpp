@@ -565,6 +565,7 @@ TEST_F(Flows, ShareLineTimings) {
   }
   // Without a sharer at all the share fails the same way.
   auto app = make();
+  app->sharer = nullptr;
   app->begin_run();
   app->game->score = 300;
   app->set_state(State::GAME_OVER);

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <map>
-#include <thread>
 
 #include "card_fixture.hpp"
+#include "fake_opener.hpp"
 #include "sharecard/share.hpp"
 #include "temp_dir.hpp"
 
@@ -17,28 +15,6 @@ namespace vextaris::sharecard {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 platform::EnvLookup env_of(std::map<std::string, std::string> vars) {
   return [vars](std::string_view name) -> std::optional<std::string> {
@@ -53,14 +29,6 @@ std::vector<fs::path> files_in(const fs::path& dir) {
   std::vector<fs::path> out;
   for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
   return out;
-}
-
-// Waits for a file that a started program writes; the wait only bounds a
-// hang, it decides nothing.
-bool appears(const fs::path& file) {
-  for (int i = 0; i < 1000 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it finish writing
-  return fs::exists(file);
 }
 
 TEST(PicturesDir, ReadsTheXdgUserDirsFile) {
@@ -231,27 +199,10 @@ TEST_F(Share, OpensTheFileManagerOnlyWhenAsked) {
   EXPECT_TRUE(share_run(card, SAMPLE_RUN, "ANA", o).ok);
 }
 
-// A stand-in xdg-open that writes down its arguments and where its output went.
 class Reveal : public ::testing::Test {
  protected:
-  TempDir bin;
+  FakeOpener opener;
   TempDir t;
-  fs::path log = t.path() / "args.txt";
-  ScopedEnv path_env{"PATH", bin.path().string()};
-  void SetUp() override {
-    const fs::path fake = bin.path() / "xdg-open";
-    put_file(fake,
-             "#!/bin/sh\n"
-             "PATH=/usr/bin:/bin\n"
-             "echo noise\n"
-             "out=$(readlink /proc/$$/fd/1)\n"
-             "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo \"$out\"; } > \"" +
-                 (log.string() + ".part") +
-                 "\"\n"
-                 "/bin/mv \"" +
-                 log.string() + ".part\" \"" + log.string() + "\"\n");
-    fs::permissions(fake, fs::perms::owner_all);
-  }
 };
 
 TEST_F(Reveal, StartsTheFileManagerOnTheFolderWithoutAShellOrAZombie) {
@@ -259,8 +210,8 @@ TEST_F(Reveal, StartsTheFileManagerOnTheFolderWithoutAShellOrAZombie) {
   const fs::path folder = t.path() / "a b;$(touch pwned)";
   fs::create_directories(folder);
   ASSERT_TRUE(reveal(folder / "card.png"));
-  ASSERT_TRUE(appears(log));
-  EXPECT_EQ(file_text(log), folder.string() + "\n/dev/null\n");
+  ASSERT_TRUE(opener.wrote());
+  EXPECT_EQ(file_text(opener.log()), folder.string() + "\n/dev/null\n");
   EXPECT_FALSE(fs::exists(t.path() / "pwned"));
   EXPECT_FALSE(fs::exists("pwned"));
   // The middle process is reaped and the file manager is not ours to wait for.
@@ -270,11 +221,11 @@ TEST_F(Reveal, StartsTheFileManagerOnTheFolderWithoutAShellOrAZombie) {
 }
 
 TEST_F(Reveal, FalseWhenThereIsNoFileManager) {
-  fs::remove(bin.path() / "xdg-open");
+  fs::remove(opener.bin() / "xdg-open");
   EXPECT_FALSE(reveal(t.path() / "card.png"));
   // A file that is there but cannot run is no file manager either.
-  put_file(bin.path() / "xdg-open", "#!/bin/sh\n");
-  fs::permissions(bin.path() / "xdg-open", fs::perms::owner_read | fs::perms::owner_write);
+  put_file(opener.bin() / "xdg-open", "#!/bin/sh\n");
+  fs::permissions(opener.bin() / "xdg-open", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_FALSE(reveal(t.path() / "card.png"));
 }
 
