@@ -5,12 +5,13 @@
 // writes one PNG per moment, named after it (play_s1_formation.png,
 // boss_tlaloc.png, title_windowed.png, ...); beside each panel's PNG a JSON
 // file of the same name lists its widgets (id, rect [x, y, w, h], kind) in
-// registration order. The autopilot plays each game the way the game runs
-// one: cards hold it, a boss kill's hit-stop swallows ticks.
+// registration order. share_card.png is the result card of a fixed run. The autopilot plays each game the way the game
+// runs one: cards hold it, a boss kill's hit-stop swallows ticks.
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "platform/sdl_ptr.hpp"
 #include "render/renderer.hpp"
 #include "screens/screens.hpp"
+#include "sharecard/card.hpp"
 
 namespace {
 
@@ -35,6 +37,7 @@ namespace core = vextaris::core;
 namespace render = vextaris::render;
 namespace platform = vextaris::platform;
 namespace screens = vextaris::screens;
+namespace sharecard = vextaris::sharecard;
 
 // One seeded game on screen, stepped as the playing state steps it.
 class Session {
@@ -405,6 +408,23 @@ int main(int argc, char** argv) {
       const std::vector<screens::Widget> ws = m.draw(r, panels);
       if (!save(m.name)) return 1;
       std::ofstream(out / (m.name + ".json")) << widgets_json(ws).dump(2) << "\n";
+    }
+    if (only.empty() || only == "share_card") {
+      // A hardcore run into sector 7 with a long combo, shared on a fixed day.
+      const json run = {{"score", 1284750}, {"wave", 7}, {"best_combo", 38}, {"difficulty", "HARDCORE"}};
+      std::tm date{};
+      date.tm_mday = 14;
+      date.tm_mon = 2;
+      date.tm_year = 2025 - 1900;
+      sharecard::ShareCard card(*r.sprites, *r.fonts);
+      const platform::SurfacePtr image = card.render_card(run, "ANA", std::nullopt, date);
+      const std::filesystem::path file = out / "share_card.png";
+      if (!image || IMG_SavePNG(image.get(), file.string().c_str()) != 0) {
+        std::fprintf(stderr, "snapshot: could not write %s: %s\n", file.string().c_str(), IMG_GetError());
+        return 1;
+      }
+      std::printf("%s\n", file.string().c_str());
+      ++written;
     }
   }
   IMG_Quit();
