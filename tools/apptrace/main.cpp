@@ -24,6 +24,7 @@
 #include "audio/null_audio.hpp"
 #include "core/numbers.hpp"
 #include "leaderboard/null_leaderboard.hpp"
+#include "sharecard/share.hpp"
 
 namespace {
 
@@ -188,6 +189,12 @@ int main(int argc, char** argv) {
   {
     vextaris::leaderboard::NullLeaderboard board;
     app::App a(std::make_unique<vextaris::audio::NullAudio>(false), &board, data);
+    // Cards go into the trace's own folder, and no file manager is ever opened.
+    setenv("VEXTARIS_SHARE_DIR", (data / "cards").c_str(), 1);
+    auto cards = vextaris::sharecard::make_sharer(*a.renderer->sprites, *a.renderer->fonts, false);
+    a.sharer = [cards](const nlohmann::json& run, const std::string& initials, bool) {
+      return cards(run, initials, false);
+    };
     std::ios::sync_with_stdio(false);
     double ts = 1000;
     a.reset_clock();
