@@ -185,6 +185,7 @@ void App::sync_music() {
 
 void App::update_game() {
   ++anim_tick;
+  pad_tick();
   renderer->set_policy(settings.reduce_fx);
   switch (state) {
     case State::START:
@@ -296,6 +297,7 @@ void App::trigger_emp() {
 void App::on_game_event(const std::string& type, const nlohmann::json& data) {
   audio->on_event(type, data);
   renderer->on_event(type, data);
+  pad_rumble(type, data);
 }
 
 // ---- Progress and ships -----------------------------------------------------
@@ -418,7 +420,8 @@ screens::PanelView App::panel_view() const {
   v.story_title = story_title;
   v.story_lines = story_lines;
   v.story_chars = story_chars;
-  v.story_hint = story_hint;
+  // A pad is pressed, not typed on.
+  v.story_hint = pad_last && story_hint == STORY_HINT ? std::string(PAD_STORY_HINT) : story_hint;
   v.up_title = up_title;
   v.up_lines = up_lines;
   v.up_chars = up_chars;
@@ -436,6 +439,8 @@ screens::PanelView App::panel_view() const {
   v.share_message = share_message();
   v.unlocked_ships = unlocked_ships();
   v.selected_ship = selected_ship();
+  v.pad = pad_last;
+  v.initials_cursor = initials_cursor;
   return v;
 }
 

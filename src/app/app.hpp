@@ -9,7 +9,8 @@
 // The class is spread over a few files: app.cpp (creation, states, the tick,
 // runs, choices, the frame), app_input.cpp (keys, mouse and focus),
 // app_story.cpp (story and upgrade screens), app_over.cpp (game over,
-// records, sharing) and app_attract.cpp (the game behind the title menu).
+// records, sharing), app_attract.cpp (the game behind the title menu) and
+// app_pad.cpp (game controllers).
 #include <SDL.h>
 
 #include <array>
@@ -26,6 +27,7 @@
 
 #include "app/cli.hpp"
 #include "app/input.hpp"
+#include "app/pads.hpp"
 #include "app/viewport.hpp"
 #include "audio/audio_interface.hpp"
 #include "core/game.hpp"
@@ -57,6 +59,7 @@ inline constexpr int UPGRADE_DELAY = 75;
 inline constexpr int STORY_SKIP_GUARD = 12;
 inline constexpr int UPGRADE_GUARD = 20;
 inline constexpr std::string_view STORY_HINT = "PULSA UNA TECLA";
+inline constexpr std::string_view PAD_STORY_HINT = "PULSA A";
 inline constexpr int AUTOPILOT_STORY_DELAY = 20;
 inline constexpr int AUTOPILOT_UPGRADE_DELAY = 30;
 
@@ -181,6 +184,11 @@ class App {
   double last_ts = 0;
   double acc = 0;
 
+  // Game controllers.
+  Pads pads;
+  bool pad_last = false;    // the last device used was a pad: the screens name its buttons
+  int initials_cursor = 0;  // the letter a pad edits in the initials field
+
   // Queries the panels use.
   bool audio_muted() const { return audio && audio->muted; }
   bool fullscreen() const;
@@ -233,6 +241,9 @@ class App {
   void on_focus_lost();
   void on_focus_gained();
   void on_key_down(const SDL_KeyboardEvent& e);
+  // A key by name through the current state's table; `hold` records it as
+  // held (pads keep their own holds).
+  void press_key(std::string_view name, Uint16 mod = KMOD_NONE, bool repeat = false, bool hold = true);
   void on_initials_key(std::string_view name);
   void on_mouse_motion(const SDL_MouseMotionEvent& e);
   void on_mouse_down(const SDL_MouseButtonEvent& e);
@@ -259,6 +270,17 @@ class App {
   std::vector<std::string> over_actions() const;
   void move_over_focus(int step);
   void share_card();
+
+  // Game controllers (app_pad.cpp).
+  void on_pad_added(int device_index);
+  void on_pad_removed(SDL_JoystickID id);
+  void on_pad_button(const SDL_ControllerButtonEvent& e);
+  void on_pad_axis(const SDL_ControllerAxisEvent& e);
+  // The stick's menu auto-repeat, once a tick.
+  void pad_tick();
+  PadMode pad_mode() const;
+  void pad_press(int pad, PadButton b, bool hold);
+  void pad_rumble(std::string_view type, const nlohmann::json& data);
 
   // The attract game (app_attract.cpp).
   void new_demo(bool reduce);

@@ -35,6 +35,11 @@ void App::handle_event(const SDL_Event& e) {
     case SDL_KEYDOWN: on_key_down(e.key); break;
     case SDL_KEYUP: input.key_up(key_name(e.key.keysym.sym)); break;
     case SDL_MOUSEMOTION: on_mouse_motion(e.motion); break;
+    case SDL_CONTROLLERDEVICEADDED: on_pad_added(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: on_pad_removed(e.cdevice.which); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: on_pad_button(e.cbutton); break;
+    case SDL_CONTROLLERAXISMOTION: on_pad_axis(e.caxis); break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) on_mouse_down(e.button);
       break;
@@ -82,18 +87,22 @@ void App::on_focus_gained() {
 }
 
 void App::on_key_down(const SDL_KeyboardEvent& e) {
-  const std::string name = key_name(e.keysym.sym);
-  const bool alt = (e.keysym.mod & KMOD_ALT) != 0;
+  pad_last = false;
+  press_key(key_name(e.keysym.sym), e.keysym.mod, e.repeat != 0);
+}
+
+void App::press_key(std::string_view name, Uint16 mod, bool repeat, bool hold) {
+  const bool alt = (mod & KMOD_ALT) != 0;
   if (name == "f11" || (name == "enter" && alt)) {
     // Once per press: a held key's repeats would flip the window back and forth.
-    if (!e.repeat) toggle_fullscreen();
+    if (!repeat) toggle_fullscreen();
     return;
   }
   if (state == State::GAME_OVER && initials_focus) {
     on_initials_key(name);
     return;
   }
-  input.key_down(name);
+  if (hold) input.key_down(name);
   if (name == "m") {
     toggle_mute();
     dirty = true;
@@ -165,7 +174,7 @@ void App::on_key_down(const SDL_KeyboardEvent& e) {
       break;
     case State::GAME_OVER:
       if (name == "tab") {
-        move_over_focus((e.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1);
+        move_over_focus((mod & KMOD_SHIFT) != 0 ? -1 : 1);
       } else if (name == "arrowdown" || name == "s") {
         move_over_focus(1);
       } else if (name == "arrowup" || name == "w") {
@@ -224,6 +233,7 @@ void App::on_mouse_motion(const SDL_MouseMotionEvent& e) {
 void App::on_mouse_down(const SDL_MouseButtonEvent& e) {
   const PointF at{static_cast<double>(e.x), static_cast<double>(e.y)};
   kbd = false;
+  pad_last = false;
   mouse_logical = _logical(at);
   if (state == State::STORY) {
     story_advance(false);

@@ -1,6 +1,8 @@
 #include "app/input.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace vextaris::app {
 
@@ -26,9 +28,28 @@ std::string key_name(SDL_Keycode key) {
   return name;
 }
 
+void InputState::release_keys() {
+  keys.clear();
+  for (auto& [id, pad] : pads) pad = PadHold{};
+}
+
+std::string InputState::pad_up(int pad, PadButton b) {
+  const auto p = pads.find(pad);
+  if (p == pads.end()) return "";
+  const auto it = p->second.buttons.find(b);
+  if (it == p->second.buttons.end()) return "";
+  std::string name = std::move(it->second);
+  p->second.buttons.erase(it);
+  return name;
+}
+
 bool InputState::held(std::string_view name) const {
   const auto it = keys.find(name);
-  return it != keys.end() && it->second;
+  if (it != keys.end() && it->second) return true;
+  for (const auto& [id, pad] : pads)
+    for (const auto& [b, held_name] : pad.buttons)
+      if (held_name == name) return true;
+  return false;
 }
 
 core::Input InputState::build() const {
@@ -43,6 +64,13 @@ core::Input InputState::build() const {
   in.dx = dx * SPEED;
   in.dy = dy * SPEED;
   in.fire = held(" ") || held("z");
+  // Sticks add to the keys, but nothing moves faster than a held key.
+  for (const auto& [id, pad] : pads) {
+    const Stick m = stick_motion(pad.left, SPEED);
+    in.dx = std::clamp(in.dx + m.x, -SPEED, SPEED);
+    in.dy = std::clamp(in.dy + m.y, -SPEED, SPEED);
+    if (pad.trigger > TRIGGER_FIRE) in.fire = true;
+  }
   return in;
 }
 

@@ -6,8 +6,10 @@
 
 #include <stdexcept>
 
+#include "app/pads.hpp"
 #include "app/renderer_probe.hpp"
 #include "audio/mixer_format.hpp"
+#include "storage/data_dir.hpp"
 
 namespace vextaris::app {
 
@@ -48,6 +50,8 @@ bool init_media() {
   if (!TTF_WasInit() && TTF_Init() != 0)
     throw std::runtime_error(std::string("fonts could not start: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG);
+  // Pads are welcome, never required: without the layer the game plays on.
+  start_pads(storage::path(PAD_MAPPINGS_FILE));
   audio::prefer_mixer_format();
   return true;
 }

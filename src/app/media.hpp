@@ -8,9 +8,9 @@ namespace vextaris::app {
 // Why the media libraries found at run time cannot serve, or absent when they can.
 std::optional<std::string> media_library_problem();
 
-// Video, the font renderer and the mixer's preferred format (for when the
-// audio object opens it); throws when
-// video or fonts cannot start.
+// Video, the font renderer, game controllers (with the data folder's extra
+// mappings) and the mixer's preferred format (for when the audio object
+// opens it); throws when video or fonts cannot start.
 bool init_media();
 // Undoes init_media; harmless when nothing was started.
 void quit_media();

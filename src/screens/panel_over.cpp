@@ -55,6 +55,11 @@ double _over_body(Ctx& c, const PanelView& app, double y0, bool compact) {
     y += 24 + (compact ? 4 : 12);
     _draw_initials(c, app, 480, y);
     y += BTN_H + (compact ? 8 : 12);
+    if (app.pad) {
+      // Only with a pad in hand: the keyboard's layout stays as it was.
+      c.text(PAD_INITIALS_HINT, VT, 20, MUTED, 480, y, 22, "center");
+      y += 22 + (compact ? 4 : 8);
+    }
     c.btn("save", "GUARDAR RECORD", 480, y, OVER_W, "gold", false, focused("save"));
     y += BTN_H + gap;
   }
@@ -111,8 +116,14 @@ void _draw_initials(Ctx& ctx, const PanelView& app, double cx, double y) {
   for (std::size_t i = 0; i < letters.size(); ++i)
     ctx.text(platform::utf8_encode(letters.substr(i, 1)), PS2P, 32, GOLD, left + 37.0 * static_cast<double>(i), y + 12,
              38.4);
-  if (focus && !app.initials_sel && n < 3 && _floor_div(app.anim_tick, 30) % 2 == 0)
+  const bool blink_on = _floor_div(app.anim_tick, 30) % 2 == 0;
+  if (focus && app.pad) {
+    // A pad edits one letter in place: the bar marks it.
+    const double at = std::clamp(static_cast<double>(app.initials_cursor), 0.0, std::min(n, 2.0));
+    if (blink_on) ctx.rect(GOLD, left + 37 * at, y + 44, 32, 4);
+  } else if (focus && !app.initials_sel && n < 3 && blink_on) {
     ctx.rect(GOLD, left + 37 * n, y + 44, 32, 4);
+  }
 }
 
 double _unlock_box(Ctx& ctx, const PanelView& app, double cx, double y, double w) {

@@ -62,6 +62,8 @@ struct PanelView {
   std::pair<std::string, bool> share_message;  // the text and whether it reports a failure
   std::vector<std::string> unlocked_ships;
   std::string selected_ship;
+  bool pad = false;         // the last device used was a game controller
+  int initials_cursor = 0;  // the letter a pad edits in the initials field
 };
 
 }  // namespace vextaris::screens

@@ -71,6 +71,17 @@ inline constexpr std::array<ControlRow, 5> CONTROL_ROWS{{
     {"[P] / [ESC]", "PAUSAR"},
 }};
 
+// The same actions on a game controller, in a column of their own beside
+// the keys ("" where a pad has none).
+inline constexpr std::array<std::string_view, 5> PAD_CONTROLS{
+    "STICK / CRUCETA", "A / GATILLO", "", "X", "START",
+};
+// Where that column starts, from the card's inner left edge.
+inline constexpr double PAD_COLUMN = 178;
+
+// The game-over form's line for a pad, under the initials box.
+inline constexpr std::string_view PAD_INITIALS_HINT = "CRUCETA: LETRAS  A: GUARDAR  B: SALIR";
+
 inline constexpr int CONTROLS_W = 600;
 
 // The message of an empty score table, by the leaderboard's status.

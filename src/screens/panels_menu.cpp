@@ -88,6 +88,7 @@ double panel_controls(Ctx& ctx, const PanelView& app, double top) {
     double y = y0 + 24 + 12;
     for (std::size_t i = 0; i < CONTROL_ROWS.size(); ++i) {
       c.text(CONTROL_ROWS[i].keys, VT, 24, GOLD, left, y, 26.4);
+      if (!PAD_CONTROLS[i].empty()) c.text(PAD_CONTROLS[i], VT, 24, CYAN, left + PAD_COLUMN, y, 26.4);
       c.text(CONTROL_ROWS[i].action, VT, 24, JADE_B, right, y, 26.4, "right");
       y += 26.4 + (i + 1 < CONTROL_ROWS.size() ? 4 : 0);
     }

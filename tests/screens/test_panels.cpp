@@ -413,5 +413,52 @@ TEST_F(Panels, AnUnlockedShipIsAnnouncedWithAllNames) {
   EXPECT_TRUE(found);
 }
 
+TEST_F(Panels, TheControlsListThePadBesideTheKeysWithoutTouching) {
+  const PanelView v = in("CONTROLES");
+  Ctx probe(nullptr, v, media);
+  const double left = 480 - CONTROLS_W / 2.0 + 24, right = 480 + CONTROLS_W / 2.0 - 24;
+  for (std::size_t i = 0; i < CONTROL_ROWS.size(); ++i) {
+    SCOPED_TRACE(std::string(CONTROL_ROWS[i].keys));
+    const double keys_end = left + probe.measure(CONTROL_ROWS[i].keys, VT, 24);
+    const double pad_end = left + PAD_COLUMN + probe.measure(PAD_CONTROLS[i], VT, 24);
+    const double action_start = right - probe.measure(CONTROL_ROWS[i].action, VT, 24);
+    EXPECT_LT(keys_end + 8, left + PAD_COLUMN);
+    if (!PAD_CONTROLS[i].empty()) {
+      EXPECT_LT(pad_end + 8, action_start);
+    }
+  }
+  EXPECT_NEAR(height(panel_controls, v), 554, 1e-9);  // the card keeps its size
+  draw(v);
+  EXPECT_GT(canvas.count(hex(CYAN), _i(left + PAD_COLUMN), 0, _i(right), 680), 0);
+}
+
+TEST_F(Panels, WithAPadTheInitialsFormSaysWhatItsButtonsDo) {
+  PanelView v = over_view(over.get());
+  Ctx probe(nullptr, v, media);
+  EXPECT_LT(probe.measure(PAD_INITIALS_HINT, VT, 20), 432);  // one line
+  const double keyboard = height(panel_over, v);
+  v.pad = true;
+  EXPECT_NEAR(height(panel_over, v), keyboard + 22 + 4, 1e-9);  // compact here
+  PanelView saved_view = saved();
+  const double after = height(panel_over, saved_view);
+  saved_view.pad = true;
+  EXPECT_NEAR(height(panel_over, saved_view), after, 1e-9);  // no form, no line
+
+  // The bar marks the letter the pad edits, the empty place after two letters included.
+  v.initials_focus = true;
+  v.anim_tick = 0;
+  for (const auto& [text, cursor] :
+       {std::pair{"ABC", 0}, std::pair{"ABC", 2}, std::pair{"AB", 2}, std::pair{"AB", 1}}) {
+    SCOPED_TRACE(std::string(text) + " @" + std::to_string(cursor));
+    v.initials = text;
+    v.initials_cursor = cursor;
+    const WidgetRect box = find(draw(v), "initials").rect;
+    const double n = static_cast<double>(std::string(text).size());
+    for (int cell = 0; cell < 3; ++cell) {
+      const int x = _i(480 - 37 * n / 2 + 37 * cell);
+      EXPECT_EQ(canvas.at(x + 16, box.y + 45) == hex(GOLD), cell == cursor) << "cell " << cell;
+    }
+  }
+}
 }  // namespace
 }  // namespace vextaris::screens
