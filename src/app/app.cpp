@@ -137,6 +137,7 @@ SDL_Surface* App::render() {
   const bool game_shown = game && (state == State::PLAYING || state == State::UPGRADE || state == State::PAUSED ||
                                    state == State::GAME_OVER);
   auto veil = [s] { lay_veil(s); };
+  renderer->pad_hints = pad_last;
   if (game_shown) {
     renderer->render(game.get(), {.hud = true, .shake = state == State::PLAYING}, s);
     if (state == State::UPGRADE) veil();

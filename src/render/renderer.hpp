@@ -136,6 +136,7 @@ class Renderer {
   int hit_stop = 0;
   long long emp_pts = 0;
   long long tick = 0;
+  bool pad_hints = false;  // a pad was used last: hints name its button
 
   void set_surface(SDL_Surface* s) { surface = s; }
   void set_view(const nlohmann::json& v);

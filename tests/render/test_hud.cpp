@@ -420,6 +420,12 @@ TEST_F(HudTest, TypingGrowsToTheRightWithCursorAndHint) {
   EXPECT_EQ(c.count(DIM, 0, 0, hx0, 680), 0);
   draw_at(128);  // an even phase, but still typing: no hint
   EXPECT_EQ(c.count(DIM, 0, 0, 960, 680), 0);
+  // After a pad was used the hint names its button, right-aligned at the same edge.
+  r->pad_hints = true;
+  draw_at(192);
+  const int px0 = static_cast<int>(480 + L.width / 2 - 12 - r->measure_label("PULSA A", 24));
+  EXPECT_GT(c.count(DIM, px0, hy0, px0 + 200, hy0 + 30), 0);
+  EXPECT_EQ(c.count(DIM, 0, 0, px0, 680), 0);
 }
 
 // Writes the HUD and three banners, drawn with the game's own sprites, into
