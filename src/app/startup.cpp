@@ -13,6 +13,7 @@
 #include "app/window.hpp"
 #include "audio/audio.hpp"
 #include "audio/null_audio.hpp"
+#include "leaderboard/leaderboard_client.hpp"
 #include "leaderboard/null_leaderboard.hpp"
 #include "platform/os.hpp"
 #include "storage/data_dir.hpp"
@@ -54,6 +55,11 @@ std::unique_ptr<audio::AudioInterface> make_audio(bool enabled, const fs::path& 
 }
 
 std::unique_ptr<leaderboard::LeaderboardInterface> make_leaderboard() {
+  try {
+    // No service named anywhere: the game is simply offline.
+    if (!leaderboard::resolve_url().empty()) return std::make_unique<leaderboard::LeaderboardClient>();
+  } catch (...) {
+  }
   return std::make_unique<leaderboard::NullLeaderboard>();
 }
 

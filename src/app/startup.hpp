@@ -33,8 +33,9 @@ int run_game(const RunGameArgs& args = {});
 // be made.
 std::unique_ptr<audio::AudioInterface> make_audio(bool enabled = true, const std::filesystem::path& directory = {},
                                                   const nlohmann::json* settings = nullptr);
-// The leaderboard client: the online one when it can be made, else the
-// offline one (until the online client arrives, always the offline one).
+// The leaderboard client: the online one when a service URL is configured
+// (caller, VEXTARIS_SUPABASE_URL or the build's default) and it can be made,
+// else the offline one.
 std::unique_ptr<leaderboard::LeaderboardInterface> make_leaderboard();
 
 // The headless run of --selftest; throws at the first unmet expectation.

@@ -20,7 +20,8 @@ struct Snapshot {
 
 class LeaderboardInterface {
  public:
-  using Callback = std::function<void()>;
+  // Runs with the board itself; the online client calls it on its worker.
+  using Callback = std::function<void(LeaderboardInterface&)>;
 
   LeaderboardInterface() = default;
   virtual ~LeaderboardInterface() = default;
@@ -28,7 +29,7 @@ class LeaderboardInterface {
   LeaderboardInterface& operator=(const LeaderboardInterface&) = delete;
 
   virtual Snapshot snapshot() const = 0;
-  // Asks for the table again; `done` runs once the rows have changed.
+  // Asks for the table again; `done` runs once the request has finished.
   virtual bool refresh(const Callback& done = {}) = 0;
   // Sends a finished run under the player's name, then refreshes.
   virtual bool submit(std::string_view name, const nlohmann::json& run, const Callback& done = {}) = 0;

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Loads server/scores.sql into a throw-away PostgreSQL cluster and shows that
+# the table takes a plausible run and refuses the impossible ones, and that
+# the anonymous role can read and add rows but change none.
+set -euo pipefail
+sql="$1/server/scores.sql"
+
+bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)"
+if [[ -z "$bin" || ! -x "$bin/initdb" || ! -x "$bin/pg_ctl" ]]; then
+  echo "SKIP: PostgreSQL is not installed (scripts/setup.sh installs it)"
+  exit 77
+fi
+
+tmp="$(mktemp -d /tmp/vextaris-pg-XXXXXX)"
+as_owner=()
+if [[ "$(id -u)" == 0 ]]; then
+  # The server refuses to run as root.
+  chown nobody "$tmp"
+  as_owner=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+fi
+stop() {
+  "${as_owner[@]}" "$bin/pg_ctl" -D "$tmp/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$tmp"
+}
+trap stop EXIT
+
+"${as_owner[@]}" "$bin/initdb" -D "$tmp/data" -U postgres --auth=trust -E UTF8 >"$tmp/initdb.log" 2>&1 ||
+  { cat "$tmp/initdb.log"; exit 1; }
+"${as_owner[@]}" "$bin/pg_ctl" -D "$tmp/data" -w -l "$tmp/server.log" \
+  -o "-c listen_addresses='' -k $tmp -c fsync=off" start >/dev/null ||
+  { cat "$tmp/server.log"; exit 1; }
+
+export PGOPTIONS="-c client_min_messages=warning"
+psql() { "$bin/psql" -h "$tmp" -U postgres -d postgres -X -q -v ON_ERROR_STOP=1 "$@"; }
+
+psql -c "create role anon nologin" >/dev/null
+psql -f "$sql" >/dev/null
+psql -f "$sql" >/dev/null  # a second run is harmless
+
+failures=0
+# expect accept|refuse <what> <statement>, run as the anonymous role.
+expect() {
+  local want="$1" what="$2" statement="$3" got
+  if psql -c "set role anon; $statement" >/dev/null 2>"$tmp/err"; then got=accept; else got=refuse; fi
+  if [[ "$got" != "$want" ]]; then
+    echo "FAIL: $what: wanted $want, got $got"
+    cat "$tmp/err"
+    failures=$((failures + 1))
+  else
+    echo "ok: $what ($got)"
+  fi
+}
+insert() {
+  echo "insert into public.scores (name, score, difficulty, wave, duration_s) values ($1)"
+}
+
+expect accept "a plausible run" "$(insert "'ABC', 42000, 'HARDCORE', 12, 300")"
+expect accept "the rate's very limit" "$(insert "'Z', 8500, 'CASUAL', 1, 5")"
+expect refuse "a score above the rate" "$(insert "'ABC', 8501, 'NORMAL', 1, 5")"
+expect refuse "a score above the cap" "$(insert "'ABC', 500001, 'NORMAL', 200, 7200")"
+expect refuse "wave 201" "$(insert "'ABC', 1000, 'NORMAL', 201, 7200")"
+expect refuse "a one-second run" "$(insert "'ABC', 100, 'NORMAL', 1, 1")"
+expect refuse "too fast for its wave" "$(insert "'ABC', 100, 'NORMAL', 50, 60")"
+expect refuse "a four-letter name" "$(insert "'ABCD', 100, 'NORMAL', 1, 30")"
+expect refuse "a lower-case name" "$(insert "'abc', 100, 'NORMAL', 1, 30")"
+expect refuse "an unknown difficulty" "$(insert "'ABC', 100, 'EASY', 1, 30")"
+expect refuse "a zero score" "$(insert "'ABC', 0, 'NORMAL', 1, 30")"
+expect refuse "the legacy three fields" "insert into public.scores (name, score, difficulty) values ('ABC', 100, 'NORMAL')"
+expect refuse "a chosen creation time" \
+  "insert into public.scores (name, score, difficulty, wave, duration_s, created_at) values ('ABC', 100, 'NORMAL', 1, 30, now())"
+expect accept "reading the board" "select name, score, difficulty, created_at from public.scores order by score desc limit 8"
+expect refuse "changing a row" "update public.scores set score = 1"
+expect refuse "removing a row" "delete from public.scores"
+
+rows="$(psql -A -t -c "select string_agg(name || ':' || score, ',' order by score desc) from public.scores")"
+if [[ "$rows" != "ABC:42000,Z:8500" ]]; then
+  echo "FAIL: the table holds $rows"
+  failures=$((failures + 1))
+fi
+stamped="$(psql -A -t -c "select count(*) from public.scores where created_at > now() - interval '1 hour'")"
+if [[ "$stamped" != 2 ]]; then
+  echo "FAIL: created_at is not set to now on insert"
+  failures=$((failures + 1))
+fi
+exit $((failures > 0))
