@@ -133,7 +133,6 @@ async function open(url, viewport = { width: 1280, height: 900 }) {
   page.on('request', (r) => page.requests.push(r.url()));
   page.on('pageerror', (e) => page.errors.push(e.message));
   page.on('dialog', (d) => { page.errors.push(`dialog: ${d.message()}`); d.dismiss(); });
-  page.opened = Date.now();
   await page.goto(url, { waitUntil: 'domcontentloaded' });
   return page;
 }
@@ -233,8 +232,14 @@ try {
       mode = c.mode;
       seen.length = 0;
       const page = await open(c.url);
-      await page.waitForFunction((t) => document.getElementById('board-status').textContent === t,
-        { timeout: Math.max(1, 5000 - (Date.now() - page.opened)) }, c.text);
+      // The page's own clock, from the start of its navigation to the line appearing.
+      const never = new Promise((_, no) => setTimeout(() => no(new Error(`"${c.text}" never came`)), 10000).unref());
+      const at = await Promise.race([never, page.evaluate((t) => new Promise((ok) => {
+        const el = document.getElementById('board-status');
+        const seen_now = () => el.textContent === t && (ok(performance.now()), true);
+        if (!seen_now()) new MutationObserver(seen_now).observe(el, { childList: true, characterData: true, subtree: true });
+      }), c.text)]);
+      assert.ok(at < 5000, `the line came after ${Math.round(at)} ms`);
       assert.deepEqual(await status_of(page), { text: c.text, hidden: false });
       assert.equal(await page.$eval('#board', (t) => t.hidden), true);
       assert.match(await page.$eval('h1', (h) => h.textContent), /VEXTARIS/);
