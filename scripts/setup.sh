@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is quiet when everything is already there:
-# Debian packages (only the missing ones) and the pinned pixel fonts from npm.
+# Debian packages (only the missing ones), the pinned pixel fonts and the site test's
+# browser driver from npm.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -10,6 +11,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev postgresql
   xvfb xauth
+  chromium
 )
 # npm comes with some Node.js builds and as its own package with Debian's.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
@@ -28,10 +30,10 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Fonts: reinstall only when the lock file changed since the last install.
+# npm packages: reinstall only when the lock file changed since the last install.
 stamp="$root/node_modules/.vextaris-lock"
 if [[ ! -f "$stamp" ]] || ! cmp -s "$root/package-lock.json" "$stamp"; then
-  echo "setup: installing fonts from npm"
+  echo "setup: installing the npm packages"
   (cd "$root" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
   cp "$root/package-lock.json" "$stamp"
 fi
