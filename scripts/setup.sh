@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev postgresql
-  xvfb xauth desktop-file-utils
+  xvfb xauth desktop-file-utils xdotool x11-apps python3
   chromium
 )
 # npm comes with some Node.js builds and as its own package with Debian's.
