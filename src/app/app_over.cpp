@@ -2,6 +2,10 @@
 #include <cmath>
 
 #include "app/app.hpp"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include "core/run_summary.hpp"
 #include "core/story_data.hpp"
 #include "core/upgrades.hpp"
@@ -128,6 +132,11 @@ void App::share_card() {
   }
   result.t0 = anim_tick;
   share = std::move(result);
+#if defined(__GLIBC__)
+  // The card's surfaces are several megabytes each and freed at once; hand
+  // that memory back rather than let the allocator keep it for the next share.
+  malloc_trim(0);
+#endif
 }
 
 std::pair<std::string, bool> App::share_message() const {
