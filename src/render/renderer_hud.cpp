@@ -179,7 +179,8 @@ void Renderer::draw_banner() {
   }
 
   if (!p.lines.empty() && L.done && even_phase(t, 16))
-    label(pad_hints ? "PULSA A" : "PULSA UNA TECLA", left + L.width - 6 * q, bottom - (4 * q + 0.8 * L.sub_size), 24, P.dim, Align::right);
+    label(pad_hints ? "PULSA A" : "PULSA UNA TECLA", left + L.width - 6 * q, bottom - (4 * q + 0.8 * L.sub_size), 24,
+          P.dim, Align::right);
 }
 
 double Renderer::fit_label(const std::vector<std::string>& lines, double base, double max_w) {

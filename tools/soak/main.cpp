@@ -205,9 +205,7 @@ int main(int argc, char** argv) {
         case app::State::SCORES:
           if (in_state > SCORES_WAIT) a.activate("back");
           break;
-        case app::State::PAUSED:
-          a.activate("resume");
-          break;
+        case app::State::PAUSED: a.activate("resume"); break;
         case app::State::GAME_OVER:
           if (in_state == OVER_WAIT) {
             a.initials = "SOK";
