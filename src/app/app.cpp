@@ -363,21 +363,28 @@ void App::toggle_mute() {
 
 // ---- Score table ------------------------------------------------------------
 
-long long App::high_score() const {
+namespace {
+
+// The score table's two sources as they stand now: the global rows and the
+// local top 10. One read serves every query a frame asks.
+struct ScoreSources {
+  leaderboard::Snapshot global;
+  std::vector<storage::ScoreEntry> local;
+  bool has_global() const { return global.entries.is_array() && !global.entries.empty(); }
+};
+
+long long high_score_of(const ScoreSources& s) {
   long long best = 0;
-  const leaderboard::Snapshot snap = leaderboard->snapshot();
-  if (snap.entries.is_array() && !snap.entries.empty())
-    best = static_cast<long long>(std::floor(core::_or0(core::_get(snap.entries[0], "score", 0))));
-  const auto local = storage::top_scores(dir());
-  if (!local.empty()) best = std::max(best, static_cast<long long>(local.front().score));
+  if (s.has_global())
+    best = static_cast<long long>(std::floor(core::_or0(core::_get(s.global.entries[0], "score", 0))));
+  if (!s.local.empty()) best = std::max(best, static_cast<long long>(s.local.front().score));
   return best;
 }
 
-std::vector<BoardRow> App::board_rows() const {
+std::vector<BoardRow> board_rows_of(const ScoreSources& s) {
   std::vector<BoardRow> rows;
-  const leaderboard::Snapshot snap = leaderboard->snapshot();
-  if (snap.entries.is_array() && !snap.entries.empty()) {
-    for (const auto& e : snap.entries) {
+  if (s.has_global()) {
+    for (const auto& e : s.global.entries) {
       if (rows.size() >= 8) break;
       const nlohmann::json name = core::_get(e, "name", "");
       const nlohmann::json diff = core::_get(e, "difficulty", "");
@@ -386,19 +393,33 @@ std::vector<BoardRow> App::board_rows() const {
     }
     return rows;
   }
-  for (const storage::ScoreEntry& e : storage::top_scores(dir())) {
+  for (const storage::ScoreEntry& e : s.local) {
     if (rows.size() >= 8) break;
     rows.push_back({e.name, e.score, e.difficulty});
   }
   return rows;
 }
 
-std::string App::board_note() const {
-  const leaderboard::Snapshot snap = leaderboard->snapshot();
-  const bool no_entries = !snap.entries.is_array() || snap.entries.empty();
-  if (no_entries && (snap.status == "offline" || snap.status == "error") && !board_rows().empty())
+std::string board_note_of(const ScoreSources& s, const std::vector<BoardRow>& rows) {
+  if (!s.has_global() && (s.global.status == "offline" || s.global.status == "error") && !rows.empty())
     return "SIN CONEXION - RECORDS LOCALES";
   return "";
+}
+
+// Each query reads afresh; nothing is cached between calls.
+ScoreSources read_scores(const leaderboard::LeaderboardInterface& board, const storage::Dir& dir) {
+  return {board.snapshot(), storage::top_scores(dir)};
+}
+
+}  // namespace
+
+long long App::high_score() const { return high_score_of(read_scores(*leaderboard, dir())); }
+
+std::vector<BoardRow> App::board_rows() const { return board_rows_of(read_scores(*leaderboard, dir())); }
+
+std::string App::board_note() const {
+  const ScoreSources s = read_scores(*leaderboard, dir());
+  return board_note_of(s, board_rows_of(s));
 }
 
 screens::PanelView App::panel_view() const {
@@ -433,10 +454,12 @@ screens::PanelView App::panel_view() const {
   v.over_line = over_line;
   v.over_hint = over_hint;
   v.last_fresh = last_fresh;
-  v.leaderboard_status = leaderboard->snapshot().status;
-  v.board_rows = board_rows();
-  v.board_note = board_note();
-  v.high_score = high_score();
+  // One read of the score table for all three answers.
+  const ScoreSources scores = read_scores(*leaderboard, dir());
+  v.leaderboard_status = scores.global.status;
+  v.board_rows = board_rows_of(scores);
+  v.board_note = board_note_of(scores, v.board_rows);
+  v.high_score = high_score_of(scores);
   v.share_message = share_message();
   v.unlocked_ships = unlocked_ships();
   v.selected_ship = selected_ship();
