@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/app.hpp"
+#include "app_fixture.hpp"
 #include "leaderboard/null_leaderboard.hpp"
 #include "recording_audio.hpp"
 #include "storage/records.hpp"
@@ -17,17 +18,9 @@ using json = nlohmann::json;
 
 namespace {
 
-class AppTest : public ::testing::Test {
+class AppTest : public AppFixture {
  protected:
-  TempDir dir;
-  leaderboard::NullLeaderboard board;
-  RecordingAudio* sound = nullptr;  // owned by the App
-
-  std::unique_ptr<App> make(bool muted = false) {
-    auto audio = std::make_unique<RecordingAudio>(muted);
-    sound = audio.get();
-    return std::make_unique<App>(std::move(audio), &board, dir.path());
-  }
+  std::unique_ptr<App> make(bool muted = false) { return new_app(muted); }
   void write(const char* name, const json& j) { std::ofstream(dir.path() / name) << j.dump(); }
   storage::Player player() { return storage::load_player(dir.path()); }
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app_fixture.hpp"
 #include "leaderboard/null_leaderboard.hpp"
 #include "recording_audio.hpp"
 #include "storage/records.hpp"
@@ -61,17 +62,11 @@ SDL_Event window_event(Uint8 event) {
 }
 
 // The App without a window, on a data folder of its own, its prologue seen.
-class AppInputTest : public ::testing::Test {
+class AppInputTest : public AppFixture {
  protected:
-  TempDir dir;
-  leaderboard::NullLeaderboard board;
-  RecordingAudio* sound = nullptr;  // owned by the App
-
   std::unique_ptr<App> make(bool muted = false) {
-    std::ofstream(dir.path() / "player.json") << R"({"intro_seen": true})";
-    auto audio = std::make_unique<RecordingAudio>(muted);
-    sound = audio.get();
-    return std::make_unique<App>(std::move(audio), &board, dir.path());
+    prologue_seen();
+    return new_app(muted);
   }
   std::unique_ptr<App> playing(bool muted = false) {
     auto app = make(muted);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app_fixture.hpp"
 #include "leaderboard/null_leaderboard.hpp"
 #include "recording_audio.hpp"
 #include "temp_dir.hpp"
@@ -44,17 +45,11 @@ SDL_Event pad_device_event(Uint32 type, Sint32 which) {
 }
 
 // The App without a window, on a data folder of its own, its prologue seen.
-class AppPadTest : public ::testing::Test {
+class AppPadTest : public AppFixture {
  protected:
-  TempDir dir;
-  leaderboard::NullLeaderboard board;
-  RecordingAudio* sound = nullptr;  // owned by the App
-
   std::unique_ptr<App> make(bool intro_seen = true) {
-    std::ofstream(dir.path() / "player.json") << (intro_seen ? R"({"intro_seen": true})" : "{}");
-    auto audio = std::make_unique<RecordingAudio>();
-    sound = audio.get();
-    return std::make_unique<App>(std::move(audio), &board, dir.path());
+    prologue_seen(intro_seen);
+    return new_app();
   }
   static void tap(App& app, SDL_GameControllerButton b, SDL_JoystickID pad = 0) {
     app.handle_event(pad_button_event(pad, b, true));

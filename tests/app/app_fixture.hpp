@@ -1,0 +1,29 @@
+#pragma once
+// A real App without a window on a data folder of its own, with an audio
+// object that records what it is asked and the offline leaderboard.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "app/app.hpp"
+#include "leaderboard/null_leaderboard.hpp"
+#include "recording_audio.hpp"
+#include "temp_dir.hpp"
+
+class AppFixture : public ::testing::Test {
+ protected:
+  TempDir dir;
+  vextaris::leaderboard::NullLeaderboard board;
+  RecordingAudio* sound = nullptr;  // owned by the App
+
+  std::unique_ptr<vextaris::app::App> new_app(bool muted = false) {
+    auto audio = std::make_unique<RecordingAudio>(muted);
+    sound = audio.get();
+    return std::make_unique<vextaris::app::App>(std::move(audio), &board, dir.path());
+  }
+  // The player file of a player who has (or has not) seen the prologue.
+  void prologue_seen(bool seen = true) {
+    std::ofstream(dir.path() / "player.json") << (seen ? R"({"intro_seen": true})" : "{}");
+  }
+};
