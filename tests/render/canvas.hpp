@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct RendererTestAccess {
   static void draw_boss(Renderer& r, std::string_view id, const core::Boss& b) { r._draw_boss(id, b); }
 };
 }  // namespace vextaris::render
+
+// A "#rrggbb" colour as Canvas::at reads it, and the palette's most used ones.
+constexpr Uint32 palette_rgb(std::string_view hex) { return vextaris::core::parse_color(hex).rgb; }
+inline constexpr Uint32 BG = palette_rgb(vextaris::fx::PALETTE.bg);
+inline constexpr Uint32 GOLD = palette_rgb(vextaris::fx::PALETTE.gold);
+inline constexpr Uint32 CYAN = palette_rgb(vextaris::fx::PALETTE.cyan);
 
 struct Canvas {
   vextaris::platform::SurfacePtr s;

@@ -19,9 +19,6 @@ using namespace vextaris::render;
 
 namespace {
 
-constexpr Uint32 BG = 0x040807;
-constexpr Uint32 GOLD = 0xffd600;
-constexpr Uint32 CYAN = 0x00e5ff;
 constexpr Uint32 JADE = 0x009a44;
 constexpr Uint32 JADE_BRIGHT = 0x22e57a;
 constexpr Uint32 MUTED = 0x9bbfa8;

@@ -14,10 +14,6 @@ using namespace vextaris::render;
 
 namespace {
 
-constexpr Uint32 BG = 0x040807;
-constexpr Uint32 GOLD = 0xffd600;
-constexpr Uint32 CYAN = 0x00e5ff;
-
 class RendererTest : public RenderFixture {};
 
 }  // namespace

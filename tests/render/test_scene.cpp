@@ -20,15 +20,11 @@ using namespace vextaris::render;
 
 namespace {
 
-constexpr Uint32 rgb(std::string_view hex) { return core::parse_color(hex).rgb; }
-constexpr Uint32 BG = rgb(fx::PALETTE.bg);
-constexpr Uint32 GOLD = rgb(fx::PALETTE.gold);
-constexpr Uint32 GOLD_DEEP = rgb(fx::PALETTE.gold_deep);
-constexpr Uint32 CYAN = rgb(fx::PALETTE.cyan);
-constexpr Uint32 DANGER = rgb(fx::PALETTE.danger);
-constexpr Uint32 TEXT = rgb(fx::PALETTE.text);
-constexpr Uint32 PINK = rgb(fx::PALETTE.pink);
-constexpr Uint32 JADE = rgb(fx::PALETTE.jade_bright);
+constexpr Uint32 GOLD_DEEP = palette_rgb(fx::PALETTE.gold_deep);
+constexpr Uint32 DANGER = palette_rgb(fx::PALETTE.danger);
+constexpr Uint32 TEXT = palette_rgb(fx::PALETTE.text);
+constexpr Uint32 PINK = palette_rgb(fx::PALETTE.pink);
+constexpr Uint32 JADE = palette_rgb(fx::PALETTE.jade_bright);
 
 // A game on the desktop field with nothing on it, the player parked low.
 core::Game empty_game() {
@@ -119,18 +115,18 @@ TEST_F(SceneTest, BossBarFollowsHealthAndPhase) {
     b.hp = k.hp;
     b.phase = k.phase;
     RendererTestAccess::draw_boss(*r, "tlaloc", b);
-    const Uint32 fill = rgb(fx::mix_hex(k.phase == 1   ? fx::PALETTE.danger
-                                        : k.phase == 2 ? fx::PALETTE.gold_deep
-                                                       : fx::PALETTE.gold,
-                                        fx::PALETTE.bg, 0.45));
+    const Uint32 fill = palette_rgb(fx::mix_hex(k.phase == 1   ? fx::PALETTE.danger
+                                                : k.phase == 2 ? fx::PALETTE.gold_deep
+                                                               : fx::PALETTE.gold,
+                                                fx::PALETTE.bg, 0.45));
     // The bar is 360 x 30 from (300, 78); a one-block line of the phase colour at its bottom.
     EXPECT_EQ(c.span(106, k.line, 300, 660), std::make_pair(300, k.fill_end));
     EXPECT_EQ(c.span(107, k.line, 300, 660), std::make_pair(300, k.fill_end));
     EXPECT_EQ(c.at(k.fill_end, 79), fill);
     if (k.fill_end < 659) {
-      EXPECT_EQ(c.at(k.fill_end + 3, 79), rgb(BOSS_BAR_BACK.view()));
+      EXPECT_EQ(c.at(k.fill_end + 3, 79), palette_rgb(BOSS_BAR_BACK.view()));
     }
-    EXPECT_EQ(c.at(659, 79), k.fill_end == 659 ? fill : rgb(BOSS_BAR_BACK.view()));
+    EXPECT_EQ(c.at(659, 79), k.fill_end == 659 ? fill : palette_rgb(BOSS_BAR_BACK.view()));
     // Tenths are split by one-block dividers.
     for (int x : {336, 337, 624, 625}) EXPECT_EQ(c.at(x, 79), BG) << x;
     // The gold frame: (294, 72) to (666, 114) with a 4-pixel border and a bg fill.
@@ -299,7 +295,7 @@ TEST_F(SceneTest, ActiveFlareStripesAndCap) {
     c.clear(BG);
     r->tick = t;
     r->draw_beam(h);
-    const Uint32 stripe = t == 0 ? TEXT : rgb(FLARE_STRIPE.view());
+    const Uint32 stripe = t == 0 ? TEXT : palette_rgb(FLARE_STRIPE.view());
     EXPECT_EQ(c.span(300, GOLD_DEEP), std::make_pair(450, 509));
     EXPECT_EQ(c.at(453, 300), GOLD_DEEP);
     EXPECT_EQ(c.at(454, 300), GOLD);
@@ -536,12 +532,12 @@ TEST_F(SceneTest, BulletsAndParticles) {
   // A danger body of 8 x 12 from (296, 196) on a one-pixel bg outline, a 3 x 5 core.
   EXPECT_EQ(c.span(200, DANGER, 280, 320), std::make_pair(296, 303));
   EXPECT_EQ(c.column(296, DANGER), std::make_pair(196, 207));
-  const Uint32 core_c = rgb(ENEMY_BULLET_CORE.view());
+  const Uint32 core_c = palette_rgb(ENEMY_BULLET_CORE.view());
   EXPECT_EQ(c.span(200, core_c), std::make_pair(299, 301));
   EXPECT_EQ(c.column(300, core_c), std::make_pair(199, 203));
   // Sparks dim to half once their life is 10 or less.
   EXPECT_EQ(c.span(199, CYAN), std::make_pair(499, 500));
-  EXPECT_EQ(c.span(199, rgb(fx::mix_hex(fx::PALETTE.cyan, fx::PALETTE.bg, 0.5))), std::make_pair(519, 520));
+  EXPECT_EQ(c.span(199, palette_rgb(fx::mix_hex(fx::PALETTE.cyan, fx::PALETTE.bg, 0.5))), std::make_pair(519, 520));
 }
 
 TEST_F(SceneTest, EmpRingsGrowWithTheirBlockCount) {
@@ -568,12 +564,12 @@ TEST_F(SceneTest, EmpRingsGrowWithTheirBlockCount) {
     Uint32 outer;
     bool inner;
   } cases[] = {
-      {0, 20, 24, CYAN, true},                            // the least number of blocks
-      {3, 98, 103, CYAN, true},                           // about one block in three along the ring
-      {10, 280, 240, CYAN, true},                         // the most
-      {14, 384, 240, rgb(EMP_RING_FADED.view()), true},   // fading
-      {18, 488, 240, rgb(EMP_RING_FADED.view()), false},  // the inner ring is gone
-      {29, 774, 240, rgb(EMP_RING_FADED.view()), false},  // off the screen
+      {0, 20, 24, CYAN, true},                                    // the least number of blocks
+      {3, 98, 103, CYAN, true},                                   // about one block in three along the ring
+      {10, 280, 240, CYAN, true},                                 // the most
+      {14, 384, 240, palette_rgb(EMP_RING_FADED.view()), true},   // fading
+      {18, 488, 240, palette_rgb(EMP_RING_FADED.view()), false},  // the inner ring is gone
+      {29, 774, 240, palette_rgb(EMP_RING_FADED.view()), false},  // off the screen
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.age);
@@ -581,7 +577,7 @@ TEST_F(SceneTest, EmpRingsGrowWithTheirBlockCount) {
     r->rings = {Ring{480, 340, k.age}};
     r->draw_scene(g);
     EXPECT_EQ(c.mask(k.outer), ring_mask(480, 340, k.rad, k.n, 4));
-    const Uint32 inner = rgb(EMP_RING_INNER.view());
+    const Uint32 inner = palette_rgb(EMP_RING_INNER.view());
     if (k.inner) {
       EXPECT_EQ(c.mask(inner), ring_mask(480, 340, k.rad - 8, k.n, 2));
     } else {
@@ -647,7 +643,7 @@ TEST_F(SceneTest, ExplosionFrames) {
     std::string tint;
     std::vector<Probe> probes;
   };
-  const Uint32 pink_half = rgb(fx::mix_hex(fx::PALETTE.pink, fx::PALETTE.bg, 0.5));
+  const Uint32 pink_half = palette_rgb(fx::mix_hex(fx::PALETTE.pink, fx::PALETTE.bg, 0.5));
   const std::vector<Case> cases = {
       // Frame 0: a white core of 6 under ring 1 in gold_deep.
       {0, false, "#ff2a6d", {{479, TEXT}, {480, TEXT}, {481, GOLD_DEEP}, {482, GOLD_DEEP}, {483, BG}}},
@@ -686,7 +682,7 @@ TEST_F(SceneTest, ExplosionFrames) {
     bool trail;
   } shards[] = {{8, false, 8, 5, PINK, true},
                 {16, false, 8, 9, PINK, false},
-                {20, false, 8, 10, rgb(fx::mix_hex(fx::PALETTE.pink, fx::PALETTE.bg, 0.55)), false},
+                {20, false, 8, 10, palette_rgb(fx::mix_hex(fx::PALETTE.pink, fx::PALETTE.bg, 0.55)), false},
                 {10, true, 12, 5, PINK, true}};
   for (const auto& k : shards) {
     SCOPED_TRACE(k.age);
@@ -769,7 +765,7 @@ TEST_F(SceneTest, SceneDrawsItsLayersInOrder) {
   EXPECT_EQ(c.span(180, JADE, 150, 250), std::make_pair(178, 221));  // the enemy over the beam
   EXPECT_EQ(c.at(171, 180), GOLD_DEEP);                              // the beam beside it
   EXPECT_EQ(c.span(190, CYAN), std::make_pair(384, 415));            // pick-up 32 wide
-  EXPECT_EQ(c.at(400, 200), rgb(ENEMY_BULLET_CORE.view()));          // bullet over it
+  EXPECT_EQ(c.at(400, 200), palette_rgb(ENEMY_BULLET_CORE.view()));  // bullet over it
   EXPECT_EQ(c.span(200, PINK), std::make_pair(578, 621));            // debris at w + 4
   EXPECT_EQ(c.at(700, 200), TEXT);                                   // the explosion's core
 }
