@@ -40,6 +40,9 @@ class Copy {
     if (pid_ == 0) {
       close(go[1]);
       close(done[0]);
+      // What is tested is that the copies take turns, not how long a turn may take:
+      // on a loaded machine the other copy's five saves can outlast the game's wait.
+      set_folder_lock_wait(std::chrono::seconds(120));
       char c;
       for (int round = 0; read(go[0], &c, 1) == 1; ++round) {
         bool stored = true;
