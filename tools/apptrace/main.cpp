@@ -4,12 +4,11 @@
 // for finding faults:
 //   apptrace --seed N --script FILE [--ticks T]
 // The script holds JSON lines such as {"tick": 40, "key_down": "enter"},
-// {"tick": 41, "key_up": "enter"}, {"tick": 90, "mouse_down": [480, 300]},
-// {"tick": 91, "mouse_up": [480, 300]}, {"tick": 92, "mouse_move": [500, 310]}
-// and {"tick": 120, "focus": false}.
+// read by apptrace/script.hpp.
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "app/app.hpp"
 #include "app/frame_loop.hpp"
 #include "app/media.hpp"
+#include "apptrace/script.hpp"
 #include "audio/null_audio.hpp"
 #include "core/numbers.hpp"
 #include "leaderboard/null_leaderboard.hpp"
@@ -31,53 +31,11 @@ namespace {
 using nlohmann::json;
 namespace app = vextaris::app;
 namespace core = vextaris::core;
+namespace trace = vextaris::apptrace;
 
 int usage(const std::string& why) {
   std::fprintf(stderr, "apptrace: %s\nusage: apptrace --seed N --script FILE [--ticks T]\n", why.c_str());
   return 2;
-}
-
-SDL_Keycode key_code(const std::string& name) {
-  static const std::map<std::string, SDL_Keycode> named{
-      {"arrowleft", SDLK_LEFT}, {"arrowright", SDLK_RIGHT}, {"arrowup", SDLK_UP},    {"arrowdown", SDLK_DOWN},
-      {" ", SDLK_SPACE},        {"enter", SDLK_RETURN},     {"escape", SDLK_ESCAPE}, {"backspace", SDLK_BACKSPACE},
-      {"tab", SDLK_TAB},        {"delete", SDLK_DELETE},    {"shift", SDLK_LSHIFT}};
-  if (auto it = named.find(name); it != named.end()) return it->second;
-  return SDL_GetKeyFromName(name.c_str());
-}
-
-// The SDL events of one script line, in the order the line lists them.
-std::vector<SDL_Event> events_of(const json& line) {
-  std::vector<SDL_Event> out;
-  auto point = [](const json& p, int& x, int& y) {
-    if (p.is_array() && p.size() == 2) {
-      x = static_cast<int>(core::_or0(p[0]));
-      y = static_cast<int>(core::_or0(p[1]));
-    }
-  };
-  for (auto it = line.begin(); it != line.end(); ++it) {
-    SDL_Event e{};
-    const std::string& k = it.key();
-    if (k == "key_down" || k == "key_up") {
-      e.type = k == "key_down" ? SDL_KEYDOWN : SDL_KEYUP;
-      e.key.keysym.sym = key_code(it->is_string() ? it->get<std::string>() : "");
-      e.key.state = k == "key_down" ? SDL_PRESSED : SDL_RELEASED;
-    } else if (k == "mouse_down" || k == "mouse_up") {
-      e.type = k == "mouse_down" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-      e.button.button = SDL_BUTTON_LEFT;
-      point(*it, e.button.x, e.button.y);
-    } else if (k == "mouse_move") {
-      e.type = SDL_MOUSEMOTION;
-      point(*it, e.motion.x, e.motion.y);
-    } else if (k == "focus") {
-      e.type = SDL_WINDOWEVENT;
-      e.window.event = core::truthy(*it) ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    } else {
-      continue;
-    }
-    out.push_back(e);
-  }
-  return out;
 }
 
 using ordered = nlohmann::ordered_json;
@@ -142,15 +100,18 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) return usage("missing value for " + flag);
     const std::string value = argv[++i];
-    const double v = core::to_number(json(value));
     if (flag == "--seed") {
-      if (!(v == v)) return usage("--seed wants a number");
-      seed = static_cast<long long>(v);
+      seed = trace::parse_whole(value, LLONG_MIN, LLONG_MAX);
+      if (!seed)
+        return usage("--seed wants a whole number from " + std::to_string(LLONG_MIN) + " to " +
+                     std::to_string(LLONG_MAX) + ", not " + value);
     } else if (flag == "--script") {
       script_path = value;
     } else if (flag == "--ticks") {
-      if (!(v >= 0) || v > 1e9) return usage("--ticks wants a count of ticks");
-      ticks = static_cast<long long>(v);
+      const auto t = trace::parse_whole(value, 0, trace::MAX_TICK);
+      if (!t)
+        return usage("--ticks wants a whole number from 0 to " + std::to_string(trace::MAX_TICK) + ", not " + value);
+      ticks = *t;
     } else {
       return usage("unknown option " + flag);
     }
@@ -158,17 +119,23 @@ int main(int argc, char** argv) {
   if (!seed) return usage("--seed is required");
   if (script_path.empty()) return usage("--script is required");
 
-  std::map<long long, std::vector<json>> script;
-  std::ifstream in(script_path);
-  if (!in) return usage("cannot read " + script_path);
+  std::map<long long, std::vector<SDL_Event>> script;
+  std::error_code ec;
+  std::ifstream in(script_path, std::ios::binary);
+  if (!in || std::filesystem::is_directory(script_path, ec)) return usage("cannot read " + script_path);
   std::string text;
-  for (int n = 1; std::getline(in, text); ++n) {
-    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    const json line = json::parse(text, nullptr, false);
-    if (!line.is_object() || !line.contains("tick"))
-      return usage(script_path + ":" + std::to_string(n) + ": not a JSON object with a tick");
-    script[static_cast<long long>(core::_or0(line["tick"]))].push_back(line);
+  for (long long n = 1; std::getline(in, text); ++n) {
+    const trace::Parsed p = trace::parse_line(text);
+    if (!p.error.empty()) {
+      std::fprintf(stderr, "apptrace: %s:%lld: %s\n", script_path.c_str(), n, p.error.c_str());
+      return 2;
+    }
+    if (p.line) {
+      auto& at = script[p.line->tick];
+      at.insert(at.end(), p.line->events.begin(), p.line->events.end());
+    }
   }
+  if (in.bad()) return usage("cannot read " + script_path);
 
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -201,8 +168,12 @@ int main(int argc, char** argv) {
     a.advance(ts);
     for (long long t = 0; t < ticks && a.running; ++t) {
       if (auto it = script.find(t); it != script.end())
-        for (const json& line : it->second)
-          for (const SDL_Event& e : events_of(line)) a.handle_event(e);
+        for (const SDL_Event& e : it->second) {
+          // The keyboard's modifier state is the key event's, as SDL has it
+          // when the event is handled (the initials field asks for it).
+          if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) SDL_SetModState(static_cast<SDL_Keymod>(e.key.keysym.mod));
+          a.handle_event(e);
+        }
       ts += vextaris::app::STEP_MS;
       if (a.advance(ts) > 0 || a.dirty) a.render();
       std::cout << line_of(t, a).dump() << '\n';
