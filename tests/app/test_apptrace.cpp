@@ -83,6 +83,28 @@ TEST(AppTrace, ARecordedSessionReplaysByteForByte) {
   FAIL() << "the replay printed more lines than recorded";
 }
 
+// The run's own temporary data folder holds the saved files and the share
+// card; its name is random, yet no byte of the output may depend on it.
+TEST(AppTrace, OneSeedPrintsTheSameBytesTwiceAndLeavesNothingBehind) {
+  TempDir scratch;
+  const std::string args = "--seed 5 --ticks 640 --script '" + FIXTURES + "share.jsonl'";
+  const Outcome first = apptrace(scratch.path(), args);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(empty_dir(scratch.path() / "tmp"));
+  const Outcome second = apptrace(scratch.path(), args);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(empty_dir(scratch.path() / "tmp"));
+  EXPECT_EQ(first.out, second.out);
+
+  const std::vector<json> lines = first.lines();
+  ASSERT_EQ(lines.size(), 640u);
+  // Shift+Tab in the initials field goes back from the first button to the last.
+  EXPECT_EQ(lines[452]["over_focus"], "over_menu");
+  EXPECT_EQ(lines[456]["over_focus"], "share");
+  EXPECT_EQ(lines[458]["share_message"], json({{"text", "TARJETA GUARDADA"}, {"failed", false}}));
+  EXPECT_EQ(lines[639]["share_message"]["text"], "CARPETA: Pictures/VextarisKORVANE");
+}
+
 // Refused before anything is made: status 2, a message naming the file and
 // line (or the option), no output and nothing in TMPDIR.
 TEST(AppTrace, RefusesWhatItCannotReadExactly) {
