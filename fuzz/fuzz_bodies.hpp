@@ -1,17 +1,13 @@
 #pragma once
-// What each fuzz target does with one input. The seed corpus is replayed
-// through these same bodies by the ordinary test suite.
-#include <stdlib.h>
-
+// What each fuzz target of the record files does with one input. The seed
+// corpus is replayed through these same bodies by the ordinary test suite.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "core/initials.hpp"
+#include "fuzz_check.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/json_read.hpp"
 #include "storage/records.hpp"
@@ -19,40 +15,12 @@
 namespace vextaris::fuzz {
 
 using storage::json;
-namespace fs = std::filesystem;
-
-inline void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "fuzz check failed: %s\n", what);
-  std::abort();
-}
 
 inline bool good_initials(const std::string& s) {
   if (s.empty() || s.size() > 3) return false;
   for (char c : s)
     if (c < 'A' || c > 'Z') return false;
   return true;
-}
-
-// One scratch folder per process, emptied when it ends.
-inline const fs::path& scratch() {
-  static const fs::path dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "vextaris-fuzz-XXXXXX").string();
-    require(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-    static fs::path keep = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(keep, ec);
-    });
-    return keep;
-  }();
-  return dir;
-}
-
-inline void put_file(std::string_view name, const std::uint8_t* data, std::size_t size) {
-  std::ofstream out(scratch() / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  require(static_cast<bool>(out), "writing the input file");
 }
 
 // Parsing never crashes; whatever parses is written back and read back unchanged.

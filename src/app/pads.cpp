@@ -2,15 +2,43 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
+#include <iostream>
+#include <limits>
+
+#include "platform/small_file.hpp"
 
 namespace vextaris::app {
 
+std::optional<std::string> read_pad_mappings(const std::filesystem::path& file) {
+  using platform::SmallFileStatus;
+  // A link could point anywhere, even at a FIFO that would hold up the start.
+  platform::SmallFile f = platform::read_small_file(file, MAX_PAD_MAPPINGS_BYTES, platform::Links::refuse);
+  switch (f.status) {
+    case SmallFileStatus::read: return std::move(f.text);
+    case SmallFileStatus::too_large:
+      std::cerr << file.string() << " is over 1 MiB; its pad mappings were not read" << std::endl;
+      break;
+    case SmallFileStatus::not_plain:
+      std::cerr << file.string() << " is not a plain file; its pad mappings were not read" << std::endl;
+      break;
+    case SmallFileStatus::missing:
+    case SmallFileStatus::unreadable: break;
+  }
+  return std::nullopt;
+}
+
+int add_pad_mappings(std::string_view text) {
+  if (text.empty()) return 0;  // SDL takes no empty memory
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return -1;
+  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+  if (!rw) return -1;
+  return SDL_GameControllerAddMappingsFromRW(rw, 1);  // frees rw
+}
+
 bool start_pads(const std::filesystem::path& file) {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
-  std::error_code ec;
   // A broken file only costs its own mappings; SDL's built-in ones stay.
-  if (std::filesystem::is_regular_file(file, ec)) SDL_GameControllerAddMappingsFromFile(file.string().c_str());
+  if (const std::optional<std::string> text = read_pad_mappings(file)) add_pad_mappings(*text);
   return true;
 }
 

@@ -2,10 +2,11 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <system_error>
 
+#include "platform/small_file.hpp"
 #include "sharecard/windows_shell.hpp"
 #include "storage/data_dir.hpp"
 
@@ -35,20 +36,6 @@ std::string replace_all(std::string_view text, std::string_view what, std::strin
   }
   out.append(text.substr(at));
   return out;
-}
-
-// The pictures folder that the XDG user-dirs file names, when it names an
-// absolute one.
-std::optional<fs::path> xdg_pictures(const fs::path& file, const std::string& home) {
-  std::ifstream in(file);
-  constexpr std::string_view key = "XDG_PICTURES_DIR=";
-  for (std::string raw; std::getline(in, raw);) {
-    const std::string_view line = trim_blanks(raw);
-    if (line.substr(0, key.size()) != key) continue;
-    const std::string value = replace_all(strip_quotes(trim_blanks(line.substr(line.find('=') + 1))), "$HOME", home);
-    if (!value.empty() && fs::path(value).is_absolute()) return fs::path(value);
-  }
-  return std::nullopt;
 }
 
 bool make_folder(const fs::path& folder) {
@@ -145,6 +132,21 @@ bool start_detached(const std::vector<std::string>& args) {
 
 }  // namespace
 
+std::optional<fs::path> pictures_from_user_dirs(std::string_view text, const std::string& home) {
+  constexpr std::string_view key = "XDG_PICTURES_DIR=";
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = trim_blanks(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.substr(0, key.size()) != key) continue;
+    const std::string value = replace_all(strip_quotes(trim_blanks(line.substr(key.size()))), "$HOME", home);
+    // A NUL ends the path where the system reads it: the card would land elsewhere.
+    if (value.find('\0') != std::string::npos) continue;
+    if (!value.empty() && fs::path(value).is_absolute()) return fs::path(value);
+  }
+  return std::nullopt;
+}
+
 fs::path pictures_dir_for(platform::Os os, const platform::EnvLookup& env, const platform::AccountLookup& account) {
   const std::optional<std::string> home = platform::home_dir(os, env, account);
   if (os == platform::Os::windows) {
@@ -157,7 +159,10 @@ fs::path pictures_dir_for(platform::Os os, const platform::EnvLookup& env, const
   if (!home) return {};
   if (os == platform::Os::other) {
     const fs::path config = platform::non_empty(env("XDG_CONFIG_HOME")).value_or(*home + "/.config");
-    if (auto named = xdg_pictures(config / "user-dirs.dirs", *home)) return *named;
+    // The user's own file, so a link is fine; a FIFO or a giant is not.
+    const platform::SmallFile dirs =
+        platform::read_small_file(config / "user-dirs.dirs", MAX_USER_DIRS_BYTES, platform::Links::follow);
+    if (auto named = pictures_from_user_dirs(dirs.text, *home)) return *named;
   }
   return fs::path(*home) / "Pictures";
 }

@@ -5,6 +5,7 @@
 // nothing here throws.
 #include <SDL.h>
 
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,13 @@ struct ShareResult {
   std::optional<std::string> folder;  // the folder it went into
   bool copied = false;                // the share text reached the clipboard
 };
+
+// xdg-user-dirs writes a few hundred bytes; a larger file is not its.
+inline constexpr std::size_t MAX_USER_DIRS_BYTES = 64 * 1024;
+// The pictures folder that the text of a user-dirs.dirs file names: the
+// first XDG_PICTURES_DIR= line whose value, unquoted and with $HOME replaced
+// by home, is an absolute path. Absent when no line gives one.
+std::optional<fs::path> pictures_from_user_dirs(std::string_view text, const std::string& home);
 
 // The user's pictures folder; empty when no home folder is known.
 fs::path pictures_dir();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ namespace vextaris::sharecard {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 platform::EnvLookup env_of(std::map<std::string, std::string> vars) {
   return [vars](std::string_view name) -> std::optional<std::string> {
@@ -51,16 +53,28 @@ TEST(PicturesDir, ReadsTheXdgUserDirsFile) {
        "XDG_PICTURES_DIR=/later\n",
        "/srv/fotos"},
       {"empty value", "XDG_PICTURES_DIR=\"\"\n", home.path() / "Pictures"},
+      // The system would read the first as /srv/a and put the card there.
+      {"a NUL in the value", "XDG_PICTURES_DIR=\"/srv/a\0b\"\r\nXDG_PICTURES_DIR=\"$HOME/Fotos\"\r\n"s,
+       home.path() / "Fotos"},
       {"no file", std::nullopt, home.path() / "Pictures"},
+      {"a file too large to be one", "XDG_PICTURES_DIR=/srv/fotos\n" + std::string(MAX_USER_DIRS_BYTES, '#'),
+       home.path() / "Pictures"},
   };
+  const auto env = env_of({{"HOME", h}, {"XDG_CONFIG_HOME", config.string()}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(config / "user-dirs.dirs");
     if (c.file) put_file(config / "user-dirs.dirs", *c.file);
-    EXPECT_EQ(
-        pictures_dir_for(platform::Os::other, env_of({{"HOME", h}, {"XDG_CONFIG_HOME", config.string()}}), NO_ACCOUNT),
-        c.want);
+    EXPECT_EQ(pictures_dir_for(platform::Os::other, env, NO_ACCOUNT), c.want);
   }
+  // A link is followed (dotfile managers link it in); a FIFO is not opened, so the share does not hang.
+  fs::remove(config / "user-dirs.dirs");
+  put_file(home.path() / "dotfiles", "XDG_PICTURES_DIR=\"$HOME/Linked\"\n");
+  fs::create_symlink(home.path() / "dotfiles", config / "user-dirs.dirs");
+  EXPECT_EQ(pictures_dir_for(platform::Os::other, env, NO_ACCOUNT), home.path() / "Linked");
+  fs::remove(config / "user-dirs.dirs");
+  ASSERT_EQ(::mkfifo((config / "user-dirs.dirs").c_str(), 0600), 0);
+  EXPECT_EQ(pictures_dir_for(platform::Os::other, env, NO_ACCOUNT), home.path() / "Pictures");
   // Without XDG_CONFIG_HOME (or with it empty) the file is in ~/.config.
   fs::create_directories(home.path() / ".config");
   put_file(home.path() / ".config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Imagenes\"\n");
