@@ -29,14 +29,14 @@ void set_if_unset(const char* name, const char* value) {
   if (!platform::process_env(name)) setenv(name, value, 0);
 }
 
+}  // namespace
+
 fs::path make_selftest_dir() {
   std::string pattern = (fs::temp_directory_path() / "vextaris-selftest-XXXXXX").string();
   if (!mkdtemp(pattern.data()))
     throw std::runtime_error(std::string("could not create a temporary folder: ") + std::strerror(errno));
   return pattern;
 }
-
-}  // namespace
 
 std::unique_ptr<audio::AudioInterface> make_audio(bool enabled, const fs::path& directory,
                                                   const nlohmann::json* settings) {
@@ -93,20 +93,30 @@ int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ost
     return 0;
   }
   install_fatal_signal_handlers(o.selftest);
+  // The self-check's own data folder: never the player's, even when
+  // VEXTARIS_DATA_DIR names one. Gone again unless the check failed, when it
+  // keeps the crash log the message points to.
+  std::optional<fs::path> scratch;
+  auto drop_scratch = [&] {
+    std::error_code ec;
+    if (scratch) fs::remove_all(*scratch, ec);
+  };
   return run_guarded(
       [&]() -> int {
         if (o.selftest) {
           set_if_unset("SDL_VIDEODRIVER", "dummy");
           set_if_unset("SDL_AUDIODRIVER", "dummy");
-          if (!platform::non_empty(platform::process_env(storage::ENV_DATA_DIR)))
-            setenv(std::string(storage::ENV_DATA_DIR).c_str(), make_selftest_dir().c_str(), 1);
+          scratch = make_selftest_dir();
+          setenv(std::string(storage::ENV_DATA_DIR).c_str(), scratch->c_str(), 1);
         }
         if (auto problem = media_library_problem()) {
           err << APP_NAME << " needs SDL2: " << *problem << std::endl;
+          drop_scratch();
           return 1;
         }
         if (o.selftest) {
           selftest();
+          drop_scratch();
           out << "OK" << std::endl;
           return 0;
         }

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/cli.hpp"
 #include "app/startup.hpp"
@@ -225,7 +226,27 @@ TEST(Program, FailedStartWritesTheCrashLogAndMessage) {
   ASSERT_TRUE(std::filesystem::exists(data / "crash.log"));
 }
 
-TEST(Program, SelftestRunsHeadlessInAFreshDataFolder) {
+namespace {
+
+// The self-check folders a run left in a temporary folder.
+std::vector<std::filesystem::path> selftest_folders(const std::filesystem::path& tmp) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(tmp))
+    if (e.path().filename().string().rfind("vextaris-selftest-", 0) == 0) found.push_back(e.path());
+  return found;
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> folder_bytes(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    out[std::filesystem::relative(e.path(), dir).string()] = e.is_regular_file() ? file_text(e.path()) : "<folder>";
+  return out;
+}
+
+}  // namespace
+
+TEST(Program, SelftestRunsHeadlessInAFolderItRemoves) {
   TempDir tmp;
   const auto r = run_process(VEXTARIS_EXE, {"--selftest"},
                              {{"VEXTARIS_DATA_DIR", std::nullopt},
@@ -235,25 +256,43 @@ TEST(Program, SelftestRunsHeadlessInAFreshDataFolder) {
                               {"TMPDIR", tmp.path().string()}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "OK\n");
-  int folders = 0;
-  for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
-    if (e.path().filename().string().rfind("vextaris-selftest-", 0) == 0) ++folders;
-  EXPECT_EQ(folders, 1);
+  EXPECT_TRUE(selftest_folders(tmp.path()).empty());
 }
 
-TEST(Program, SelftestLeavesItsPlayerFileAndFailsWhereThePrologueWasSeen) {
-  TempDir data;
-  const std::map<std::string, std::optional<std::string>> env{{"VEXTARIS_DATA_DIR", data.path().string()},
-                                                              {"DISPLAY", std::nullopt}};
-  auto r = run_process(VEXTARIS_EXE, {"--selftest"}, env);
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto player = vextaris::storage::load_player(data.path());
-  EXPECT_TRUE(player.intro_seen);
-  EXPECT_EQ(player.ship, "colibri");
-  // Run again in the same folder: the prologue is not shown, and the script says so.
-  r = run_process(VEXTARIS_EXE, {"--selftest"}, env);
+TEST(Program, SelftestNeverTouchesAPlayedInDataFolder) {
+  TempDir tmp, data;
+  put_file(data.path() / "player.json",
+           R"({"initials": "ABC", "intro_seen": true, "max_sector": 3, "max_boss_sector": 2, "ship": "quetzal"})");
+  put_file(data.path() / "scores.json", R"([{"name": "ABC", "score": 4200, "wave": 5, "difficulty": "NORMAL"}])");
+  put_file(data.path() / "settings.json", R"({"music": false})");
+  put_file(data.path() / "audio.json", R"({"muted": true})");
+  const auto before = folder_bytes(data.path());
+  const std::map<std::string, std::optional<std::string>> env{
+      {"VEXTARIS_DATA_DIR", data.path().string()}, {"DISPLAY", std::nullopt}, {"TMPDIR", tmp.path().string()}};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const auto r = run_process(VEXTARIS_EXE, {"--selftest"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "OK\n");
+    EXPECT_EQ(folder_bytes(data.path()), before);
+    EXPECT_TRUE(selftest_folders(tmp.path()).empty());
+  }
+}
+
+TEST(Program, AFailedSelftestKeepsItsFolderWithTheCrashLog) {
+  TempDir tmp, data;
+  put_file(data.path() / "player.json", R"({"intro_seen": true})");
+  const auto r = run_process(VEXTARIS_EXE, {"--selftest"},
+                             {{"VEXTARIS_DATA_DIR", data.path().string()},
+                              {"SDL_VIDEODRIVER", "nosuchdriver"},
+                              {"TMPDIR", tmp.path().string()}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("expected STORY, found state PLAYING"), std::string::npos) << r.err;
+  const auto kept = selftest_folders(tmp.path());
+  ASSERT_EQ(kept.size(), 1u) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(kept[0] / "crash.log"));
+  EXPECT_NE(r.err.find("Detalles: " + (kept[0] / "crash.log").string()), std::string::npos) << r.err;
+  EXPECT_EQ(folder_bytes(data.path()),
+            (std::map<std::string, std::string>{{"player.json", R"({"intro_seen": true})"}}));
 }
 
 TEST(MakeAudio, CarriesTheSavedMuteFlag) {
