@@ -65,6 +65,7 @@ std::unique_ptr<leaderboard::LeaderboardInterface> make_leaderboard() {
 
 int run_game(const RunGameArgs& args) {
   MediaSession media;
+  require_display();
   Window window(args.fullscreen);
   const auto own = args.leaderboard ? nullptr : make_leaderboard();
   App app(make_audio(args.audio), args.leaderboard ? args.leaderboard : own.get(), std::nullopt, args.viewport_mode,
@@ -124,7 +125,12 @@ int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ost
         args.fullscreen = o.fullscreen;
         args.audio = !o.no_audio;
         args.viewport_mode = o.integer_scale ? "integer" : "auto";
-        return run_game(args);
+        try {
+          return run_game(args);
+        } catch (const NoDisplay& e) {
+          err << APP_NAME << ": " << e.what() << std::endl;
+          return 1;
+        }
       },
       o.selftest);
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/cli.hpp"
+#include "app/media.hpp"
 #include "app/startup.hpp"
 #include "run_process.hpp"
 #include "storage/records.hpp"
@@ -177,27 +179,27 @@ bool game_catches(pid_t pid, int sig) {
     if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
   return false;
 }
-}  // namespace
 
-// The game itself on SDL's dummy drivers, closed the way a desktop session
-// closes it: SIGTERM, which SDL turns into a quit once it listens for it. The
-// debug start is read after SDL starts and before the first frame, so a crash
-// there ends the run with 1 whenever the request arrives.
-TEST(Program, AHundredThousandDigitStartWaveStillStartsTheGame) {
+// The game itself with `env` set (a null value unsets), closed the way a
+// desktop session closes it: SIGTERM, which SDL turns into a quit once it
+// listens for it. The exit status, -1 when it did not exit; its error stream.
+std::pair<int, std::string> run_and_close(const std::vector<std::string>& args,
+                                          const std::map<std::string, std::optional<std::string>>& env) {
   TempDir tmp;
-  const auto data = tmp.path() / "data", err = tmp.path() / "err";
-  const std::string wave(100'000, '7');
+  const auto err = tmp.path() / "err";
   const pid_t pid = fork();
   if (pid == 0) {
     freopen("/dev/null", "w", stdout);
     freopen(err.c_str(), "w", stderr);
-    setenv("VEXTARIS_DEBUG", "1", 1);
-    setenv("VEXTARIS_START_WAVE", wave.c_str(), 1);
-    setenv("VEXTARIS_DATA_DIR", data.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("DISPLAY");
-    execl(VEXTARIS_EXE, VEXTARIS_EXE, "--no-audio", static_cast<char*>(nullptr));
+    for (const auto& [name, value] : env)
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    std::vector<char*> argv{const_cast<char*>(VEXTARIS_EXE)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(VEXTARIS_EXE, argv.data());
     _exit(127);
   }
   int st = 0;
@@ -209,9 +211,67 @@ TEST(Program, AHundredThousandDigitStartWaveStillStartsTheGame) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(WIFEXITED(st)) << st;
-  EXPECT_EQ(WEXITSTATUS(st), 0) << file_text(err);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, file_text(err)};
+}
+}  // namespace
+
+// The debug start is read after SDL starts and before the first frame, so a
+// crash there ends the run with 1 whenever the request arrives.
+TEST(Program, AHundredThousandDigitStartWaveStillStartsTheGame) {
+  TempDir tmp;
+  const auto data = tmp.path() / "data";
+  const auto [status, err] = run_and_close({"--no-audio"}, {{"VEXTARIS_DEBUG", "1"},
+                                                            {"VEXTARIS_START_WAVE", std::string(100'000, '7')},
+                                                            {"VEXTARIS_DATA_DIR", data.string()},
+                                                            {"SDL_VIDEODRIVER", "dummy"},
+                                                            {"SDL_AUDIODRIVER", "dummy"},
+                                                            {"DISPLAY", std::nullopt}});
+  EXPECT_EQ(status, 0) << err;
   EXPECT_FALSE(std::filesystem::exists(data / "crash.log")) << file_text(data / "crash.log");
+}
+
+TEST(HeadlessDriver, CountsOnlyWhenNotNamed) {
+  struct Case {
+    const char* driver;
+    const char* asked;  // SDL_VIDEODRIVER
+    bool refused;
+  } cases[] = {{"offscreen", "", true},
+               {"dummy", "", true},
+               {"evdev", "", true},
+               {"x11", "", false},
+               {"KMSDRM", "", false},
+               {"offscreen", "offscreen", false},
+               {"offscreen", "x11,offscreen", false},
+               {"dummy", "DUMMY", false},
+               {"offscreen", "x11", true},
+               {"offscreen", "offscreen2,dummy", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) + " / " + c.asked);
+    EXPECT_EQ(headless_unasked(c.driver, c.asked), c.refused);
+  }
+}
+
+// Without any display SDL would run the game on its offscreen driver, where
+// nobody sees it: it refuses with one line, unless asked for that by name.
+TEST(Program, WithoutADisplayItRefusesToStart) {
+  // A console with a graphics card of its own is a display too.
+  for (const char* card : {"/dev/dri/card0", "/dev/dri/card1"})
+    if (access(card, R_OK | W_OK) == 0) GTEST_SKIP() << card << " could show the game on the console";
+  TempDir tmp;
+  const auto data = tmp.path() / "data";
+  std::map<std::string, std::optional<std::string>> env{
+      {"DISPLAY", std::nullopt},    {"WAYLAND_DISPLAY", std::nullopt},        {"SDL_VIDEODRIVER", std::nullopt},
+      {"SDL_AUDIODRIVER", "dummy"}, {"XDG_RUNTIME_DIR", tmp.path().string()}, {"VEXTARIS_DATA_DIR", data.string()}};
+  const auto r = run_process(VEXTARIS_EXE, {}, env);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Vextaris KORVANE: no display to open a window on", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(data / "crash.log"));
+
+  env["SDL_VIDEODRIVER"] = "offscreen";
+  const auto [status, err] = run_and_close({}, env);
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_FALSE(std::filesystem::exists(data / "crash.log"));
 }
 
 TEST(Program, FailedStartWritesTheCrashLogAndMessage) {
