@@ -434,6 +434,7 @@ screens::PanelView App::panel_view() const {
   v.settings.music = settings.music;
   v.settings.reduce_fx = settings.reduce_fx;
   v.audio_muted = audio_muted();
+  v.audio_available = audio && audio->available();
   v.fullscreen = fullscreen();
   v.anim_tick = anim_tick;
   v.game = game.get();

@@ -48,7 +48,11 @@ std::unique_ptr<audio::AudioInterface> make_audio(bool enabled, const fs::path& 
     options.music_enabled =
         settings ? storage::normalize_settings(*settings).music : storage::load_settings(directory).music;
     options.on_mute_change = [directory](bool flag) { storage::save_muted(flag, directory); };
-    return std::make_unique<audio::Audio>(std::move(options));
+    auto made = std::make_unique<audio::Audio>(std::move(options));
+    // Opened now, not at the first sound: a machine without sound is known
+    // at start, and the menus show it from their first frame.
+    made->init();
+    return made;
   } catch (...) {
     return std::make_unique<audio::NullAudio>(muted);
   }

@@ -355,6 +355,21 @@ TEST(Program, AFailedSelftestKeepsItsFolderWithTheCrashLog) {
             (std::map<std::string, std::string>{{"player.json", R"({"intro_seen": true})"}}));
 }
 
+// SDL's ALSA driver on an empty ALSA configuration: a machine without any
+// sound device, wherever the test runs.
+TEST(Program, WithoutASoundDeviceItPlaysSilentWithOneLine) {
+  TempDir tmp;
+  put_file(tmp.path() / "asound.conf", "");
+  const auto r = run_process(VEXTARIS_EXE, {"--selftest"},
+                             {{"SDL_AUDIODRIVER", "alsa"},
+                              {"ALSA_CONFIG_PATH", (tmp.path() / "asound.conf").string()},
+                              {"TMPDIR", tmp.path().string()}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "OK\n");
+  EXPECT_EQ(r.err.rfind("No sound: ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
 TEST(MakeAudio, CarriesTheSavedMuteFlag) {
   TempDir tmp;
   EXPECT_FALSE(vextaris::app::make_audio(true, tmp.path())->muted);
