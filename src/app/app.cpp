@@ -168,10 +168,12 @@ void App::set_state(State next) {
     const auto it = std::find(core::SHIP_IDS.begin(), core::SHIP_IDS.end(), sel);
     ship_sel = it == core::SHIP_IDS.end() ? 0 : static_cast<int>(it - core::SHIP_IDS.begin());
   }
-  if (next == State::GAME_OVER)
+  if (next == State::GAME_OVER) {
+    over_ticks = 0;
     enter_game_over();
-  else
+  } else {
     initials_focus = false;
+  }
   pressed_id.reset();
   over_focus.reset();
   if (next != State::GAME_OVER) share.reset();
@@ -186,6 +188,7 @@ void App::sync_music() {
 
 void App::update_game() {
   ++anim_tick;
+  if (state == State::GAME_OVER) ++over_ticks;
   pad_tick();
   renderer->set_policy(settings.reduce_fx);
   switch (state) {
@@ -431,6 +434,7 @@ screens::PanelView App::panel_view() const {
   v.settings.music = settings.music;
   v.settings.reduce_fx = settings.reduce_fx;
   v.audio_muted = audio_muted();
+  v.audio_available = audio && audio->available();
   v.fullscreen = fullscreen();
   v.anim_tick = anim_tick;
   v.game = game.get();

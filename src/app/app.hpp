@@ -63,6 +63,10 @@ inline constexpr std::string_view PAD_STORY_HINT = "PULSA A";
 inline constexpr int AUTOPILOT_STORY_DELAY = 20;
 inline constexpr int AUTOPILOT_UPGRADE_DELAY = 30;
 
+// Ticks of the game-over screen in which keys and buttons are not taken:
+// they still come from the last moments of play.
+inline constexpr int OVER_GUARD = 30;
+
 // How long the share lines show, in ticks of anim_tick.
 inline constexpr int SHARE_MAIN_TICKS = 180;
 inline constexpr int SHARE_FOLDER_TICKS = 360;
@@ -151,6 +155,7 @@ class App {
   std::vector<std::string> last_fresh;
   std::string over_line;
   std::string over_hint;
+  int over_ticks = 0;  // ticks since the game-over screen opened
 
   // Story and upgrade screens.
   using Page = std::vector<std::string>;
@@ -268,6 +273,8 @@ class App {
   void save_current_record();
   void save_widget();
   std::vector<std::string> over_actions() const;
+  // Still within the game-over screen's first OVER_GUARD ticks.
+  bool over_guarded() const { return state == State::GAME_OVER && over_ticks < OVER_GUARD; }
   void move_over_focus(int step);
   void share_card();
 

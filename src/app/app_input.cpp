@@ -98,8 +98,14 @@ void App::press_key(std::string_view name, Uint16 mod, bool repeat, bool hold) {
     if (!repeat) toggle_fullscreen();
     return;
   }
+  if (over_guarded()) {
+    // Fire, the EMP or a dodge pressed as the last life went: held, never typed.
+    if (hold) input.key_down(name);
+    return;
+  }
   if (state == State::GAME_OVER && initials_focus) {
-    on_initials_key(name);
+    // Nor may a key held down since then type by its repeats.
+    if (!(repeat && input.held(name))) on_initials_key(name);
     return;
   }
   if (hold) input.key_down(name);

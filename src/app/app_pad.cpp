@@ -44,6 +44,7 @@ void App::on_pad_removed(SDL_JoystickID id) {
 
 void App::pad_press(int pad, PadButton b, bool hold) {
   pad_last = true;
+  if (over_guarded()) return;
   const PadAction a = pad_action(b, pad_mode());
   if (a.letter_step != 0 || a.cursor_step != 0) {
     initials_cursor = move_initials_cursor(initials, initials_cursor, a.cursor_step);

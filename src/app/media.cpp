@@ -4,6 +4,9 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <stdexcept>
 
 #include "app/pads.hpp"
@@ -26,7 +29,27 @@ std::optional<std::string> too_old(const char* name, const SDL_version* linked, 
     return std::string(name) + " " + version_text(*linked) + " is older than " + version_text(built);
   return std::nullopt;
 }
+// SDL's video drivers that run without showing anything.
+constexpr std::array<std::string_view, 3> HEADLESS_DRIVERS{"dummy", "offscreen", "evdev"};
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 }  // namespace
+
+bool headless_unasked(std::string_view driver, std::string_view asked) {
+  const bool headless = std::any_of(HEADLESS_DRIVERS.begin(), HEADLESS_DRIVERS.end(),
+                                    [&](std::string_view h) { return same_name(h, driver); });
+  if (!headless) return false;
+  for (std::size_t at = 0; at <= asked.size();) {
+    const std::size_t end = std::min(asked.find(',', at), asked.size());
+    if (same_name(asked.substr(at, end - at), driver)) return false;
+    at = end + 1;
+  }
+  return true;
+}
 
 std::optional<std::string> media_library_problem() {
   SDL_version linked, built;
@@ -54,6 +77,19 @@ bool init_media() {
   start_pads(storage::path(PAD_MAPPINGS_FILE));
   audio::prefer_mixer_format();
   return true;
+}
+
+void require_display() {
+  // Without a display SDL quietly falls back to a driver that draws into
+  // memory: the game would run where nobody can see it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!driver || !headless_unasked(driver, asked ? asked : "")) return;
+  const std::string name = driver;
+  drop_renderer_probe();
+  throw NoDisplay("no display to open a window on (SDL could only start its " + name +
+                  " driver); start it in a desktop session, or set SDL_VIDEODRIVER=" + name +
+                  " to run it without a window");
 }
 
 void quit_media() {

@@ -101,11 +101,7 @@ std::optional<RendererProbe> take_renderer_probe() {
     text.append(buf, static_cast<std::size_t>(n));
     if (text.find('\n') != std::string::npos) break;
   }
-  close(child_out);
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  child = -1;
-  child_out = -1;
+  drop_renderer_probe();
   const auto nl = text.find('\n');
   if (nl == std::string::npos) return std::nullopt;
   RendererProbe p;
@@ -115,6 +111,17 @@ std::optional<RendererProbe> take_renderer_probe() {
   return p;
 #else
   return std::nullopt;
+#endif
+}
+
+void drop_renderer_probe() {
+#ifdef VEXTARIS_PROBE_CHILD
+  if (child <= 0) return;
+  close(child_out);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  child = -1;
+  child_out = -1;
 #endif
 }
 

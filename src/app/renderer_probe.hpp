@@ -28,5 +28,7 @@ void start_renderer_probe();
 // The child's answer, waited for at most a few seconds; absent when no child
 // ran or it gave no answer. Each started probe answers once.
 std::optional<RendererProbe> take_renderer_probe();
+// Ends a started probe without waiting for its answer.
+void drop_renderer_probe();
 
 }  // namespace vextaris::app

@@ -21,13 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// VEXTARIS_DATA_DIR when set, else a fresh folder of its own: never the
-// player's real data folder, even when called directly.
+// VEXTARIS_DATA_DIR, which the command line points at a fresh folder, else a
+// fresh folder of its own: never the player's real data folder when called
+// directly.
 fs::path selftest_folder() {
   if (const char* d = getenv(std::string(storage::ENV_DATA_DIR).c_str()); d && *d) return d;
-  std::string pattern = (fs::temp_directory_path() / "vextaris-selftest-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("could not create a temporary folder for the self-check");
-  return pattern;
+  return make_selftest_dir();
 }
 
 void expect(bool ok, const std::string& what) {

@@ -29,14 +29,14 @@ void set_if_unset(const char* name, const char* value) {
   if (!platform::process_env(name)) setenv(name, value, 0);
 }
 
+}  // namespace
+
 fs::path make_selftest_dir() {
   std::string pattern = (fs::temp_directory_path() / "vextaris-selftest-XXXXXX").string();
   if (!mkdtemp(pattern.data()))
     throw std::runtime_error(std::string("could not create a temporary folder: ") + std::strerror(errno));
   return pattern;
 }
-
-}  // namespace
 
 std::unique_ptr<audio::AudioInterface> make_audio(bool enabled, const fs::path& directory,
                                                   const nlohmann::json* settings) {
@@ -48,7 +48,11 @@ std::unique_ptr<audio::AudioInterface> make_audio(bool enabled, const fs::path& 
     options.music_enabled =
         settings ? storage::normalize_settings(*settings).music : storage::load_settings(directory).music;
     options.on_mute_change = [directory](bool flag) { storage::save_muted(flag, directory); };
-    return std::make_unique<audio::Audio>(std::move(options));
+    auto made = std::make_unique<audio::Audio>(std::move(options));
+    // Opened now, not at the first sound: a machine without sound is known
+    // at start, and the menus show it from their first frame.
+    made->init();
+    return made;
   } catch (...) {
     return std::make_unique<audio::NullAudio>(muted);
   }
@@ -65,6 +69,7 @@ std::unique_ptr<leaderboard::LeaderboardInterface> make_leaderboard() {
 
 int run_game(const RunGameArgs& args) {
   MediaSession media;
+  require_display();
   Window window(args.fullscreen);
   const auto own = args.leaderboard ? nullptr : make_leaderboard();
   App app(make_audio(args.audio), args.leaderboard ? args.leaderboard : own.get(), std::nullopt, args.viewport_mode,
@@ -93,20 +98,30 @@ int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ost
     return 0;
   }
   install_fatal_signal_handlers(o.selftest);
+  // The self-check's own data folder: never the player's, even when
+  // VEXTARIS_DATA_DIR names one. Gone again unless the check failed, when it
+  // keeps the crash log the message points to.
+  std::optional<fs::path> scratch;
+  auto drop_scratch = [&] {
+    std::error_code ec;
+    if (scratch) fs::remove_all(*scratch, ec);
+  };
   return run_guarded(
       [&]() -> int {
         if (o.selftest) {
           set_if_unset("SDL_VIDEODRIVER", "dummy");
           set_if_unset("SDL_AUDIODRIVER", "dummy");
-          if (!platform::non_empty(platform::process_env(storage::ENV_DATA_DIR)))
-            setenv(std::string(storage::ENV_DATA_DIR).c_str(), make_selftest_dir().c_str(), 1);
+          scratch = make_selftest_dir();
+          setenv(std::string(storage::ENV_DATA_DIR).c_str(), scratch->c_str(), 1);
         }
         if (auto problem = media_library_problem()) {
           err << APP_NAME << " needs SDL2: " << *problem << std::endl;
+          drop_scratch();
           return 1;
         }
         if (o.selftest) {
           selftest();
+          drop_scratch();
           out << "OK" << std::endl;
           return 0;
         }
@@ -114,7 +129,12 @@ int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ost
         args.fullscreen = o.fullscreen;
         args.audio = !o.no_audio;
         args.viewport_mode = o.integer_scale ? "integer" : "auto";
-        return run_game(args);
+        try {
+          return run_game(args);
+        } catch (const NoDisplay& e) {
+          err << APP_NAME << ": " << e.what() << std::endl;
+          return 1;
+        }
       },
       o.selftest);
 }

@@ -40,6 +40,8 @@ std::unique_ptr<leaderboard::LeaderboardInterface> make_leaderboard();
 
 // The headless run of --selftest; throws at the first unmet expectation.
 bool selftest(int frames = 120);
+// A new empty folder "vextaris-selftest-..." in the system's temporary folder.
+std::filesystem::path make_selftest_dir();
 
 // The whole program: exit status 0, 1 or 2.
 int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);

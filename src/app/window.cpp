@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/frame_loop.hpp"
 #include "app/pixels.hpp"
 #include "app/renderer_probe.hpp"
+#include "app/window_manager.hpp"
 #include "platform/os.hpp"
 #include "platform/paths.hpp"
 
@@ -61,7 +63,8 @@ void Window::create_display() {
 
   const std::string title(TITLE);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Made fullscreen before it is first shown, once it is known who does it.
+  if (fullscreen) flags |= SDL_WINDOW_HIDDEN;
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_size.first,
                                  windowed_size.second, flags));
   if (!window_) {
@@ -71,16 +74,29 @@ void Window::create_display() {
                                    windowed_size.second, 0));
   }
   if (!window_) throw std::runtime_error(std::string("could not open the window: ") + SDL_GetError());
+  covering_ = false;
   presented_.reset();
 
-  if (path_ == PresentPath::gpu && open_gpu_renderer(forced == PresentPath::gpu)) return;
+  // Made fullscreen only now: an OpenGL renderer may make the window anew,
+  // where it was first placed.
+  if (path_ == PresentPath::gpu && open_gpu_renderer(forced == PresentPath::gpu)) return show_fullscreen();
   path_ = PresentPath::surface;
   if (forced == PresentPath::surface || renderer_description_.empty()) renderer_description_ = "window surface";
   // Without this SDL on X11 routes the plain window surface through OpenGL
   // as well, which on a software OpenGL is the very cost we avoid here.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  show_fullscreen();
   if (!SDL_GetWindowSurface(window_.get()))
     throw std::runtime_error(std::string("could not draw to the window: ") + SDL_GetError());
+}
+
+void Window::show_fullscreen() {
+  if (!fullscreen) return;
+  if (!fullscreen_honoured(window_.get()))
+    cover_screen();
+  else if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    fullscreen = false;
+  SDL_ShowWindow(window_.get());
 }
 
 bool Window::open_gpu_renderer(bool forced) {
@@ -107,13 +123,37 @@ void Window::toggle_fullscreen() {
   if (!window_) return;
   if (!fullscreen) {
     windowed_size = size();
-    if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) fullscreen = true;
+    if (!fullscreen_honoured(window_.get())) {
+      cover_screen();
+      fullscreen = true;
+    } else if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+      fullscreen = true;
+    }
+  } else if (covering_) {
+    uncover_screen();
+    fullscreen = false;
   } else {
     SDL_SetWindowFullscreen(window_.get(), 0);
     SDL_SetWindowSize(window_.get(), windowed_size.first, windowed_size.second);
     fullscreen = false;
   }
   presented_.reset();
+}
+
+void Window::cover_screen() {
+  SDL_Rect screen{0, 0, windowed_size.first, windowed_size.second};
+  SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &screen);
+  SDL_SetWindowBordered(window_.get(), SDL_FALSE);
+  SDL_SetWindowPosition(window_.get(), screen.x, screen.y);
+  SDL_SetWindowSize(window_.get(), screen.w, screen.h);
+  covering_ = true;
+}
+
+void Window::uncover_screen() {
+  SDL_SetWindowBordered(window_.get(), SDL_TRUE);
+  SDL_SetWindowSize(window_.get(), windowed_size.first, windowed_size.second);
+  SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  covering_ = false;
 }
 
 void Window::present(SDL_Surface* logical, Viewport& viewport) {

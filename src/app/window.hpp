@@ -52,6 +52,12 @@ class Window {
   };
 
   void create_display();
+  // Shows the window that was opened hidden for fullscreen, made fullscreen.
+  void show_fullscreen();
+  // Fullscreen without a window manager to do it: a borderless window over
+  // the whole screen, and back.
+  void cover_screen();
+  void uncover_screen();
   bool open_gpu_renderer(bool forced);
   void present_gpu(SDL_Surface* logical, Viewport& viewport);
   void present_surface(SDL_Surface* logical, Viewport& viewport);
@@ -70,6 +76,7 @@ class Window {
   Scaler scaler_;
   RowDamage damage_;  // what the window surface shows, to send only changed rows
   bool has_icon_ = false;
+  bool covering_ = false;  // fullscreen by cover_screen
 };
 
 }  // namespace vextaris::app

@@ -1,6 +1,8 @@
 #include "audio/audio.hpp"
 
 #include <algorithm>
+#include <iostream>
+#include <string>
 
 #include "audio/audio_files.hpp"
 #include "audio/mixer_format.hpp"
@@ -71,11 +73,25 @@ void Audio::_open() {
   const bool audio_was_up = SDL_WasInit(SDL_INIT_AUDIO) != 0;
   std::unique_ptr<MixerSession, MixerSessionDeleter> session(new MixerSession);
   if (!mixer_is_open()) {
+    // Silent for this run, said once.
+    auto silent = [](const std::string& why) {
+      std::cerr << "No sound: " << why << "; the game plays without it." << std::endl;
+    };
+    if (!audio_was_up) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return silent(std::string("audio could not start: ") + SDL_GetError());
+      session->quit_audio = true;
+    }
+    // A driver that lists its devices and has none would only fail to open
+    // the default one, and ALSA prints a screenful on the way.
+    if (SDL_GetNumAudioDevices(0) == 0) {
+      const char* driver = SDL_GetCurrentAudioDriver();
+      return silent(std::string("SDL's ") + (driver ? driver : "audio") + " driver finds no sound device");
+    }
     const MixerFormat f = preferred_mixer_format();
     const bool opened = Mix_OpenAudio(f.frequency, f.format, f.channels, f.chunk_size) == 0;
     session->close_mixer = opened;
-    session->quit_audio = !audio_was_up && SDL_WasInit(SDL_INIT_AUDIO) != 0;
-    if (!opened || !mixer_is_open()) return;  // no device: silent for this run
+    if (!opened || !mixer_is_open()) return silent(std::string("the sound device would not open: ") + Mix_GetError());
   }
   if (Mix_AllocateChannels(-1) < MIXER_CHANNEL_COUNT) Mix_AllocateChannels(MIXER_CHANNEL_COUNT);
   Mix_ReserveChannels(_MUSIC_RESERVED);

@@ -73,7 +73,10 @@ class Audio final : public AudioInterface, public MusicOwner {
   std::function<void(bool)> on_mute_change;
 
   // Opens the mixer on the first call; later calls only end a suspension.
+  // Without a sound device it says so once on standard error.
   bool init() override;
+  // Until the first init nothing is known against it.
+  bool available() const override { return !init_tried_ || ready; }
   bool toggle_mute() override;
   void suspend() override;
   void resume() override;

@@ -32,6 +32,9 @@ class AudioInterface {
   }
   // Music is heard: switched on and not muted.
   bool music_on() const { return music_enabled && !muted; }
+  // False once it is known that nothing can sound in this run (no device, or
+  // the silent object): the menus then show sound and music as off.
+  virtual bool available() const { return true; }
   // Whether the files of that effect or track were loaded.
   virtual bool has_sfx(std::string_view) const { return false; }
   virtual bool has_music(std::string_view) const { return false; }

@@ -10,6 +10,7 @@ class NullAudio final : public AudioInterface {
   explicit NullAudio(bool muted = false) : AudioInterface(muted) {}
 
   bool init() override { return false; }
+  bool available() const override { return false; }
   // In memory only: a silent game has nothing to save.
   bool toggle_mute() override;
   void suspend() override {}

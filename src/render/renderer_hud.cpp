@@ -43,13 +43,14 @@ void Renderer::draw_hud(const core::Game& g) {
   text(padded_score(g.score), 75 + score_w + GAP, HUD_BASELINE, 14, P.gold, Align::left, GOLD_SHADOW,
        Baseline::alphabetic);
 
-  // The code's width is reserved for the widest code, so the name stays put
-  // as the code changes.
+  // The code's width is reserved for the widest two-digit code, so the name
+  // stays put as the code changes; from sector 100 on the room grows with
+  // the code (the font's digits are all as wide), never under the name.
   const long long sector = g.sector != 0 ? g.sector : fx::sector_of_wave(static_cast<double>(g.wave));
   const long long k = g.wave - 3 * (sector - 1);
   const std::string code = std::to_string(sector) + "-" + (k >= 3 ? std::string("B") : std::to_string(k));
   const std::string_view name = core::sector_entry(static_cast<double>(sector)).name;
-  const double group_w = measure_label(name, 28) + GAP + measure("00-B", 14);
+  const double group_w = measure_label(name, 28) + GAP + std::max(measure("00-B", 14), measure(code, 14));
   const double group_x = V.W / 2 - group_w / 2;
   label(name, group_x, HUD_BASELINE, 28, P.muted, Align::left, Baseline::alphabetic);
   text(code, group_x + group_w, HUD_BASELINE, 14, P.jade_bright, Align::right, {}, Baseline::alphabetic);

@@ -30,6 +30,7 @@ struct PanelView {
     bool reduce_fx = false;
   } settings;
   bool audio_muted = false;
+  bool audio_available = true;  // false: nothing can sound, sound and music show as off
   bool fullscreen = false;
   long long anim_tick = 0;
   const core::Game* game = nullptr;  // the game in play or over, if any

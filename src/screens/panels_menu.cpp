@@ -58,7 +58,8 @@ double panel_start(Ctx& ctx, const PanelView& app, double top) {
   // The chip row is centred as a whole: measure it first.
   const std::string ship_label = _ship_name(app.selected_ship);
   const std::string ship_sprite = fx::ship_sprite_key(app.selected_ship);
-  const char* music = app.settings.music ? "MUSICA ON" : "MUSICA OFF";
+  const bool music_on = app.settings.music && app.audio_available;
+  const char* music = music_on ? "MUSICA ON" : "MUSICA OFF";
   const bool windowed = !app.fullscreen;
   Ctx probe = ctx.measuring();
   double total = probe.chip_ship("ship", ship_label, 0, 0, ship_sprite) + probe.chip("music", music, 0, 0);
@@ -66,7 +67,7 @@ double panel_start(Ctx& ctx, const PanelView& app, double top) {
   total += 8.0 * (windowed ? 2 : 1);
   double x = 480 - total / 2;
   x += ctx.chip_ship("ship", ship_label, x, y, ship_sprite) + 8;
-  x += ctx.chip("music", music, x, y, !app.settings.music) + 8;
+  x += ctx.chip("music", music, x, y, !music_on) + 8;
   if (windowed) ctx.chip("fullscreen", "PANTALLA COMPLETA", x, y);
   y += CHIP_H + PANEL_GAP;
 
@@ -76,8 +77,9 @@ double panel_start(Ctx& ctx, const PanelView& app, double top) {
   // The corners, outside the column and its height.
   ctx.text("HIGH SCORE", VT, 20, MUTED, 16, 12, 20);
   ctx.text(_six_digits(static_cast<double>(app.high_score)), PS2P, 16, GOLD, 16, 36, 16, "left", GOLD_SH, 2);
-  const char* sfx = app.audio_muted ? "SFX OFF" : "SFX ON";
-  ctx.chip("sfx", sfx, W - 16 - (ctx.measure(sfx, PS2P, 8) + 28), 12, app.audio_muted);
+  const bool sfx_on = !app.audio_muted && app.audio_available;
+  const char* sfx = sfx_on ? "SFX ON" : "SFX OFF";
+  ctx.chip("sfx", sfx, W - 16 - (ctx.measure(sfx, PS2P, 8) + 28), 12, !sfx_on);
   return y - top;
 }
 
@@ -173,7 +175,7 @@ double panel_settings(Ctx& ctx, const PanelView& app, double top) {
   const Body body = [&](Ctx& c, double y0) {
     _title(c, y0, "AJUSTES");
     double y = y0 + 24 + 16;
-    const bool music = app.settings.music, reduced = app.settings.reduce_fx;
+    const bool music = app.settings.music && app.audio_available, reduced = app.settings.reduce_fx;
     // The off look marks what is unusual: music off, reduced effects on.
     c.btn("set_music", std::string("MUSICA: ") + (music ? "SI" : "NO"), 480, y, 432, "normal", !music);
     y += BTN_H + 16;

@@ -73,11 +73,12 @@ class AppInputTest : public AppFixture {
     app->begin_run();
     return app;
   }
-  // The game over screen of a run that scored `score`.
+  // The game over screen of a run that scored `score`, past its guard.
   std::unique_ptr<App> game_over(long long score) {
     auto app = playing();
     app->game->score = score;
     app->set_state(State::GAME_OVER);
+    app->over_ticks = OVER_GUARD;
     return app;
   }
   // The upgrade screen with three cards on offer, past its guard.
@@ -253,6 +254,7 @@ TEST_F(AppInputTest, MuteKeyWorksEverywhereButTheInitialsField) {
   for (State s : STATES) {
     SCOPED_TRACE(state_name(s));
     app->set_state(s);
+    app->over_ticks = OVER_GUARD;  // past the game-over screen's guard
     const bool was = app->audio_muted();
     press(*app, SDLK_m);
     EXPECT_NE(app->audio_muted(), was);
@@ -261,6 +263,7 @@ TEST_F(AppInputTest, MuteKeyWorksEverywhereButTheInitialsField) {
     app->handle_event(key_up(SDLK_m));
   }
   app->set_state(State::GAME_OVER);
+  app->over_ticks = OVER_GUARD;
   app->initials_focus = true;
   app->initials_sel = false;
   app->initials = "AB";
@@ -268,6 +271,48 @@ TEST_F(AppInputTest, MuteKeyWorksEverywhereButTheInitialsField) {
   press(*app, SDLK_m);
   EXPECT_EQ(app->audio_muted(), was);
   EXPECT_EQ(app->initials, "ABM");
+}
+
+TEST_F(AppInputTest, KeysFromTheLastMomentsOfPlayNeverReachTheInitials) {
+  auto app = playing();
+  app->stored_initials = "ZOL";
+  core::Game& g = *app->game;
+  g.score = 1200;
+  // The last life meets a bullet while fire is held.
+  g.player.lives = 1;
+  g.player.invuln_ticks = 0;
+  g.player.emp_count = 0;
+  g.enemy_bullets.push_back({g.player.x, g.player.y, 0, 0, false});
+  press(*app, SDLK_z);
+  app->renderer->end_card();
+  for (int t = 0; t < 10 && app->state == State::PLAYING; ++t) app->update_game();
+  ASSERT_EQ(app->state, State::GAME_OVER);
+  ASSERT_TRUE(app->initials_focus);
+
+  // The EMP, pause and dodge keys of a player still fighting, and Enter, all
+  // through the first half second: nothing typed, nothing saved.
+  type(*app, {SDLK_x, SDLK_p, SDLK_w, SDLK_a, SDLK_s, SDLK_d, SDLK_RETURN});
+  for (int t = 1; t < OVER_GUARD; ++t) app->update_game();
+  type(*app, {SDLK_x, SDLK_RETURN});
+  EXPECT_EQ(app->initials, "ZOL");
+  EXPECT_TRUE(app->initials_sel);
+  EXPECT_TRUE(app->initials_focus);
+  EXPECT_FALSE(app->score_saved);
+  EXPECT_EQ(app->state, State::GAME_OVER);
+
+  // Then the field types, but not by the repeats of fire still held down;
+  // a key pressed in the field repeats as usual.
+  app->update_game();
+  app->handle_event(key(SDLK_z, KMOD_NONE, 1));
+  EXPECT_EQ(app->initials, "ZOL");
+  press(*app, SDLK_b);
+  app->handle_event(key(SDLK_b, KMOD_NONE, 1));
+  EXPECT_EQ(app->initials, "BB");
+  press(*app, SDLK_RETURN);
+  EXPECT_TRUE(app->score_saved);
+  const auto scores = storage::top_scores(dir.path());
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].name, "BB");
 }
 
 TEST_F(AppInputTest, TheInitialsFieldTypesLettersOnly) {

@@ -88,6 +88,7 @@ TEST_F(AppPadTest, EveryScreenTakesThePadThroughItsKeyTable) {
     a.begin_run();
     a.game->score = 500;
     a.set_state(State::GAME_OVER);
+    a.over_ticks = OVER_GUARD;
     a.initials_focus = false;
   };
   const Check nothing = [](const App&) {};
@@ -161,11 +162,31 @@ TEST_F(AppPadTest, StoryAdvancesOnAnyButtonAndBSkipsIt) {
   EXPECT_EQ(app->state, State::PLAYING);
 }
 
+TEST_F(AppPadTest, TheGameOverScreenTakesNoButtonInItsFirstHalfSecond) {
+  auto app = make();
+  app->begin_run();
+  app->game->score = 900;
+  app->set_state(State::GAME_OVER);
+  app->initials = "AAA";
+  ASSERT_TRUE(app->initials_focus);
+  for (int t = 0; t < OVER_GUARD; ++t) {
+    tap(*app, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    tap(*app, SDL_CONTROLLER_BUTTON_A);
+    if (t + 1 < OVER_GUARD) app->update_game();
+  }
+  EXPECT_EQ(app->initials, "AAA");
+  EXPECT_FALSE(app->score_saved);
+  app->update_game();
+  tap(*app, SDL_CONTROLLER_BUTTON_DPAD_UP);
+  EXPECT_EQ(app->initials, "BAA");
+}
+
 TEST_F(AppPadTest, TheInitialsFieldFromThePad) {
   auto app = make();
   app->begin_run();
   app->game->score = 900;
   app->set_state(State::GAME_OVER);
+  app->over_ticks = OVER_GUARD;
   app->initials = "AAA";
   app->initials_focus = false;
   tap(*app, SDL_CONTROLLER_BUTTON_A);  // into the field

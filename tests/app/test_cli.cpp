@@ -4,13 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/cli.hpp"
+#include "app/media.hpp"
 #include "app/startup.hpp"
 #include "run_process.hpp"
 #include "storage/records.hpp"
@@ -176,27 +179,27 @@ bool game_catches(pid_t pid, int sig) {
     if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
   return false;
 }
-}  // namespace
 
-// The game itself on SDL's dummy drivers, closed the way a desktop session
-// closes it: SIGTERM, which SDL turns into a quit once it listens for it. The
-// debug start is read after SDL starts and before the first frame, so a crash
-// there ends the run with 1 whenever the request arrives.
-TEST(Program, AHundredThousandDigitStartWaveStillStartsTheGame) {
+// The game itself with `env` set (a null value unsets), closed the way a
+// desktop session closes it: SIGTERM, which SDL turns into a quit once it
+// listens for it. The exit status, -1 when it did not exit; its error stream.
+std::pair<int, std::string> run_and_close(const std::vector<std::string>& args,
+                                          const std::map<std::string, std::optional<std::string>>& env) {
   TempDir tmp;
-  const auto data = tmp.path() / "data", err = tmp.path() / "err";
-  const std::string wave(100'000, '7');
+  const auto err = tmp.path() / "err";
   const pid_t pid = fork();
   if (pid == 0) {
     freopen("/dev/null", "w", stdout);
     freopen(err.c_str(), "w", stderr);
-    setenv("VEXTARIS_DEBUG", "1", 1);
-    setenv("VEXTARIS_START_WAVE", wave.c_str(), 1);
-    setenv("VEXTARIS_DATA_DIR", data.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("DISPLAY");
-    execl(VEXTARIS_EXE, VEXTARIS_EXE, "--no-audio", static_cast<char*>(nullptr));
+    for (const auto& [name, value] : env)
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    std::vector<char*> argv{const_cast<char*>(VEXTARIS_EXE)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(VEXTARIS_EXE, argv.data());
     _exit(127);
   }
   int st = 0;
@@ -208,9 +211,67 @@ TEST(Program, AHundredThousandDigitStartWaveStillStartsTheGame) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(WIFEXITED(st)) << st;
-  EXPECT_EQ(WEXITSTATUS(st), 0) << file_text(err);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, file_text(err)};
+}
+}  // namespace
+
+// The debug start is read after SDL starts and before the first frame, so a
+// crash there ends the run with 1 whenever the request arrives.
+TEST(Program, AHundredThousandDigitStartWaveStillStartsTheGame) {
+  TempDir tmp;
+  const auto data = tmp.path() / "data";
+  const auto [status, err] = run_and_close({"--no-audio"}, {{"VEXTARIS_DEBUG", "1"},
+                                                            {"VEXTARIS_START_WAVE", std::string(100'000, '7')},
+                                                            {"VEXTARIS_DATA_DIR", data.string()},
+                                                            {"SDL_VIDEODRIVER", "dummy"},
+                                                            {"SDL_AUDIODRIVER", "dummy"},
+                                                            {"DISPLAY", std::nullopt}});
+  EXPECT_EQ(status, 0) << err;
   EXPECT_FALSE(std::filesystem::exists(data / "crash.log")) << file_text(data / "crash.log");
+}
+
+TEST(HeadlessDriver, CountsOnlyWhenNotNamed) {
+  struct Case {
+    const char* driver;
+    const char* asked;  // SDL_VIDEODRIVER
+    bool refused;
+  } cases[] = {{"offscreen", "", true},
+               {"dummy", "", true},
+               {"evdev", "", true},
+               {"x11", "", false},
+               {"KMSDRM", "", false},
+               {"offscreen", "offscreen", false},
+               {"offscreen", "x11,offscreen", false},
+               {"dummy", "DUMMY", false},
+               {"offscreen", "x11", true},
+               {"offscreen", "offscreen2,dummy", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) + " / " + c.asked);
+    EXPECT_EQ(headless_unasked(c.driver, c.asked), c.refused);
+  }
+}
+
+// Without any display SDL would run the game on its offscreen driver, where
+// nobody sees it: it refuses with one line, unless asked for that by name.
+TEST(Program, WithoutADisplayItRefusesToStart) {
+  // A console with a graphics card of its own is a display too.
+  for (const char* card : {"/dev/dri/card0", "/dev/dri/card1"})
+    if (access(card, R_OK | W_OK) == 0) GTEST_SKIP() << card << " could show the game on the console";
+  TempDir tmp;
+  const auto data = tmp.path() / "data";
+  std::map<std::string, std::optional<std::string>> env{
+      {"DISPLAY", std::nullopt},    {"WAYLAND_DISPLAY", std::nullopt},        {"SDL_VIDEODRIVER", std::nullopt},
+      {"SDL_AUDIODRIVER", "dummy"}, {"XDG_RUNTIME_DIR", tmp.path().string()}, {"VEXTARIS_DATA_DIR", data.string()}};
+  const auto r = run_process(VEXTARIS_EXE, {}, env);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Vextaris KORVANE: no display to open a window on", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(data / "crash.log"));
+
+  env["SDL_VIDEODRIVER"] = "offscreen";
+  const auto [status, err] = run_and_close({}, env);
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_FALSE(std::filesystem::exists(data / "crash.log"));
 }
 
 TEST(Program, FailedStartWritesTheCrashLogAndMessage) {
@@ -225,7 +286,27 @@ TEST(Program, FailedStartWritesTheCrashLogAndMessage) {
   ASSERT_TRUE(std::filesystem::exists(data / "crash.log"));
 }
 
-TEST(Program, SelftestRunsHeadlessInAFreshDataFolder) {
+namespace {
+
+// The self-check folders a run left in a temporary folder.
+std::vector<std::filesystem::path> selftest_folders(const std::filesystem::path& tmp) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(tmp))
+    if (e.path().filename().string().rfind("vextaris-selftest-", 0) == 0) found.push_back(e.path());
+  return found;
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> folder_bytes(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    out[std::filesystem::relative(e.path(), dir).string()] = e.is_regular_file() ? file_text(e.path()) : "<folder>";
+  return out;
+}
+
+}  // namespace
+
+TEST(Program, SelftestRunsHeadlessInAFolderItRemoves) {
   TempDir tmp;
   const auto r = run_process(VEXTARIS_EXE, {"--selftest"},
                              {{"VEXTARIS_DATA_DIR", std::nullopt},
@@ -235,25 +316,58 @@ TEST(Program, SelftestRunsHeadlessInAFreshDataFolder) {
                               {"TMPDIR", tmp.path().string()}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "OK\n");
-  int folders = 0;
-  for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
-    if (e.path().filename().string().rfind("vextaris-selftest-", 0) == 0) ++folders;
-  EXPECT_EQ(folders, 1);
+  EXPECT_TRUE(selftest_folders(tmp.path()).empty());
 }
 
-TEST(Program, SelftestLeavesItsPlayerFileAndFailsWhereThePrologueWasSeen) {
-  TempDir data;
-  const std::map<std::string, std::optional<std::string>> env{{"VEXTARIS_DATA_DIR", data.path().string()},
-                                                              {"DISPLAY", std::nullopt}};
-  auto r = run_process(VEXTARIS_EXE, {"--selftest"}, env);
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto player = vextaris::storage::load_player(data.path());
-  EXPECT_TRUE(player.intro_seen);
-  EXPECT_EQ(player.ship, "colibri");
-  // Run again in the same folder: the prologue is not shown, and the script says so.
-  r = run_process(VEXTARIS_EXE, {"--selftest"}, env);
+TEST(Program, SelftestNeverTouchesAPlayedInDataFolder) {
+  TempDir tmp, data;
+  put_file(data.path() / "player.json",
+           R"({"initials": "ABC", "intro_seen": true, "max_sector": 3, "max_boss_sector": 2, "ship": "quetzal"})");
+  put_file(data.path() / "scores.json", R"([{"name": "ABC", "score": 4200, "wave": 5, "difficulty": "NORMAL"}])");
+  put_file(data.path() / "settings.json", R"({"music": false})");
+  put_file(data.path() / "audio.json", R"({"muted": true})");
+  const auto before = folder_bytes(data.path());
+  const std::map<std::string, std::optional<std::string>> env{
+      {"VEXTARIS_DATA_DIR", data.path().string()}, {"DISPLAY", std::nullopt}, {"TMPDIR", tmp.path().string()}};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const auto r = run_process(VEXTARIS_EXE, {"--selftest"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "OK\n");
+    EXPECT_EQ(folder_bytes(data.path()), before);
+    EXPECT_TRUE(selftest_folders(tmp.path()).empty());
+  }
+}
+
+TEST(Program, AFailedSelftestKeepsItsFolderWithTheCrashLog) {
+  TempDir tmp, data;
+  put_file(data.path() / "player.json", R"({"intro_seen": true})");
+  const auto r = run_process(VEXTARIS_EXE, {"--selftest"},
+                             {{"VEXTARIS_DATA_DIR", data.path().string()},
+                              {"SDL_VIDEODRIVER", "nosuchdriver"},
+                              {"TMPDIR", tmp.path().string()}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("expected STORY, found state PLAYING"), std::string::npos) << r.err;
+  const auto kept = selftest_folders(tmp.path());
+  ASSERT_EQ(kept.size(), 1u) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(kept[0] / "crash.log"));
+  EXPECT_NE(r.err.find("Detalles: " + (kept[0] / "crash.log").string()), std::string::npos) << r.err;
+  EXPECT_EQ(folder_bytes(data.path()),
+            (std::map<std::string, std::string>{{"player.json", R"({"intro_seen": true})"}}));
+}
+
+// SDL's ALSA driver on an empty ALSA configuration: a machine without any
+// sound device, wherever the test runs.
+TEST(Program, WithoutASoundDeviceItPlaysSilentWithOneLine) {
+  TempDir tmp;
+  put_file(tmp.path() / "asound.conf", "");
+  const auto r = run_process(VEXTARIS_EXE, {"--selftest"},
+                             {{"SDL_AUDIODRIVER", "alsa"},
+                              {"ALSA_CONFIG_PATH", (tmp.path() / "asound.conf").string()},
+                              {"TMPDIR", tmp.path().string()}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "OK\n");
+  EXPECT_EQ(r.err.rfind("No sound: ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 TEST(MakeAudio, CarriesTheSavedMuteFlag) {

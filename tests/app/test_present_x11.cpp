@@ -33,10 +33,13 @@ struct Shown {
   Xvfb::Shot shot;          // the screen while the window showed the pattern
 };
 
+// Where the window of show_in_child is: as opened (960 x 680 in the middle),
+// moved and sized to fill the screen, or opened fullscreen.
+enum class Place { middle, large, fullscreen };
+
 // A window (VEXTARIS_RENDER = render, unset when empty) showing the pattern,
-// then the pattern with a band of rows painted over; screenshot taken while it is up. `large` moves it to fill the
-// screen.
-Shown show_in_child(const Xvfb& screen, const std::string& render, bool large) {
+// then the pattern with a band of rows painted over; screenshot taken while it is up.
+Shown show_in_child(const Xvfb& screen, const std::string& render, Place place) {
   int ready[2], done[2];
   if (pipe(ready) != 0 || pipe(done) != 0) return {};
   const pid_t pid = fork();
@@ -52,8 +55,8 @@ Shown show_in_child(const Xvfb& screen, const std::string& render, bool large) {
     std::string line = "none\t\n";
     try {
       init_media();
-      Window w;
-      if (large) {
+      Window w(place == Place::fullscreen);
+      if (place == Place::large) {
         SDL_SetWindowPosition(w.sdl_window(), 0, 0);
         SDL_SetWindowSize(w.sdl_window(), 1920, 1080);
       }
@@ -114,23 +117,43 @@ class X11Present : public ::testing::Test {
 }  // namespace
 
 TEST_F(X11Present, ASoftwareOpenGlGetsTheSurfacePath) {
-  const Shown chosen = show_in_child(*screen_, "", false);
+  const Shown chosen = show_in_child(*screen_, "", Place::middle);
   EXPECT_EQ(chosen.path, "surface") << chosen.description;
   // Xvfb has no GPU behind it: its OpenGL names a software rasteriser, which
   // is what made the window choose the surface.
   EXPECT_TRUE(is_software_renderer("opengl", true, chosen.description)) << chosen.description;
-  const Shown forced = show_in_child(*screen_, "gpu", false);
+  const Shown forced = show_in_child(*screen_, "gpu", Place::middle);
   EXPECT_EQ(forced.path, "gpu") << forced.description;
   std::printf("X11 renderer: %s\n", forced.description.c_str());
+}
+
+// The pattern where the window shows it, its band included: black logical
+// corner, the backdrop bar beside it (the root window's black when there is none).
+void expect_picture(const Xvfb::Shot& s, int x0, int y0, int w, int h) {
+  EXPECT_EQ(s.at(x0, y0), 0x000000u);
+  EXPECT_EQ(s.at(x0 - 1, y0 + 10), w > LOGICAL_W ? 0x040807u : 0x000000u);
+  EXPECT_EQ(s.at(x0 + w - 1, y0 + h - 1), 0xbfa732u);
+  // Logical pixel (320, 226) of the pattern: red 320 & 255, green 226, blue 1 << 4.
+  EXPECT_EQ(s.at(x0 + w / 3, y0 + h / 3), 0x40e210u);
+  // The band, and the pattern's rows just beside it.
+  const auto rows = sample_map(LOGICAL_H, h);
+  const int band_top = y0 + static_cast<int>(std::lower_bound(rows.begin(), rows.end(), BAND_Y) - rows.begin());
+  const int band_end =
+      y0 + static_cast<int>(std::lower_bound(rows.begin(), rows.end(), BAND_Y + BAND_H) - rows.begin());
+  EXPECT_EQ(s.at(x0 + 7, band_top), 0x123456u);
+  EXPECT_EQ(s.at(x0 + w - 1, band_end - 1), 0x123456u);
+  EXPECT_NE(s.at(x0 + 7, band_top - 1), 0x123456u);
+  EXPECT_NE(s.at(x0 + 7, band_end), 0x123456u);
 }
 
 TEST_F(X11Present, BothPathsShowTheSameFrame) {
   // A window at 1:1 in the middle of the screen, then one filling the screen,
   // scaled by 1.5875 between bars (no window manager here to make it fullscreen).
-  for (bool large : {false, true}) {
+  for (Place place : {Place::middle, Place::large}) {
+    const bool large = place == Place::large;
     SCOPED_TRACE(large ? "1920 x 1080" : "960 x 680");
-    const Shown gpu = show_in_child(*screen_, "gpu", large);
-    const Shown surface = show_in_child(*screen_, "surface", large);
+    const Shown gpu = show_in_child(*screen_, "gpu", place);
+    const Shown surface = show_in_child(*screen_, "surface", place);
     ASSERT_EQ(gpu.path, "gpu");
     ASSERT_EQ(surface.path, "surface");
     ASSERT_EQ(gpu.shot.w, 1920);
@@ -138,23 +161,22 @@ TEST_F(X11Present, BothPathsShowTheSameFrame) {
     long long differ = 0;
     for (std::size_t i = 0; i < gpu.shot.px.size(); ++i) differ += gpu.shot.px[i] != surface.shot.px[i];
     EXPECT_EQ(differ, 0);
-    // And it is the picture, where the window puts it: black logical corner,
-    // the backdrop bar beside it (the root window's black when there is none).
-    const Xvfb::Shot& s = surface.shot;
-    const int x0 = large ? 198 : 480, y0 = large ? 0 : 200, w = large ? 1524 : 960, h = large ? 1080 : 680;
-    EXPECT_EQ(s.at(x0, y0), 0x000000u);
-    EXPECT_EQ(s.at(x0 - 1, y0 + 10), large ? 0x040807u : 0x000000u);
-    EXPECT_EQ(s.at(x0 + w - 1, y0 + h - 1), 0xbfa732u);
-    // Logical pixel (320, 226) of the pattern: red 320 & 255, green 226, blue 1 << 4.
-    EXPECT_EQ(s.at(x0 + w / 3, y0 + h / 3), 0x40e210u);
-    // The band, and the pattern's rows just beside it.
-    const auto rows = sample_map(LOGICAL_H, h);
-    const int band_top = y0 + static_cast<int>(std::lower_bound(rows.begin(), rows.end(), BAND_Y) - rows.begin());
-    const int band_end =
-        y0 + static_cast<int>(std::lower_bound(rows.begin(), rows.end(), BAND_Y + BAND_H) - rows.begin());
-    EXPECT_EQ(s.at(x0 + 7, band_top), 0x123456u);
-    EXPECT_EQ(s.at(x0 + w - 1, band_end - 1), 0x123456u);
-    EXPECT_NE(s.at(x0 + 7, band_top - 1), 0x123456u);
-    EXPECT_NE(s.at(x0 + 7, band_end), 0x123456u);
+    if (large)
+      expect_picture(surface.shot, 198, 0, 1524, 1080);
+    else
+      expect_picture(surface.shot, 480, 200, 960, 680);
+  }
+}
+
+// No window manager takes the fullscreen request here, and SDL counts the
+// window as screen-sized all the same: the window covers the screen itself,
+// and the whole picture is laid out for it.
+TEST_F(X11Present, FullscreenWithoutAWindowManagerCoversTheScreen) {
+  for (const char* render : {"gpu", "surface"}) {
+    SCOPED_TRACE(render);
+    const Shown shown = show_in_child(*screen_, render, Place::fullscreen);
+    ASSERT_EQ(shown.path, render);
+    ASSERT_EQ(shown.shot.w, 1920);
+    expect_picture(shown.shot, 198, 0, 1524, 1080);
   }
 }

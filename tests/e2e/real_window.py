@@ -28,6 +28,7 @@ SKIP = 77
 TITLE = "Vextaris KORVANE"
 W, H = 960, 680
 SCREEN = "1280x800x24"
+SCREEN_SIZE = (1280, 800)
 
 BACKDROP = 0x040807
 JADE = 0x009A44  # the first sector's accent: the HUD frame
@@ -294,9 +295,21 @@ def play(exe, shots_dir):
         expect_pixels(game, "settings", SETTINGS_POINTS, shots_dir)
         game.key("Escape", pause=1.0)
 
-        # Fullscreen and back; without a window manager SDL may only resize.
+        # Fullscreen and back. No window manager runs here to do it, so the
+        # window covers the screen itself, the picture laid out for it: at 1:1
+        # in the middle, the buttons at the bottom in view.
         game.key("F11", pause=1.5)
+        size = game.geometry()
+        if size != SCREEN_SIZE:
+            raise Failure(f"fullscreen, the window is {size[0]}x{size[1]}, not the screen's "
+                          f"{SCREEN_SIZE[0]}x{SCREEN_SIZE[1]}")
+        dx, dy = (SCREEN_SIZE[0] - W) // 2, (SCREEN_SIZE[1] - H) // 2
+        expect_pixels(game, "title fullscreen",
+                      [((x + dx, y + dy), c, name) for (x, y), c, name in TITLE_POINTS], shots_dir)
         game.key("F11", pause=1.5)
+        size = game.geometry()
+        if size != (W, H):
+            raise Failure(f"back from fullscreen, the window is {size[0]}x{size[1]}, not {W}x{H}")
         expect_pixels(game, "title after fullscreen", TITLE_POINTS, shots_dir)
 
         x = XConnection(display)

@@ -47,6 +47,12 @@ cd /
 env -u APPDIR "$prefix/bin/vextaris" --version >"$tmp/version.txt" || fail "--version failed"
 [[ "$(cat "$tmp/version.txt")" == "Vextaris KORVANE $version" ]] || fail "--version printed: $(cat "$tmp/version.txt")"
 
+# The README's install: --strip leaves the debugging information behind (it is
+# most of the program's size), and what remains still runs.
+"$cmake" --install "$build" --prefix "$tmp/stripped" --strip >"$tmp/strip.log" 2>&1 || { cat "$tmp/strip.log"; exit 1; }
+if readelf -S "$tmp/stripped/bin/vextaris" | grep -q '\.debug_'; then fail "--strip left debugging sections in the program"; fi
+env -u APPDIR "$tmp/stripped/bin/vextaris" --version >/dev/null || fail "the stripped program does not run"
+
 run_selftest() {
   mkdir -p "$tmp/data"
   env -u APPDIR SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXTARIS_DATA_DIR="$tmp/data" "$1" --selftest

@@ -112,6 +112,31 @@ TEST_F(HudTest, SectorNameAndCodeSitInTheCentre) {
   }
 }
 
+TEST_F(HudTest, LongSectorCodesNeverRunIntoTheName) {
+  struct Case {
+    long long wave, sector;
+  } cases[] = {{295, 99}, {298, 100}, {300, 100}, {2998, 1000}, {29998, 10000}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.sector);
+    g.wave = k.wave;
+    g.sector = k.sector;
+    fresh_hud();
+    // Between the score and the lives: the name in muted, the code in bright jade.
+    int name_left = 960, name_right = -1, code_left = 960, code_right = -1;
+    for (int y = 24; y < 66; ++y)
+      for (int x = 260; x < 700; ++x) {
+        const Uint32 p = c.at(x, y);
+        if (p == MUTED) name_left = std::min(name_left, x), name_right = std::max(name_right, x);
+        if (p == JADE_BRIGHT) code_left = std::min(code_left, x), code_right = std::max(code_right, x);
+      }
+    ASSERT_GE(name_right, 0);
+    ASSERT_GE(code_right, 0);
+    EXPECT_GE(code_left - name_right, 10) << "name ends at " << name_right << ", code starts at " << code_left;
+    // The group stays centred.
+    EXPECT_LE(std::abs((name_left + code_right) / 2 - 480), 8) << name_left << " " << code_right;
+  }
+}
+
 TEST_F(HudTest, LivesAndEmpAreBuiltFromTheRight) {
   g.player.lives = 4;
   g.player.emp_count = 3;

@@ -170,6 +170,29 @@ TEST_F(Panels, TheTitleSelectsByKeyboardOnlyAndCentresItsChipRow) {
   }
 }
 
+TEST_F(Panels, WithoutSoundTheSwitchesShowAsOff) {
+  // Sound and music switched on, but nothing can sound: drawn exactly as
+  // muted with the music off.
+  for (const char* state : {"START", "SETTINGS"}) {
+    SCOPED_TRACE(state);
+    PanelView silent = state == std::string("START") ? title_view() : in(state);
+    silent.audio_available = false;
+    PanelView off = silent;
+    off.audio_available = true;
+    off.audio_muted = true;
+    off.settings.music = false;
+    PanelView on = off;
+    on.audio_muted = false;
+    on.settings.music = true;
+    const auto ws = draw(silent);
+    const std::vector<Uint32> shown = canvas.pixels();
+    EXPECT_EQ(draw(off), ws);
+    EXPECT_TRUE(canvas.pixels() == shown);
+    draw(on);
+    EXPECT_FALSE(canvas.pixels() == shown);
+  }
+}
+
 TEST_F(Panels, TheLogoBobsFourPixelsForHalfOfEverySeventyTwoTicks) {
   ASSERT_TRUE(screens._logo()) << "the logo sprite of the build";
   EXPECT_EQ(screens._logo(), screens._logo());  // prepared once

@@ -116,6 +116,12 @@ std::vector<Moment> moments() {
                       s.past_card(200);
                       frame(r, s.game());
                     }});
+  // Far into the endless loop: a three-digit sector in the HUD.
+  list.push_back({"play_s100_formation", [](render::Renderer& r) {
+                    Session s(r, 3 * 99 + 1, "CASUAL");
+                    s.past_card(200);
+                    frame(r, s.game());
+                  }});
   const char* bosses[] = {"tlaloc", "mictlantecuhtli", "tezcatlipoca", "huitzilopochtli", "quetzalcoatl"};
   for (int sector = 1; sector <= 5; ++sector) {
     const std::string id = bosses[sector - 1];
