@@ -4,8 +4,11 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "leaderboard/leaderboard_client.hpp"
@@ -35,10 +38,43 @@ ClientOptions at(std::string url) {
 
 const json RUN = {{"score", 1234}, {"difficulty", "HARDCORE"}, {"wave", 3}, {"durationS", 95.6}};
 
+// Counts the client's on_change calls. They come on the worker after the
+// job's own callback, so whoever checks the count waits for it first.
+class ChangeCount {
+ public:
+  void add() {
+    {
+      const std::lock_guard lock(m_);
+      ++n_;
+    }
+    cv_.notify_all();
+  }
+  int now() {
+    const std::lock_guard lock(m_);
+    return n_;
+  }
+  // True once n changes have come; the bound only ends a hang.
+  bool reached(int n, std::chrono::seconds bound = std::chrono::seconds(20)) {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, bound, [&] { return n_ >= n; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int n_ = 0;
+};
+
 class Board : public ::testing::Test {
  protected:
   LoopbackServer server;
-  std::atomic<int> changes{0};
+  ChangeCount changes;
+
+  // Waits for the nth change, then says how many there are.
+  int wait_for_changes(int n) {
+    EXPECT_TRUE(changes.reached(n)) << "only " << changes.now() << " of " << n << " changes came";
+    return changes.now();
+  }
 
   std::unique_ptr<LeaderboardClient> make(double timeout = 5.0, int limit = 8, std::string url = "") {
     ClientOptions o;
@@ -46,7 +82,7 @@ class Board : public ::testing::Test {
     o.key = KEY;
     o.timeout = timeout;
     o.limit = limit;
-    o.on_change = [this](LeaderboardClient&) { ++changes; };
+    o.on_change = [this](LeaderboardClient&) { changes.add(); };
     return std::make_unique<LeaderboardClient>(std::move(o));
   }
   // Runs one job to its end.
@@ -95,7 +131,7 @@ TEST_F(Board, FetchAsksForTheTopRowsWithItsHeadersOnly) {
   EXPECT_EQ(snap.last_error, "");
   ASSERT_EQ(snap.entries.size(), 5u);  // cut to the client's limit
   EXPECT_EQ(snap.entries[1], (json{{"name", "BBB"}, {"score", 700}, {"difficulty", "HARDCORE"}}));
-  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(wait_for_changes(2), 2);
 }
 
 TEST_F(Board, OddRowsAreReadLenientlyAndNonObjectsSkipped) {
@@ -191,7 +227,7 @@ TEST_F(Board, SubmitPostsThePayloadThenFetchesTheTable) {
   EXPECT_EQ(snap.submit_status, "ok");
   EXPECT_EQ(snap.status, "ok");
   EXPECT_EQ(snap.entries.size(), 8u);  // the service's table replaces the optimistic row
-  EXPECT_EQ(changes, 2);               // the local update, then the finished job
+  EXPECT_EQ(wait_for_changes(2), 2);   // the local update, then the finished job
 }
 
 TEST_F(Board, AnOlderTableGetsTheThreeFieldBodyAfterA400) {
@@ -316,7 +352,7 @@ TEST_F(Board, ANothingRunIsNotSubmitted) {
     EXPECT_FALSE(c->submit("abc", run)) << run;
   EXPECT_EQ(c->snapshot().submit_status, "idle");
   EXPECT_TRUE(c->snapshot().entries.empty());
-  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(changes.now(), 0);  // nothing was queued, so nothing can come later
   EXPECT_TRUE(server.seen().empty());
 }
 
@@ -411,7 +447,7 @@ TEST_F(Board, TheClientGoesWithoutWaitingForAHangingRequest) {
   auto gone = std::async(std::launch::async, [&] { c.reset(); });
   ASSERT_EQ(gone.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_FALSE(server.gate.raised());  // the server still holds its answer
-  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(changes.now(), 0);         // and the client, gone, calls nothing back
 }
 
 TEST(LeaderboardSettings, CallerThenEnvironmentThenBuildDefault) {
