@@ -292,24 +292,79 @@ TEST_F(Board, TheDefaultTimeoutIsNamedInTheMessage) {
   EXPECT_EQ(c.snapshot().last_error, "timeout after 5.0s");
 }
 
+// Plain http carries the key in the clear, so it may only go to a service on
+// this machine: localhost, 127.x.x.x or [::1], whatever user-info, port, path
+// or case surrounds them. Every other host, and every other spelling of
+// those addresses, is refused before anything is sent; https always goes.
 TEST_F(Board, OnlyHttpAndHttpsAreUsedAndPlainHttpOnlyOnLoopback) {
+  const std::string refused = "unsupported URL scheme: http";
   struct Case {
     const char* url;
-    const char* error;  // empty: the request goes out
+    std::string error;  // empty: the request goes out
   };
   const Case cases[] = {
       {"ftp://scores.example.org", "unsupported URL scheme: ftp"},
       {"scores.example.org", "unsupported URL scheme: ?"},
       {"//scores.example.org", "unsupported URL scheme: ?"},
-      {"http://scores.example.org", "unsupported URL scheme: http"},
-      {"http://127.0.0.1.example.org", "unsupported URL scheme: http"},
-      {"HTTPS://scores.example.org", ""},
+      {"http:localhost", refused},
+      {"http://", refused},
+      {"http://scores.example.org", refused},
+      // https goes anywhere, in any case.
+      {"https://scores.example.org", ""},
+      {"HTTPS://scores.example.org:8443", ""},
+      {"https://127.0.0.1@scores.example.org", ""},
+      // The host is what follows the last "@" of the user-info.
+      {"http://127.0.0.1@other.host", refused},
+      {"http://127.0.0.1:80@evil.example", refused},
+      {"http://localhost@evil.example", refused},
+      {"http://[::1]@evil.example", refused},
+      {"http://user:pw@localhost@evil.example", refused},
+      {"http://127.0.0.1\\@evil.example", refused},
+      {"http://user@localhost", ""},
+      {"http://user:secret@127.0.0.1:54321", ""},
+      {"http://evil.example@127.0.0.1", ""},
+      // Names that only begin or end like a loopback host.
+      {"http://127.0.0.1.other.host", refused},
+      {"http://127.0.0.1.example.org", refused},
+      {"http://localhost.evil.com", refused},
+      {"http://evil-localhost", refused},
+      {"http://localhost.", refused},
+      {"http://localhost%2eevil.com", refused},
+      // 127.x.x.x is four decimal numbers up to 255; anything else is a name
+      // for the resolver, which may answer with any address.
+      {"http://127.0.0.1", ""},
+      {"http://127.255.3.4:8080", ""},
+      {"http://127.0.0.1.5", refused},
+      {"http://127.0.0.256", refused},
+      {"http://127.0.09.1", refused},
+      {"http://127.1", refused},
+      {"http://0x7f.0.0.1", refused},
+      {"http://2130706433", refused},
+      {"http://128.0.0.1", refused},
+      // Ports, paths, queries and fragments are not the host.
       {"http://localhost:54321", ""},
-      {"http://[::1]:54321", ""},
+      {"http://localhost:54321/base", ""},
+      {"http://127.0.0.1/@evil.example", ""},
+      {"http://127.0.0.1?@evil.example", ""},
+      {"http://127.0.0.1#@evil.example", ""},
+      {"http://localhost:54321@evil.example", refused},
+      {"http://localhost:evil.example", refused},
+      // IPv6: [::1] only, with or without a port.
+      {"http://[::1]", ""},
+      {"http://[::1]:8080", ""},
+      {"http://[0:0:0:0:0:0:0:1]", refused},
+      {"http://[::ffff:127.0.0.1]", refused},
+      {"http://[::1]evil.example", refused},
+      {"http://[::1", refused},
+      {"http://::1", refused},
+      // Scheme and host are read without regard to case.
+      {"HTTP://LOCALHOST", ""},
+      {"http://LocalHost:54321", ""},
+      {"Http://127.0.0.1", ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.url);
-    int calls = 0;
+    std::atomic<int> calls{0};
     ClientOptions o = at(k.url);
     o.transport = [&](const HttpRequest&, const std::atomic<bool>&) {
       ++calls;
@@ -317,8 +372,8 @@ TEST_F(Board, OnlyHttpAndHttpsAreUsedAndPlainHttpOnlyOnLoopback) {
     };
     LeaderboardClient c(o);
     refreshed(c);
-    EXPECT_EQ(calls, *k.error ? 0 : 1);
-    EXPECT_EQ(c.snapshot().status, *k.error ? "error" : "ok");  // no status code counts as 200
+    EXPECT_EQ(calls, k.error.empty() ? 1 : 0);
+    EXPECT_EQ(c.snapshot().status, k.error.empty() ? "ok" : "error");  // no status code counts as 200
     EXPECT_EQ(c.snapshot().last_error, k.error);
   }
 }
