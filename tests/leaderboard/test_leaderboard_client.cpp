@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "fake_opener.hpp"
 #include "leaderboard/leaderboard_client.hpp"
 #include "loopback_server.hpp"
 
@@ -376,6 +377,29 @@ TEST_F(Board, OnlyHttpAndHttpsAreUsedAndPlainHttpOnlyOnLoopback) {
     EXPECT_EQ(c.snapshot().status, k.error.empty() ? "ok" : "error");  // no status code counts as 200
     EXPECT_EQ(c.snapshot().last_error, k.error);
   }
+}
+
+// A proxy set in the environment would see the key of a plain http request
+// in the clear: every loopback host is asked directly.
+TEST_F(Board, PlainHttpToThisMachineNeverGoesThroughAProxy) {
+  LoopbackServer proxy;
+  proxy.on_get(answer(200, TABLE));
+  const ScopedEnv http_proxy{"http_proxy", proxy.url()}, all_proxy{"all_proxy", proxy.url()},
+      no_proxy{"no_proxy", std::nullopt}, no_proxy_upper{"NO_PROXY", std::nullopt};
+  const std::string port = server.url().substr(server.url().rfind(':'));
+  server.on_get(answer(200, TABLE));
+  struct Case {
+    const char* host;
+    const char* status;  // nothing listens but on 127.0.0.1
+  };
+  for (const Case& k : {Case{"127.0.0.1", "ok"}, Case{"localhost", "ok"}, Case{"127.0.0.2", "offline"},
+                        Case{"127.200.0.9", "offline"}, Case{"[::1]", "offline"}}) {
+    SCOPED_TRACE(k.host);
+    LeaderboardClient c(at("http://" + std::string(k.host) + port));
+    refreshed(c);
+    EXPECT_EQ(c.snapshot().status, k.status) << c.snapshot().last_error;
+  }
+  for (const SeenRequest& q : proxy.seen()) ADD_FAILURE() << "the proxy saw " << q.target;
 }
 
 TEST_F(Board, ARefreshAskedForTwiceWhileBusyIsSentOnce) {
