@@ -7,7 +7,6 @@
 
 #include "app/app.hpp"
 #include "app_fixture.hpp"
-#include "leaderboard/null_leaderboard.hpp"
 #include "recording_audio.hpp"
 #include "storage/records.hpp"
 #include "temp_dir.hpp"

@@ -10,7 +10,6 @@
 
 #include "app/app.hpp"
 #include "app_fixture.hpp"
-#include "leaderboard/null_leaderboard.hpp"
 #include "recording_audio.hpp"
 #include "storage/records.hpp"
 #include "temp_dir.hpp"
@@ -418,6 +417,46 @@ TEST_F(AppInputTest, MenuKeysByState) {
   app->ship_sel = 0;
   press(*app, SDLK_RETURN);
   EXPECT_TRUE(sound->heard("powerup"));
+}
+
+// The scores screen asks the service for the table afresh each time it
+// opens, whichever way it is opened.
+TEST_F(AppInputTest, OpeningTheScoresAsksTheServiceForTheTable) {
+  auto app = make();
+  EXPECT_EQ(board.refreshes, 1);  // once as the App starts
+  const auto click_scores = [](App& a) {
+    for (const screens::Widget& w : a.screens->layout(a.panel_view()))
+      if (w.id == "scores") {
+        a.handle_event(button(SDL_MOUSEBUTTONDOWN, w.rect.x + w.rect.w / 2, w.rect.y + w.rect.h / 2));
+        a.handle_event(button(SDL_MOUSEBUTTONUP, w.rect.x + w.rect.w / 2, w.rect.y + w.rect.h / 2));
+      }
+  };
+  struct Case {
+    const char* how;
+    std::function<void(App&)> open;
+  } cases[] = {
+      {"its widget", [](App& a) { a.activate("scores"); }},
+      {"a click on its button", click_scores},
+      {"enter on its button",
+       [](App& a) {
+         a.menu_idx = 2;
+         press(a, SDLK_RETURN);
+       }},
+      {"space on its button",
+       [](App& a) {
+         a.menu_idx = 2;
+         press(a, SDLK_SPACE);
+       }},
+  };
+  int asked = board.refreshes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    press(*app, SDLK_ESCAPE);  // back to the title
+    ASSERT_EQ(app->state, State::START);
+    c.open(*app);
+    EXPECT_EQ(app->state, State::SCORES);
+    EXPECT_EQ(board.refreshes, ++asked);
+  }
 }
 
 TEST_F(AppInputTest, XFiresTheEmpInPlay) {
