@@ -248,6 +248,24 @@ TEST_F(Flows, BossLeadsToTheEndingOnlyInSectorFive) {
   }
 }
 
+// The boss's last explosion plays for 75 ticks of play before the screen
+// opens: not one tick sooner, not one later.
+TEST_F(Flows, TheUpgradeScreenOpensOnTheSeventyFifthTickAfterTheBoss) {
+  auto app = make(3);
+  app->begin_run();
+  defeat_boss(*app);
+  ASSERT_EQ(app->game->state, core::GameState::upgrade);
+  app->renderer->hit_stop = 0;  // the kill's freeze swallows ticks of its own
+  for (int t = 1; t < 75; ++t) {
+    app->update_game();
+    ASSERT_EQ(app->state, State::PLAYING) << "tick " << t;
+  }
+  app->update_game();
+  EXPECT_EQ(app->state, State::UPGRADE);
+  EXPECT_EQ(app->up_delay, 0);
+  EXPECT_EQ(app->up_title, "SECTOR 1 COMPLETO");
+}
+
 TEST_F(Flows, PicksWaitForTheGuardAndAPickReturnsToPlay) {
   auto app = make(3);
   app->begin_run();
