@@ -65,21 +65,48 @@ std::string url_scheme(std::string_view url) {
   return platform::ascii_lower(s);
 }
 
+bool all_digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// 127.x.x.x as four decimal numbers up to 255 without leading zeros. Other
+// spellings (127.1, octal, five parts) are names to a resolver, which may
+// answer with any address at all.
+bool loopback_ipv4(std::string_view h) {
+  int parts = 0;
+  for (;;) {
+    const auto dot = h.find('.');
+    const std::string_view part = h.substr(0, dot);
+    if (part.empty() || part.size() > 3 || !all_digits(part) || (part.size() > 1 && part[0] == '0')) return false;
+    if (std::stoi(std::string(part)) > 255 || (parts == 0 && part != "127")) return false;
+    ++parts;
+    if (dot == std::string_view::npos) return parts == 4;
+    h.remove_prefix(dot + 1);
+  }
+}
+
 // Plain http carries the key in the clear, so it is only for a service on
-// this machine (a developer's local stack, the tests).
+// this machine (a developer's local stack, the tests): the host after any
+// user-info is localhost, 127.x.x.x or [::1], followed by nothing but a port.
 bool loopback_host(std::string_view url) {
   const auto start = url.find("://");
   if (start == std::string_view::npos) return false;
-  std::string_view host = url.substr(start + 3);
-  host = host.substr(0, host.find_first_of("/?#"));
-  if (const auto at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
-  if (host.starts_with('[')) return host.substr(0, host.find(']') + 1) == "[::1]";
-  host = host.substr(0, host.find(':'));
+  std::string_view authority = url.substr(start + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host = authority, port;
+  if (authority.starts_with('[')) {
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos) return false;
+    host = authority.substr(0, close + 1);
+    port = authority.substr(close + 1);
+  } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon);
+  }
+  if (!port.empty() && (port[0] != ':' || !all_digits(port.substr(1)))) return false;
   const std::string h = platform::ascii_lower(host);
-  if (h == "localhost") return true;
-  if (!h.starts_with("127.")) return false;
-  return std::all_of(h.begin(), h.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+  return h == "localhost" || h == "[::1]" || loopback_ipv4(h);
 }
 
 // Seconds as a decimal number that keeps its fraction: 5.0, 0.25.

@@ -1,20 +1,20 @@
 #pragma once
 // A real App without a window on a data folder of its own, with an audio
-// object that records what it is asked and the offline leaderboard.
+// object and an offline leaderboard that record what they are asked.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 
 #include "app/app.hpp"
-#include "leaderboard/null_leaderboard.hpp"
 #include "recording_audio.hpp"
+#include "recording_board.hpp"
 #include "temp_dir.hpp"
 
 class AppFixture : public ::testing::Test {
  protected:
   TempDir dir;
-  vextaris::leaderboard::NullLeaderboard board;
+  RecordingBoard board;
   RecordingAudio* sound = nullptr;  // owned by the App
 
   std::unique_ptr<vextaris::app::App> new_app(bool muted = false) {

@@ -7,7 +7,6 @@
 
 #include "app/app.hpp"
 #include "app_fixture.hpp"
-#include "leaderboard/null_leaderboard.hpp"
 #include "recording_audio.hpp"
 #include "storage/records.hpp"
 #include "temp_dir.hpp"
@@ -177,17 +176,35 @@ TEST_F(AppTest, TheScoreTablePrefersTheGlobalRowsAndSaysWhenOffline) {
   auto app = make();
   EXPECT_EQ(app->high_score(), 0);
   EXPECT_TRUE(app->board_rows().empty());
-  EXPECT_EQ(app->board_note(), "");
+  // The note explains local rows shown for want of the service's: it needs
+  // a failed service and rows to explain.
+  const std::string note = "SIN CONEXION - RECORDS LOCALES";
+  struct Case {
+    const char* status;
+    bool noted;  // with local rows and no global ones
+  } cases[] = {{"idle", false}, {"loading", false}, {"ok", false}, {"offline", true}, {"error", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    board.status = c.status;
+    EXPECT_EQ(app->board_note(), "");  // no rows at all: nothing to explain
+    EXPECT_EQ(app->panel_view().board_note, "");
+  }
   storage::add_score("ABC", {{"score", 900}, {"difficulty", "NORMAL"}, {"wave", 3}, {"duration_s", 100}}, dir.path());
-  board.status = "loading";
-  EXPECT_EQ(app->board_note(), "");  // still loading: no note, even with local rows
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    board.status = c.status;
+    EXPECT_EQ(app->board_note(), c.noted ? note : "");
+    EXPECT_EQ(app->panel_view().board_note, c.noted ? note : "");  // what the scores panel draws
+  }
   board.status = "offline";
-  EXPECT_EQ(app->board_note(), "SIN CONEXION - RECORDS LOCALES");
   ASSERT_EQ(app->board_rows().size(), 1u);
   EXPECT_EQ(app->board_rows()[0].name, "ABC");
   EXPECT_EQ(app->high_score(), 900);
   board.entries = json::array({{{"name", "ZZZ"}, {"score", 5000}, {"difficulty", "HARDCORE"}}});
   board.status = "ok";
+  EXPECT_EQ(app->board_note(), "");
+  EXPECT_EQ(app->board_rows()[0].name, "ZZZ");
+  board.status = "error";  // a failed refresh keeps the last good rows, and they need no note
   EXPECT_EQ(app->board_note(), "");
   EXPECT_EQ(app->board_rows()[0].name, "ZZZ");
   EXPECT_EQ(app->high_score(), 5000);

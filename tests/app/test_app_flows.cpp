@@ -16,8 +16,8 @@
 #include "core/game.hpp"
 #include "core/run_summary.hpp"
 #include "core/story_data.hpp"
-#include "leaderboard/leaderboard_interface.hpp"
 #include "recording_audio.hpp"
+#include "recording_board.hpp"
 #include "storage/records.hpp"
 #include "temp_dir.hpp"
 
@@ -26,18 +26,6 @@ using namespace vextaris::app;
 using nlohmann::json;
 
 namespace {
-
-// An offline board that keeps what was submitted.
-class RecordingBoard final : public leaderboard::LeaderboardInterface {
- public:
-  std::vector<std::pair<std::string, json>> submitted;
-  leaderboard::Snapshot snapshot() const override { return {}; }
-  bool refresh(const Callback& = {}) override { return true; }
-  bool submit(std::string_view name, const json& run, const Callback& = {}) override {
-    submitted.emplace_back(std::string(name), run);
-    return true;
-  }
-};
 
 // A sharer that records its calls and answers as told.
 struct FakeSharer {
@@ -258,6 +246,24 @@ TEST_F(Flows, BossLeadsToTheEndingOnlyInSectorFive) {
     EXPECT_EQ(app.progress.max_boss_sector, c.sector);
     EXPECT_EQ(storage::load_player(own.path()).max_boss_sector, c.sector);
   }
+}
+
+// The boss's last explosion plays for 75 ticks of play before the screen
+// opens: not one tick sooner, not one later.
+TEST_F(Flows, TheUpgradeScreenOpensOnTheSeventyFifthTickAfterTheBoss) {
+  auto app = make(3);
+  app->begin_run();
+  defeat_boss(*app);
+  ASSERT_EQ(app->game->state, core::GameState::upgrade);
+  app->renderer->hit_stop = 0;  // the kill's freeze swallows ticks of its own
+  for (int t = 1; t < 75; ++t) {
+    app->update_game();
+    ASSERT_EQ(app->state, State::PLAYING) << "tick " << t;
+  }
+  app->update_game();
+  EXPECT_EQ(app->state, State::UPGRADE);
+  EXPECT_EQ(app->up_delay, 0);
+  EXPECT_EQ(app->up_title, "SECTOR 1 COMPLETO");
 }
 
 TEST_F(Flows, PicksWaitForTheGuardAndAPickReturnsToPlay) {

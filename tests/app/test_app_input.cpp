@@ -10,7 +10,6 @@
 
 #include "app/app.hpp"
 #include "app_fixture.hpp"
-#include "leaderboard/null_leaderboard.hpp"
 #include "recording_audio.hpp"
 #include "storage/records.hpp"
 #include "temp_dir.hpp"
@@ -197,6 +196,56 @@ TEST_F(AppInputTest, MouseSteersInPlayClampedToThePicture) {
   app->set_state(State::PAUSED);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10)));
   EXPECT_FALSE(app->input.mouse_held);
+}
+
+// Steering with the mouse belongs to play: every way out of PLAYING lets go
+// of it, so the ship never follows a pointer nobody is steering with.
+TEST_F(AppInputTest, EveryWayOutOfPlayLetsGoOfTheMouse) {
+  struct Case {
+    const char* how;
+    std::function<void(App&)> leave;
+    State to;
+  } cases[] = {
+      {"p", [](App& a) { press(a, SDLK_p); }, State::PAUSED},
+      {"escape", [](App& a) { press(a, SDLK_ESCAPE); }, State::PAUSED},
+      {"focus lost", [](App& a) { a.handle_event(window_event(SDL_WINDOWEVENT_FOCUS_LOST)); }, State::PAUSED},
+      {"game over",
+       [](App& a) {
+         // The last life meets a bullet on the next tick.
+         core::Game& g = *a.game;
+         g.player.lives = 1;
+         g.player.shield = false;
+         g.player.invuln_ticks = 0;
+         g.player.emp_count = 0;
+         g.enemy_bullets.push_back({g.player.x, g.player.y, 0, 0, false});
+         a.update_game();
+       },
+       State::GAME_OVER},
+      {"upgrade screen",
+       [](App& a) {
+         a.game->state = core::GameState::upgrade;
+         a.game->upgrade_options = {"spread", "pierce", "rapid"};
+         for (int t = 0; t < 200 && a.state == State::PLAYING; ++t) a.update_game();
+       },
+       State::UPGRADE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto app = playing();
+    app->update_game();         // the first tick starts the sector card,
+    app->renderer->end_card();  // which is put away so that the game steps
+    // Pressed on the ship itself, so steering keeps it where it is.
+    const core::Player& ship = app->game->player;
+    app->handle_event(button(SDL_MOUSEBUTTONDOWN, static_cast<int>(ship.x), static_cast<int>(ship.y)));
+    ASSERT_TRUE(app->input.mouse_held);
+    ASSERT_TRUE(app->input.build().target);
+    c.leave(*app);
+    ASSERT_EQ(app->state, c.to);
+    EXPECT_FALSE(app->input.mouse_held);
+    const core::Input in = app->input.build();
+    EXPECT_FALSE(in.target);
+    EXPECT_FALSE(in.fire);
+  }
 }
 
 TEST_F(AppInputTest, FullscreenKeysWorkInEveryStateAndAreNotHeld) {
@@ -463,6 +512,46 @@ TEST_F(AppInputTest, MenuKeysByState) {
   app->ship_sel = 0;
   press(*app, SDLK_RETURN);
   EXPECT_TRUE(sound->heard("powerup"));
+}
+
+// The scores screen asks the service for the table afresh each time it
+// opens, whichever way it is opened.
+TEST_F(AppInputTest, OpeningTheScoresAsksTheServiceForTheTable) {
+  auto app = make();
+  EXPECT_EQ(board.refreshes, 1);  // once as the App starts
+  const auto click_scores = [](App& a) {
+    for (const screens::Widget& w : a.screens->layout(a.panel_view()))
+      if (w.id == "scores") {
+        a.handle_event(button(SDL_MOUSEBUTTONDOWN, w.rect.x + w.rect.w / 2, w.rect.y + w.rect.h / 2));
+        a.handle_event(button(SDL_MOUSEBUTTONUP, w.rect.x + w.rect.w / 2, w.rect.y + w.rect.h / 2));
+      }
+  };
+  struct Case {
+    const char* how;
+    std::function<void(App&)> open;
+  } cases[] = {
+      {"its widget", [](App& a) { a.activate("scores"); }},
+      {"a click on its button", click_scores},
+      {"enter on its button",
+       [](App& a) {
+         a.menu_idx = 2;
+         press(a, SDLK_RETURN);
+       }},
+      {"space on its button",
+       [](App& a) {
+         a.menu_idx = 2;
+         press(a, SDLK_SPACE);
+       }},
+  };
+  int asked = board.refreshes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    press(*app, SDLK_ESCAPE);  // back to the title
+    ASSERT_EQ(app->state, State::START);
+    c.open(*app);
+    EXPECT_EQ(app->state, State::SCORES);
+    EXPECT_EQ(board.refreshes, ++asked);
+  }
 }
 
 TEST_F(AppInputTest, XFiresTheEmpInPlay) {

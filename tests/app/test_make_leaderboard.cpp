@@ -4,6 +4,10 @@
 
 #include <stdlib.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "app/app.hpp"
 #include "app/startup.hpp"
 #include "leaderboard/leaderboard_client.hpp"
@@ -62,9 +66,16 @@ TEST(MakeLeaderboard, TheScoresScreenShowsGlobalRowsFromTheServiceElseLocalOnes)
     const ServiceEnv env(server.url());
     const auto board = app::make_leaderboard();
     app::App game(nullptr, board.get(), dir.path());
-    while (board->snapshot().status == "idle" || board->snapshot().status == "loading")
+    // The worker fetches on its own time: wait for its answer (the bound
+    // only ends a hang).
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto waiting = [&] {
+      const std::string s = board->snapshot().status;
+      return s == "idle" || s == "loading";
+    };
+    while (waiting() && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(board->snapshot().status, "ok");
+    ASSERT_EQ(board->snapshot().status, "ok");
     EXPECT_EQ(server.count("GET"), 1);
     EXPECT_EQ(names(game.board_rows()), std::vector<std::string>{"GLO"});
     EXPECT_EQ(game.high_score(), 9000);

@@ -5,8 +5,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "audio/audio_files.hpp"
 #include "audio/notation.hpp"
@@ -276,11 +278,23 @@ int threads_named(const std::string& name) {
   return n;
 }
 
+// True once no thread has that name. A joined thread is still listed for a
+// moment while the system finishes its exit, so this waits for it to go; the
+// bound only ends a hang.
+bool no_thread_named(const std::string& name) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (threads_named(name) > 0) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 TEST(Audio, MusicThreadLivesFromTheFirstTrackUntilClose) {
   audio::AudioOptions options;
   options.directory = BUILT_AUDIO;
   audio::Audio a(options);
-  EXPECT_EQ(threads_named("vextaris-music"), 0);
+  EXPECT_TRUE(no_thread_named("vextaris-music"));  // an earlier test's may still be ending
   a.sync_music("START", std::nullopt);
   ASSERT_EQ(a.music.current(), "menu");
   EXPECT_EQ(threads_named("vextaris-music"), 1);
@@ -289,7 +303,7 @@ TEST(Audio, MusicThreadLivesFromTheFirstTrackUntilClose) {
   a.init();
   a.close();
   EXPECT_FALSE(a.music.current());
-  EXPECT_EQ(threads_named("vextaris-music"), 0);
+  EXPECT_TRUE(no_thread_named("vextaris-music"));
   a.close();
 }
 

@@ -4,10 +4,14 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include "fake_opener.hpp"
 #include "leaderboard/leaderboard_client.hpp"
 #include "loopback_server.hpp"
 
@@ -35,10 +39,43 @@ ClientOptions at(std::string url) {
 
 const json RUN = {{"score", 1234}, {"difficulty", "HARDCORE"}, {"wave", 3}, {"durationS", 95.6}};
 
+// Counts the client's on_change calls. They come on the worker after the
+// job's own callback, so whoever checks the count waits for it first.
+class ChangeCount {
+ public:
+  void add() {
+    {
+      const std::lock_guard lock(m_);
+      ++n_;
+    }
+    cv_.notify_all();
+  }
+  int now() {
+    const std::lock_guard lock(m_);
+    return n_;
+  }
+  // True once n changes have come; the bound only ends a hang.
+  bool reached(int n, std::chrono::seconds bound = std::chrono::seconds(20)) {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, bound, [&] { return n_ >= n; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int n_ = 0;
+};
+
 class Board : public ::testing::Test {
  protected:
   LoopbackServer server;
-  std::atomic<int> changes{0};
+  ChangeCount changes;
+
+  // Waits for the nth change, then says how many there are.
+  int wait_for_changes(int n) {
+    EXPECT_TRUE(changes.reached(n)) << "only " << changes.now() << " of " << n << " changes came";
+    return changes.now();
+  }
 
   std::unique_ptr<LeaderboardClient> make(double timeout = 5.0, int limit = 8, std::string url = "") {
     ClientOptions o;
@@ -46,7 +83,7 @@ class Board : public ::testing::Test {
     o.key = KEY;
     o.timeout = timeout;
     o.limit = limit;
-    o.on_change = [this](LeaderboardClient&) { ++changes; };
+    o.on_change = [this](LeaderboardClient&) { changes.add(); };
     return std::make_unique<LeaderboardClient>(std::move(o));
   }
   // Runs one job to its end.
@@ -95,7 +132,7 @@ TEST_F(Board, FetchAsksForTheTopRowsWithItsHeadersOnly) {
   EXPECT_EQ(snap.last_error, "");
   ASSERT_EQ(snap.entries.size(), 5u);  // cut to the client's limit
   EXPECT_EQ(snap.entries[1], (json{{"name", "BBB"}, {"score", 700}, {"difficulty", "HARDCORE"}}));
-  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(wait_for_changes(2), 2);
 }
 
 TEST_F(Board, OddRowsAreReadLenientlyAndNonObjectsSkipped) {
@@ -191,7 +228,7 @@ TEST_F(Board, SubmitPostsThePayloadThenFetchesTheTable) {
   EXPECT_EQ(snap.submit_status, "ok");
   EXPECT_EQ(snap.status, "ok");
   EXPECT_EQ(snap.entries.size(), 8u);  // the service's table replaces the optimistic row
-  EXPECT_EQ(changes, 2);               // the local update, then the finished job
+  EXPECT_EQ(wait_for_changes(2), 2);   // the local update, then the finished job
 }
 
 TEST_F(Board, AnOlderTableGetsTheThreeFieldBodyAfterA400) {
@@ -256,24 +293,79 @@ TEST_F(Board, TheDefaultTimeoutIsNamedInTheMessage) {
   EXPECT_EQ(c.snapshot().last_error, "timeout after 5.0s");
 }
 
+// Plain http carries the key in the clear, so it may only go to a service on
+// this machine: localhost, 127.x.x.x or [::1], whatever user-info, port, path
+// or case surrounds them. Every other host, and every other spelling of
+// those addresses, is refused before anything is sent; https always goes.
 TEST_F(Board, OnlyHttpAndHttpsAreUsedAndPlainHttpOnlyOnLoopback) {
+  const std::string refused = "unsupported URL scheme: http";
   struct Case {
     const char* url;
-    const char* error;  // empty: the request goes out
+    std::string error;  // empty: the request goes out
   };
   const Case cases[] = {
       {"ftp://scores.example.org", "unsupported URL scheme: ftp"},
       {"scores.example.org", "unsupported URL scheme: ?"},
       {"//scores.example.org", "unsupported URL scheme: ?"},
-      {"http://scores.example.org", "unsupported URL scheme: http"},
-      {"http://127.0.0.1.example.org", "unsupported URL scheme: http"},
-      {"HTTPS://scores.example.org", ""},
+      {"http:localhost", refused},
+      {"http://", refused},
+      {"http://scores.example.org", refused},
+      // https goes anywhere, in any case.
+      {"https://scores.example.org", ""},
+      {"HTTPS://scores.example.org:8443", ""},
+      {"https://127.0.0.1@scores.example.org", ""},
+      // The host is what follows the last "@" of the user-info.
+      {"http://127.0.0.1@other.host", refused},
+      {"http://127.0.0.1:80@evil.example", refused},
+      {"http://localhost@evil.example", refused},
+      {"http://[::1]@evil.example", refused},
+      {"http://user:pw@localhost@evil.example", refused},
+      {"http://127.0.0.1\\@evil.example", refused},
+      {"http://user@localhost", ""},
+      {"http://user:secret@127.0.0.1:54321", ""},
+      {"http://evil.example@127.0.0.1", ""},
+      // Names that only begin or end like a loopback host.
+      {"http://127.0.0.1.other.host", refused},
+      {"http://127.0.0.1.example.org", refused},
+      {"http://localhost.evil.com", refused},
+      {"http://evil-localhost", refused},
+      {"http://localhost.", refused},
+      {"http://localhost%2eevil.com", refused},
+      // 127.x.x.x is four decimal numbers up to 255; anything else is a name
+      // for the resolver, which may answer with any address.
+      {"http://127.0.0.1", ""},
+      {"http://127.255.3.4:8080", ""},
+      {"http://127.0.0.1.5", refused},
+      {"http://127.0.0.256", refused},
+      {"http://127.0.09.1", refused},
+      {"http://127.1", refused},
+      {"http://0x7f.0.0.1", refused},
+      {"http://2130706433", refused},
+      {"http://128.0.0.1", refused},
+      // Ports, paths, queries and fragments are not the host.
       {"http://localhost:54321", ""},
-      {"http://[::1]:54321", ""},
+      {"http://localhost:54321/base", ""},
+      {"http://127.0.0.1/@evil.example", ""},
+      {"http://127.0.0.1?@evil.example", ""},
+      {"http://127.0.0.1#@evil.example", ""},
+      {"http://localhost:54321@evil.example", refused},
+      {"http://localhost:evil.example", refused},
+      // IPv6: [::1] only, with or without a port.
+      {"http://[::1]", ""},
+      {"http://[::1]:8080", ""},
+      {"http://[0:0:0:0:0:0:0:1]", refused},
+      {"http://[::ffff:127.0.0.1]", refused},
+      {"http://[::1]evil.example", refused},
+      {"http://[::1", refused},
+      {"http://::1", refused},
+      // Scheme and host are read without regard to case.
+      {"HTTP://LOCALHOST", ""},
+      {"http://LocalHost:54321", ""},
+      {"Http://127.0.0.1", ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.url);
-    int calls = 0;
+    std::atomic<int> calls{0};
     ClientOptions o = at(k.url);
     o.transport = [&](const HttpRequest&, const std::atomic<bool>&) {
       ++calls;
@@ -281,10 +373,33 @@ TEST_F(Board, OnlyHttpAndHttpsAreUsedAndPlainHttpOnlyOnLoopback) {
     };
     LeaderboardClient c(o);
     refreshed(c);
-    EXPECT_EQ(calls, *k.error ? 0 : 1);
-    EXPECT_EQ(c.snapshot().status, *k.error ? "error" : "ok");  // no status code counts as 200
+    EXPECT_EQ(calls, k.error.empty() ? 1 : 0);
+    EXPECT_EQ(c.snapshot().status, k.error.empty() ? "ok" : "error");  // no status code counts as 200
     EXPECT_EQ(c.snapshot().last_error, k.error);
   }
+}
+
+// A proxy set in the environment would see the key of a plain http request
+// in the clear: every loopback host is asked directly.
+TEST_F(Board, PlainHttpToThisMachineNeverGoesThroughAProxy) {
+  LoopbackServer proxy;
+  proxy.on_get(answer(200, TABLE));
+  const ScopedEnv http_proxy{"http_proxy", proxy.url()}, all_proxy{"all_proxy", proxy.url()},
+      no_proxy{"no_proxy", std::nullopt}, no_proxy_upper{"NO_PROXY", std::nullopt};
+  const std::string port = server.url().substr(server.url().rfind(':'));
+  server.on_get(answer(200, TABLE));
+  struct Case {
+    const char* host;
+    const char* status;  // nothing listens but on 127.0.0.1
+  };
+  for (const Case& k : {Case{"127.0.0.1", "ok"}, Case{"localhost", "ok"}, Case{"127.0.0.2", "offline"},
+                        Case{"127.200.0.9", "offline"}, Case{"[::1]", "offline"}}) {
+    SCOPED_TRACE(k.host);
+    LeaderboardClient c(at("http://" + std::string(k.host) + port));
+    refreshed(c);
+    EXPECT_EQ(c.snapshot().status, k.status) << c.snapshot().last_error;
+  }
+  for (const SeenRequest& q : proxy.seen()) ADD_FAILURE() << "the proxy saw " << q.target;
 }
 
 TEST_F(Board, ARefreshAskedForTwiceWhileBusyIsSentOnce) {
@@ -316,7 +431,7 @@ TEST_F(Board, ANothingRunIsNotSubmitted) {
     EXPECT_FALSE(c->submit("abc", run)) << run;
   EXPECT_EQ(c->snapshot().submit_status, "idle");
   EXPECT_TRUE(c->snapshot().entries.empty());
-  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(changes.now(), 0);  // nothing was queued, so nothing can come later
   EXPECT_TRUE(server.seen().empty());
 }
 
@@ -411,7 +526,7 @@ TEST_F(Board, TheClientGoesWithoutWaitingForAHangingRequest) {
   auto gone = std::async(std::launch::async, [&] { c.reset(); });
   ASSERT_EQ(gone.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_FALSE(server.gate.raised());  // the server still holds its answer
-  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(changes.now(), 0);         // and the client, gone, calls nothing back
 }
 
 TEST(LeaderboardSettings, CallerThenEnvironmentThenBuildDefault) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "card_fixture.hpp"
@@ -122,6 +125,47 @@ TEST(CardFilename, ScoreLimitedAndLocalTime) {
     EXPECT_EQ(card_filename(score, now), "vextaris-korvane-" + part + "-20240131-235959.png") << score.dump();
 }
 
+// What happens to the names in one folder from now on, as the kernel reports
+// it: each event with its name, its kind and the cookie that pairs the two
+// halves of a rename.
+class FolderEvents {
+ public:
+  struct Event {
+    std::string name;
+    std::uint32_t mask = 0;
+    std::uint32_t cookie = 0;
+  };
+  explicit FolderEvents(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(),
+                                      IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderEvents() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderEvents(const FolderEvents&) = delete;
+  FolderEvents& operator=(const FolderEvents&) = delete;
+  bool ok() const { return fd_ >= 0; }
+  // The events so far; the kernel queues each before the call that caused it returns.
+  std::vector<Event> take() {
+    std::vector<Event> out;
+    alignas(inotify_event) char buf[8192];
+    for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;)
+      for (char* p = buf; p < buf + n;) {
+        inotify_event e;
+        std::memcpy(&e, p, sizeof e);
+        out.push_back({e.len ? std::string(p + sizeof e) : std::string(), e.mask, e.cookie});
+        p += sizeof e + e.len;
+      }
+    return out;
+  }
+
+ private:
+  int fd_;
+};
+
 class Share : public CardFixture {
  protected:
   TempDir t;
@@ -165,6 +209,56 @@ TEST_F(Share, SameSecondReplacesTheCardAndTheNameTakesTheScore) {
   EXPECT_EQ(fs::path(*share({{"score", 5e13}, {"wave", 7}}, "ANA").path).filename(),
             "vextaris-korvane-1000000000000-20240131-235959.png");
   EXPECT_EQ(fs::path(*share({{"wave", 7}}, "ANA").path).filename(), "vextaris-korvane-0-20240131-235959.png");
+}
+
+// A crash while a card is written must never leave half a PNG under its
+// name: the card is written under another name in the same folder and then
+// renamed over the target, which stays as it was until that moment.
+TEST_F(Share, TheCardIsWrittenBesideItsNameAndRenamedOverIt) {
+  const ShareResult first = share(SAMPLE_RUN, "ANA");
+  ASSERT_TRUE(first.ok);
+  const fs::path target = *first.path;
+  const std::string old_card = file_text(target);
+  // A second name for the old card's file: anything written into that file
+  // shows through it.
+  const fs::path old_file = t.path() / "old-card.png";
+  fs::create_hard_link(target, old_file);
+  FolderEvents events(folder);
+  ASSERT_TRUE(events.ok()) << std::strerror(errno);
+
+  const ShareResult second = share(SAMPLE_RUN, "BEA");
+  ASSERT_TRUE(second.ok);
+  ASSERT_EQ(second.path, first.path);
+  // Compared whole, not printed: they are PNGs.
+  EXPECT_TRUE(file_text(old_file) == old_card) << "the old card's file was written into";
+  EXPECT_FALSE(fs::equivalent(target, old_file)) << "the card's name still leads to the old file";
+  EXPECT_TRUE(file_text(target) != old_card) << "the new card is not under its name";
+
+  // In the folder: another name made, written and closed, then renamed onto
+  // the card's name, which is never opened for writing itself.
+  std::string temp;
+  std::uint32_t moved_from = 0;
+  bool written = false, renamed = false;
+  for (const FolderEvents::Event& e : events.take()) {
+    SCOPED_TRACE(testing::Message() << e.name << " mask 0x" << std::hex << e.mask);
+    if (e.name == target.filename()) {
+      ASSERT_EQ(e.mask, std::uint32_t{IN_MOVED_TO}) << "the card's own name was written";
+      EXPECT_EQ(e.cookie, moved_from);  // the other half of the temporary's rename
+      renamed = true;
+      continue;
+    }
+    if (e.mask & IN_CREATE) temp = e.name;
+    EXPECT_EQ(e.name, temp) << "only one other name";
+    EXPECT_FALSE(renamed) << "after the rename";
+    if (e.mask & IN_CLOSE_WRITE) written = true;
+    if (e.mask & IN_MOVED_FROM) moved_from = e.cookie;
+  }
+  EXPECT_FALSE(temp.empty());
+  EXPECT_NE(temp, target.filename().string());
+  EXPECT_TRUE(written);
+  EXPECT_NE(moved_from, 0u);
+  EXPECT_TRUE(renamed);
+  EXPECT_EQ(files_in(folder), std::vector<fs::path>{target.filename()});  // nothing left behind
 }
 
 TEST_F(Share, AFolderThatCannotBeMadeFailsTheShare) {
