@@ -128,7 +128,8 @@ TEST(Scores, CleanEntryTable) {
     int wave;
     double duration;
   } cases[] = {
-      {{{"score", 1}, {"wave", 500}}, 200, 0},
+      {{{"score", 1}, {"wave", 500}}, 500, 0},  // the endless loop goes past 300
+      {{{"score", 1}, {"wave", 1e12}}, 10000, 0},
       {{{"score", 1}, {"wave", "7.8"}}, 7, 0},
       {{{"score", 1}, {"wave", "x"}}, 1, 0},
       {{{"score", 1}, {"wave", nullptr}}, 1, 0},  // present: its number 0, then raised to 1
