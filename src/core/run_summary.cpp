@@ -33,6 +33,8 @@ json run_stats(const Game& g) {
           {"upgrades", up}};
 }
 
+double clamp_score(double score) { return clamp(nan_to0(score), 0, LIMITS.SCORE_CAP); }
+
 double max_plausible_score(double duration_s) {
   const double d = clamp(nan_to0(duration_s), 0, LIMITS.MAX_DURATION_S);
   return std::min(static_cast<double>(LIMITS.SCORE_CAP), std::floor(LIMITS.SCORE_RATE * d + LIMITS.SCORE_BASE));

@@ -152,8 +152,10 @@ std::string text_field(const json& row, const char* key, const char* fallback) {
 json score_field(const json& row) {
   const auto it = row.find("score");
   if (it == row.end() || !core::truthy(*it)) return 0;
-  const double d = storage::js_number(*it);
-  if (!std::isfinite(d)) return 0;
+  const double raw = storage::js_number(*it);
+  if (!std::isfinite(raw)) return 0;
+  // The service's word is not trusted to fit the game's numbers.
+  const double d = core::clamp_score(raw);
   return d == std::floor(d) ? core::whole_json(d) : json(d);
 }
 

@@ -51,7 +51,8 @@ std::optional<ScoreEntry> _clean_entry(const json& raw) {
   ScoreEntry e;
   const json* name = run_field(raw, {"name"});
   e.name = sanitize_initials(name ? *name : json());
-  e.score = std::floor(score);
+  // A hand-edited 9.3e18 would not survive the integer conversions ahead.
+  e.score = std::floor(core::clamp_score(score));
   const json* difficulty = run_field(raw, {"difficulty"});
   e.difficulty = sanitize_difficulty(difficulty ? *difficulty : json());
   e.wave = static_cast<int>(clamp(_int_field(raw, {"wave"}, 1), 1, core::LIMITS.MAX_WAVE));

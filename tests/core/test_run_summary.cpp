@@ -36,6 +36,20 @@ TEST(RunSummary, MaxPlausibleScoreClampsTheDuration) {
   for (const auto& c : cases) EXPECT_EQ(max_plausible_score(c.d), c.want) << c.d.dump();
 }
 
+TEST(RunSummary, OutsideScoresClampToTheGameRange) {
+  for (auto [v, want] : {std::pair{9.3e18, 999999999.0},
+                         {1e300, 999999999.0},
+                         {INF, 999999999.0},
+                         {-5.0, 0.0},
+                         {-INF, 0.0},
+                         {NaN, 0.0},
+                         {12.5, 12.5},
+                         {999999999.0, 999999999.0}}) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(clamp_score(v), want);
+  }
+}
+
 TEST(RunSummary, PlausibilityRule) {
   struct Case {
     json run;
