@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
+
+#include "platform/os.hpp"
 
 namespace vextaris::leaderboard {
 
@@ -108,8 +111,9 @@ HttpResponse perform(const HttpRequest& req, const std::atomic<bool>& cancel) {
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
-  // Loopback never goes through a proxy.
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  // libcurl's own list of hosts to reach directly names only 127.0.0.1 of
+  // the loopback block, and a proxy would see the key of a plain request.
+  curl_easy_setopt(e, CURLOPT_NOPROXY, loopback_url(req.url) ? "*" : "localhost,127.0.0.1,::1");
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
@@ -158,5 +162,20 @@ HttpResponse perform(const HttpRequest& req, const std::atomic<bool>& cancel) {
 }  // namespace
 
 Transport curl_transport() { return perform; }
+
+bool loopback_url(std::string_view url) {
+  const auto start = url.find("://");
+  if (start == std::string_view::npos) return false;
+  std::string_view host = url.substr(start + 3);
+  host = host.substr(0, host.find_first_of("/?#"));
+  if (const auto at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
+  if (host.starts_with('[')) return host.substr(0, host.find(']') + 1) == "[::1]";
+  host = host.substr(0, host.find(':'));
+  const std::string h = platform::ascii_lower(host);
+  if (h == "localhost") return true;
+  if (!h.starts_with("127.")) return false;
+  return std::all_of(h.begin(), h.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+}
 
 }  // namespace vextaris::leaderboard

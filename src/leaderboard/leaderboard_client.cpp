@@ -65,23 +65,6 @@ std::string url_scheme(std::string_view url) {
   return platform::ascii_lower(s);
 }
 
-// Plain http carries the key in the clear, so it is only for a service on
-// this machine (a developer's local stack, the tests).
-bool loopback_host(std::string_view url) {
-  const auto start = url.find("://");
-  if (start == std::string_view::npos) return false;
-  std::string_view host = url.substr(start + 3);
-  host = host.substr(0, host.find_first_of("/?#"));
-  if (const auto at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
-  if (host.starts_with('[')) return host.substr(0, host.find(']') + 1) == "[::1]";
-  host = host.substr(0, host.find(':'));
-  const std::string h = platform::ascii_lower(host);
-  if (h == "localhost") return true;
-  if (!h.starts_with("127.")) return false;
-  return std::all_of(h.begin(), h.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
-}
-
 // Seconds as a decimal number that keeps its fraction: 5.0, 0.25.
 std::string seconds_text(double s) {
   char buf[64];
@@ -265,7 +248,8 @@ struct LeaderboardClient::State : std::enable_shared_from_this<State> {
     const std::string scheme = url_scheme(target);
     if (scheme != "http" && scheme != "https")
       return failed("error", redact("unsupported URL scheme: " + (scheme.empty() ? std::string("?") : scheme)));
-    if (scheme == "http" && !loopback_host(target)) return failed("error", "unsupported URL scheme: http");
+    // Plain http carries the key in the clear: only for this machine.
+    if (scheme == "http" && !loopback_url(target)) return failed("error", "unsupported URL scheme: http");
 
     HttpRequest req{method, target, {{"User-Agent", user_agent}}, body, timeout};
     req.headers.insert(req.headers.end(), headers.begin(), headers.end());
