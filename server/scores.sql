@@ -1,17 +1,24 @@
 -- The global score table, as the game reads and writes it through the
--- service's REST interface. Run once in the project's SQL editor; running it
--- again changes nothing.
+-- service's REST interface. Run it in the project's SQL editor; running it
+-- again changes nothing, and on a table made by an earlier version of this
+-- file it brings the bounds up to date.
 --
 -- The game sends name, score, difficulty, wave and duration_s and reads
 -- name, score, difficulty and created_at. The checks repeat the game's own
 -- bounds and its plausibility rule, so a hand-made request cannot put a row
 -- on the board that the game itself would never send:
 --   name        one to three letters A-Z (the pilot's initials)
---   score       above 0, at most 500000, and at most 1500 points per second
---               of play plus 1000
+--   score       above 0, at most 999999999, and at most 1500 points per
+--               second of play plus 50000
 --   difficulty  CASUAL, NORMAL or HARDCORE
---   wave        1 to 200, with at least 2 seconds for every wave after the first
---   duration_s  5 to 7200 seconds
+--   wave        1 to 10000, with at least 2 seconds for every wave after the
+--               first
+--   duration_s  5 to 360000 seconds (100 hours of play)
+-- The endless loop has no last wave: long runs of the game's own autopilot
+-- end below 2 million points, 5.6 hours and wave 340, and the fastest starts
+-- make about 1,600 points a second over their first half minute. The rate
+-- and the pace are what stop a forged run; the fixed ceilings sit far above
+-- any real run and inside the integer columns.
 
 create table if not exists public.scores (
   id bigint generated always as identity primary key,
@@ -23,12 +30,20 @@ create table if not exists public.scores (
   created_at timestamptz not null default now(),
   constraint scores_name check (name ~ '^[A-Z]{1,3}$'),
   constraint scores_difficulty check (difficulty in ('CASUAL', 'NORMAL', 'HARDCORE')),
-  constraint scores_wave check (wave between 1 and 200),
-  constraint scores_duration check (duration_s between 5 and 7200),
-  constraint scores_score check (score > 0 and score <= 500000),
-  constraint scores_rate check (score <= 1500 * duration_s::bigint + 1000),
   constraint scores_pace check (duration_s >= 2 * (wave - 1))
 );
+
+-- The bounds, replaced whole so that a table of an earlier version takes the
+-- new ones; its rows kept the earlier, narrower bounds and still pass.
+alter table public.scores
+  drop constraint if exists scores_wave,
+  drop constraint if exists scores_duration,
+  drop constraint if exists scores_score,
+  drop constraint if exists scores_rate,
+  add constraint scores_wave check (wave between 1 and 10000),
+  add constraint scores_duration check (duration_s between 5 and 360000),
+  add constraint scores_score check (score > 0 and score <= 999999999),
+  add constraint scores_rate check (score <= 1500 * duration_s::bigint + 50000);
 
 -- The board is read best first.
 create index if not exists scores_by_score on public.scores (score desc);

@@ -1,13 +1,15 @@
 #pragma once
-// A real HTTP server on 127.0.0.1 for one test, scripted by the test: it
-// records every request and answers through the handlers the test sets. A
-// handler may hold its answer back on the gate until the test opens it.
+// A real HTTP server on 127.0.0.1 (or another loopback address) for one
+// test, scripted by the test: it records every request and answers through
+// the handlers the test sets. A handler may hold its answer back on the gate
+// until the test opens it.
 #include <httplib.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,11 +55,12 @@ class LoopbackServer {
   // n counts the requests of that method so far, from 0.
   using Handler = std::function<void(int n, const httplib::Request&, httplib::Response&)>;
 
-  LoopbackServer() {
+  explicit LoopbackServer(std::string host = "127.0.0.1") : host_(std::move(host)) {
     server_.set_keep_alive_max_count(1);
     server_.Get(".*", [this](const httplib::Request& q, httplib::Response& r) { dispatch(q, r); });
     server_.Post(".*", [this](const httplib::Request& q, httplib::Response& r) { dispatch(q, r); });
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    port_ = server_.bind_to_any_port(host_);
+    if (port_ < 0) throw std::runtime_error("cannot listen on " + host_);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -69,7 +72,8 @@ class LoopbackServer {
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string url() const { return "http://" + host_ + ":" + std::to_string(port_); }
+  int port() const { return port_; }
   void on_get(Handler h) { set(get_, std::move(h)); }
   void on_post(Handler h) { set(post_, std::move(h)); }
   std::vector<SeenRequest> seen() {
@@ -114,6 +118,7 @@ class LoopbackServer {
   }
 
   httplib::Server server_;
+  std::string host_;
   int port_ = 0;
   std::thread thread_;
   std::mutex m_;

@@ -6,6 +6,8 @@
 const vextaris_rows = (() => {
   const LIMIT = 50;
   const DIFFICULTIES = ['CASUAL', 'NORMAL', 'HARDCORE'];
+  // The game's highest score (SCORE_CAP in src/core/rules.hpp); a row beyond it is not real.
+  const SCORE_CAP = 999999999;
 
   // The game's GET, asking for more rows.
   function scores_query(base_url, limit = LIMIT) {
@@ -60,6 +62,7 @@ const vextaris_rows = (() => {
       const name = false_like(item.name) ? 'ZOL' : first_chars(as_text(item.name).toUpperCase(), 3);
       let score = false_like(item.score) ? 0 : js_number(item.score);
       if (!Number.isFinite(score)) score = 0;
+      score = Math.min(Math.max(score, 0), SCORE_CAP);
       const difficulty = false_like(item.difficulty) ? 'NORMAL' : as_text(item.difficulty).toUpperCase();
       rows.push({ name, score, difficulty });
     }

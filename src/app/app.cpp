@@ -11,6 +11,7 @@
 #include "app/window.hpp"
 #include "audio/null_audio.hpp"
 #include "core/autopilot.hpp"
+#include "core/run_summary.hpp"
 #include "core/story_data.hpp"
 #include "core/upgrades.hpp"
 #include "leaderboard/null_leaderboard.hpp"
@@ -376,12 +377,14 @@ struct ScoreSources {
   bool has_global() const { return global.entries.is_array() && !global.entries.empty(); }
 };
 
+// A score of any source, ready for the integer the title shows.
+double score_of(const nlohmann::json& row) { return core::clamp_score(core::_or0(core::_get(row, "score", 0))); }
+
 long long high_score_of(const ScoreSources& s) {
-  long long best = 0;
-  if (s.has_global())
-    best = static_cast<long long>(std::floor(core::_or0(core::_get(s.global.entries[0], "score", 0))));
-  if (!s.local.empty()) best = std::max(best, static_cast<long long>(s.local.front().score));
-  return best;
+  double best = 0;
+  if (s.has_global()) best = std::floor(score_of(s.global.entries[0]));
+  if (!s.local.empty()) best = std::max(best, std::floor(core::clamp_score(s.local.front().score)));
+  return static_cast<long long>(best);
 }
 
 std::vector<BoardRow> board_rows_of(const ScoreSources& s) {
@@ -391,7 +394,7 @@ std::vector<BoardRow> board_rows_of(const ScoreSources& s) {
       if (rows.size() >= 8) break;
       const nlohmann::json name = core::_get(e, "name", "");
       const nlohmann::json diff = core::_get(e, "difficulty", "");
-      rows.push_back({name.is_string() ? name.get<std::string>() : std::string(), core::_or0(core::_get(e, "score", 0)),
+      rows.push_back({name.is_string() ? name.get<std::string>() : std::string(), score_of(e),
                       diff.is_string() ? diff.get<std::string>() : std::string()});
     }
     return rows;

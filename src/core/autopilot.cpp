@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace vextaris::core {
@@ -243,20 +244,27 @@ std::string trace_line(const Game& g, const std::vector<std::string>& events) {
 
 }  // namespace
 
-void autopilot_trace(const TraceSpec& spec, const std::function<void(const std::string& line)>& out) {
-  std::vector<std::string> events;
-  Game g(spec.options, create_rng(spec.seed),
-         [&events](const std::string& type, const json&) { events.push_back(type); });
-  out(trace_line(g, events));
-  events.clear();
+void autopilot_play(const TraceSpec& spec, const std::function<void(const Game&)>& each, OnEvent on_event) {
+  Game g(spec.options, create_rng(spec.seed), std::move(on_event));
+  each(g);
   for (long long t = 0; t < spec.ticks; ++t) {
     const Input in = autopilot_input(g);
     if (in.emp) g.emp();
     g.step(in);
-    out(trace_line(g, events));
-    events.clear();
+    each(g);
     if (g.over) break;
   }
+}
+
+void autopilot_trace(const TraceSpec& spec, const std::function<void(const std::string& line)>& out) {
+  std::vector<std::string> events;
+  autopilot_play(
+      spec,
+      [&](const Game& g) {
+        out(trace_line(g, events));
+        events.clear();
+      },
+      [&events](const std::string& type, const json&) { events.push_back(type); });
 }
 
 }  // namespace vextaris::core

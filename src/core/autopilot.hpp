@@ -41,5 +41,8 @@ struct TraceSpec {
   long long ticks = 600;
 };
 void autopilot_trace(const TraceSpec& spec, const std::function<void(const std::string& line)>& out);
+// The same game without the lines: `each` sees the state after creation and
+// after every step, and the game's events go to `on_event`.
+void autopilot_play(const TraceSpec& spec, const std::function<void(const Game&)>& each, OnEvent on_event = nullptr);
 
 }  // namespace vextaris::core

@@ -114,14 +114,21 @@ inline constexpr std::array<Ship, 3> SHIPS{{
 const Ship& ship_by_id(const nlohmann::json& ship_id);
 bool is_ship_id(std::string_view id);
 
+// The bounds of a run the leaderboard believes; server/scores.sql repeats
+// them. Long autopilot runs end below 2 million points, 5.6 hours of play
+// and wave 340, and the fastest HARDCORE starts reach about 1,600 points a
+// second of play for a moment (hence the base). The rate and the pace catch
+// a forged run; the ceilings sit far above real ones, inside the table's
+// columns and the nine digits the score columns show.
 struct Limits {
-  int SCORE_RATE;
-  int SCORE_BASE;
-  int SCORE_CAP;
-  int MAX_DURATION_S;
-  int MIN_SECONDS_PER_WAVE;
+  int SCORE_RATE;            // points per second of play
+  int SCORE_BASE;            // points allowed at second 0: a fast start
+  int SCORE_CAP;             // the highest score anywhere in the game
+  int MAX_DURATION_S;        // 100 hours of play
+  int MIN_SECONDS_PER_WAVE;  // for every wave beyond the first
+  int MAX_WAVE;
 };
-inline constexpr Limits LIMITS{1500, 1000, 500000, 7200, 2};
+inline constexpr Limits LIMITS{1500, 50'000, 999'999'999, 360'000, 2, 10'000};
 
 struct EnemyStats {
   long long hp;  // hit points at creation

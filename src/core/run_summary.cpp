@@ -33,6 +33,8 @@ json run_stats(const Game& g) {
           {"upgrades", up}};
 }
 
+double clamp_score(double score) { return clamp(nan_to0(score), 0, LIMITS.SCORE_CAP); }
+
 double max_plausible_score(double duration_s) {
   const double d = clamp(nan_to0(duration_s), 0, LIMITS.MAX_DURATION_S);
   return std::min(static_cast<double>(LIMITS.SCORE_CAP), std::floor(LIMITS.SCORE_RATE * d + LIMITS.SCORE_BASE));
@@ -45,7 +47,7 @@ bool is_plausible_run(const json& run) {
   const double wave = _num_field(run, {"wave"});
   const double d = _num_field(run, {"duration_s", "durationS"});
   // Every comparison with NaN is false, so a missing field fails here.
-  return score > 0 && wave >= 1 && wave <= 200 && d >= 5 && d <= LIMITS.MAX_DURATION_S &&
+  return score > 0 && wave >= 1 && wave <= LIMITS.MAX_WAVE && d >= 5 && d <= LIMITS.MAX_DURATION_S &&
          d >= LIMITS.MIN_SECONDS_PER_WAVE * (wave - 1) && score <= max_plausible_score(d);
 }
 
@@ -55,7 +57,7 @@ std::optional<nlohmann::ordered_json> build_score_payload(const json& run) {
 
   double wave = _num_field(run, {"wave"});
   wave = (std::isnan(wave) || wave == 0) ? 1 : _floor(wave);
-  wave = clamp(wave, 1, 200);
+  wave = clamp(wave, 1, LIMITS.MAX_WAVE);
 
   double duration = std::floor(nan_to0(_num_field(run, {"duration_s", "durationS"})));
   duration = std::max({duration, 5.0, LIMITS.MIN_SECONDS_PER_WAVE * (wave - 1)});

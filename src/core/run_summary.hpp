@@ -17,6 +17,10 @@ json run_summary(const Game& g);
 // upgrades {id: times taken} for every upgrade id.
 json run_stats(const Game& g);
 
+// A score read from a file or the service, brought into the game's range
+// before anything converts it: 0 to SCORE_CAP, NaN giving 0.
+double clamp_score(double score);
+
 // The highest believable score after that many seconds; NaN counts as 0.
 double max_plausible_score(double duration_s);
 double max_plausible_score(const json& duration_s);

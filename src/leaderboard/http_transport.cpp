@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
+
+#include "platform/os.hpp"
 
 namespace vextaris::leaderboard {
 
@@ -108,9 +111,9 @@ HttpResponse perform(const HttpRequest& req, const std::atomic<bool>& cancel) {
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
-  // Loopback never goes through a proxy, which would see plain http's key:
-  // the whole of 127.0.0.0/8, not 127.0.0.1 alone.
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1");
+  // A proxy would see the key of a plain request, and libcurl's own list of
+  // hosts reached directly names only 127.0.0.1 of the loopback block.
+  if (loopback_url(req.url)) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_BODY_BYTES));
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
@@ -159,5 +162,53 @@ HttpResponse perform(const HttpRequest& req, const std::atomic<bool>& cancel) {
 }  // namespace
 
 Transport curl_transport() { return perform; }
+
+namespace {
+
+bool all_digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// 127.x.x.x as four decimal numbers up to 255 without leading zeros. Other
+// spellings (127.1, octal, five parts) are names to a resolver, which may
+// answer with any address at all.
+bool loopback_ipv4(std::string_view h) {
+  int parts = 0;
+  for (;;) {
+    const auto dot = h.find('.');
+    const std::string_view part = h.substr(0, dot);
+    if (part.empty() || part.size() > 3 || !all_digits(part) || (part.size() > 1 && part[0] == '0')) return false;
+    if (std::stoi(std::string(part)) > 255 || (parts == 0 && part != "127")) return false;
+    ++parts;
+    if (dot == std::string_view::npos) return parts == 4;
+    h.remove_prefix(dot + 1);
+  }
+}
+
+}  // namespace
+
+// Plain http carries the key in the clear, so it is only for a service on
+// this machine (a developer's local stack, the tests): the host after any
+// user-info is localhost, 127.x.x.x or [::1], followed by nothing but a port.
+bool loopback_url(std::string_view url) {
+  const auto start = url.find("://");
+  if (start == std::string_view::npos) return false;
+  std::string_view authority = url.substr(start + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host = authority, port;
+  if (authority.starts_with('[')) {
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos) return false;
+    host = authority.substr(0, close + 1);
+    port = authority.substr(close + 1);
+  } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon);
+  }
+  if (!port.empty() && (port[0] != ':' || !all_digits(port.substr(1)))) return false;
+  const std::string h = platform::ascii_lower(host);
+  return h == "localhost" || h == "[::1]" || loopback_ipv4(h);
+}
 
 }  // namespace vextaris::leaderboard

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,11 @@ using Transport = std::function<HttpResponse(const HttpRequest&, const std::atom
 // libcurl: http and https only, certificates checked, redirects not
 // followed, no cookies, no proxy credentials, nothing decoded, the body
 // capped at MAX_BODY_BYTES and the whole request bounded by its timeout.
+// A loopback URL never goes through a proxy.
 Transport curl_transport();
+
+// Whether the URL's host is this machine: localhost, 127.x.x.x or [::1].
+// Plain http is taken only for these, and they are reached without a proxy.
+bool loopback_url(std::string_view url);
 
 }  // namespace vextaris::leaderboard

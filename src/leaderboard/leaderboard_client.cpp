@@ -65,50 +65,6 @@ std::string url_scheme(std::string_view url) {
   return platform::ascii_lower(s);
 }
 
-bool all_digits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// 127.x.x.x as four decimal numbers up to 255 without leading zeros. Other
-// spellings (127.1, octal, five parts) are names to a resolver, which may
-// answer with any address at all.
-bool loopback_ipv4(std::string_view h) {
-  int parts = 0;
-  for (;;) {
-    const auto dot = h.find('.');
-    const std::string_view part = h.substr(0, dot);
-    if (part.empty() || part.size() > 3 || !all_digits(part) || (part.size() > 1 && part[0] == '0')) return false;
-    if (std::stoi(std::string(part)) > 255 || (parts == 0 && part != "127")) return false;
-    ++parts;
-    if (dot == std::string_view::npos) return parts == 4;
-    h.remove_prefix(dot + 1);
-  }
-}
-
-// Plain http carries the key in the clear, so it is only for a service on
-// this machine (a developer's local stack, the tests): the host after any
-// user-info is localhost, 127.x.x.x or [::1], followed by nothing but a port.
-bool loopback_host(std::string_view url) {
-  const auto start = url.find("://");
-  if (start == std::string_view::npos) return false;
-  std::string_view authority = url.substr(start + 3);
-  authority = authority.substr(0, authority.find_first_of("/?#"));
-  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  std::string_view host = authority, port;
-  if (authority.starts_with('[')) {
-    const auto close = authority.find(']');
-    if (close == std::string_view::npos) return false;
-    host = authority.substr(0, close + 1);
-    port = authority.substr(close + 1);
-  } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
-    host = authority.substr(0, colon);
-    port = authority.substr(colon);
-  }
-  if (!port.empty() && (port[0] != ':' || !all_digits(port.substr(1)))) return false;
-  const std::string h = platform::ascii_lower(host);
-  return h == "localhost" || h == "[::1]" || loopback_ipv4(h);
-}
-
 // Seconds as a decimal number that keeps its fraction: 5.0, 0.25.
 std::string seconds_text(double s) {
   char buf[64];
@@ -179,8 +135,10 @@ std::string text_field(const json& row, const char* key, const char* fallback) {
 json score_field(const json& row) {
   const auto it = row.find("score");
   if (it == row.end() || !core::truthy(*it)) return 0;
-  const double d = storage::js_number(*it);
-  if (!std::isfinite(d)) return 0;
+  const double raw = storage::js_number(*it);
+  if (!std::isfinite(raw)) return 0;
+  // The service's word is not trusted to fit the game's numbers.
+  const double d = core::clamp_score(raw);
   return d == std::floor(d) ? core::whole_json(d) : json(d);
 }
 
@@ -290,7 +248,8 @@ struct LeaderboardClient::State : std::enable_shared_from_this<State> {
     const std::string scheme = url_scheme(target);
     if (scheme != "http" && scheme != "https")
       return failed("error", redact("unsupported URL scheme: " + (scheme.empty() ? std::string("?") : scheme)));
-    if (scheme == "http" && !loopback_host(target)) return failed("error", "unsupported URL scheme: http");
+    // Plain http carries the key in the clear: only for this machine.
+    if (scheme == "http" && !loopback_url(target)) return failed("error", "unsupported URL scheme: http");
 
     HttpRequest req{method, target, {{"User-Agent", user_agent}}, body, timeout};
     req.headers.insert(req.headers.end(), headers.begin(), headers.end());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/run_summary.hpp"
 #include "fx/banner.hpp"
 #include "platform/utf8.hpp"
 #include "render/fonts.hpp"
@@ -257,7 +258,8 @@ double _draw_lock(Ctx& ctx, double x, double y) {
 }
 
 std::string _six_digits(double v) {
-  const long long n = std::isfinite(v) ? static_cast<long long>(std::clamp(v, -9e18, 9e18)) : 0;
+  // Within the game's range the widest is nine digits, which the columns hold.
+  const auto n = static_cast<long long>(core::clamp_score(v));
   char buf[32];
   std::snprintf(buf, sizeof buf, "%06lld", n);
   return buf;

@@ -177,7 +177,8 @@ double _draw_lock(Ctx& ctx, double x, double y);
 // Floor division for the blink timers; ticks never run backwards, but a
 // negative count still blinks evenly.
 long long _floor_div(long long a, long long b);
-// Decimal digits, zero-padded to at least 6 characters.
+// A score's decimal digits, zero-padded to at least 6 characters; outside
+// 0 to SCORE_CAP it shows the nearer end (NaN shows 0).
 std::string _six_digits(double v);
 
 }  // namespace vextaris::screens

@@ -65,8 +65,9 @@ Settings load_settings(const Dir& directory = {});
 bool save_settings(const json& settings, const Dir& directory = {});
 bool save_settings(const Settings& settings, const Dir& directory = {});
 
-// score and duration_s are whole numbers kept as doubles, so a value of any
-// size in the file keeps its size.
+// score and duration_s are whole numbers kept as doubles; the score is
+// brought into the game's range (up to SCORE_CAP) on reading, the duration
+// keeps any size the file gives it.
 struct ScoreEntry {
   std::string name;
   double score = 0;
@@ -78,7 +79,8 @@ struct ScoreEntry {
 json to_json(const ScoreEntry& e);
 bool operator==(const ScoreEntry& a, const ScoreEntry& b);
 
-// Absent when the row is not a map or its score rounded down is not above 0.
+// Absent when the row is not a map or its score is not finite or rounded
+// down not above 0. A score above SCORE_CAP reads as SCORE_CAP.
 std::optional<ScoreEntry> _clean_entry(const json& raw);
 // At most MAX_LOCAL_SCORES entries, best first, equal scores in file order.
 std::vector<ScoreEntry> top_scores(const Dir& directory = {});

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "core/run_summary.hpp"
 #include "storage/atomic_write.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/json_read.hpp"
@@ -50,10 +51,11 @@ std::optional<ScoreEntry> _clean_entry(const json& raw) {
   ScoreEntry e;
   const json* name = run_field(raw, {"name"});
   e.name = sanitize_initials(name ? *name : json());
-  e.score = std::floor(score);
+  // A hand-edited 9.3e18 would not survive the integer conversions ahead.
+  e.score = std::floor(core::clamp_score(score));
   const json* difficulty = run_field(raw, {"difficulty"});
   e.difficulty = sanitize_difficulty(difficulty ? *difficulty : json());
-  e.wave = static_cast<int>(clamp(_int_field(raw, {"wave"}, 1), 1, 200));
+  e.wave = static_cast<int>(clamp(_int_field(raw, {"wave"}, 1), 1, core::LIMITS.MAX_WAVE));
   e.duration_s = std::max(0.0, _int_field(raw, {"duration_s", "durationS"}, 0));
   const json* created = run_field(raw, {"created_at"});
   if (created && created->is_string()) e.created_at = created->get<std::string>();

@@ -130,3 +130,28 @@ TEST(LongRun, AHardcoreRunThatStopsDodgingEndsOnce) {
   EXPECT_EQ(g.wave, wave);
   EXPECT_EQ(g.state, GameState::over);
 }
+
+// A real HARDCORE run of the autopilot, one of the fastest starts measured
+// (about 1,570 points a second over its first half minute) that goes on past
+// 600,000 points: the board believes it whenever it had ended.
+TEST(LongRun, ARealRunIsBelievableAtEveryTick) {
+  TraceSpec spec;
+  spec.options = vextaris::core::desktop_options({{"difficulty", "HARDCORE"}, {"ship", "quetzal"}});
+  spec.seed = 712;
+  spec.ticks = 400000;
+  double fastest = 0;  // points a second beyond 1000, the most at any tick
+  json refused, last;
+  autopilot_play(spec, [&](const Game& g) {
+    // The summary changes only with the score, the wave or the second.
+    if (!last.is_null() && last["score"] == g.score && last["wave"] == g.wave && g.tick % 60 != 30) return;
+    last = run_summary(g);
+    const double d = last["duration_s"].get<double>();
+    if (d < 5) return;
+    fastest = std::max(fastest, (static_cast<double>(g.score) - 1000) / d);
+    if (refused.is_null() && !is_plausible_run(last)) refused = last;
+  });
+  EXPECT_TRUE(refused.is_null()) << refused.dump();
+  // What makes the run worth playing here: the old bounds refused it twice.
+  EXPECT_GT(fastest, 1500) << last.dump();
+  EXPECT_GT(last["score"].get<double>(), 500000) << last.dump();
+}

@@ -14,16 +14,40 @@ using testing_core::desktop_options;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double INF = std::numeric_limits<double>::infinity();
 
-TEST(RunSummary, MaxPlausibleScoreClampsAndCaps) {
+TEST(RunSummary, MaxPlausibleScoreClampsTheDuration) {
   struct Case {
     json d;
     double want;
   } cases[] = {
-      {0, 1000},        {NaN, 1000},           {-5, 1000},       {10, 16000},   {"10", 16000},
-      {332.67, 500000}, {332.666, 499999},     {100000, 500000}, {INF, 500000}, {nullptr, 1000},
-      {"abc", 1000},    {json::array(), 1000}, {0.5, 1750},
+      {0, 50000},
+      {NaN, 50000},
+      {-5, 50000},
+      {10, 65000},
+      {"10", 65000},
+      {0.5, 50750},
+      {10.3333, 65499},
+      {360000, 540050000},
+      {1e12, 540050000},
+      {INF, 540050000},
+      {nullptr, 50000},
+      {"abc", 50000},
+      {json::array(), 50000},
   };
   for (const auto& c : cases) EXPECT_EQ(max_plausible_score(c.d), c.want) << c.d.dump();
+}
+
+TEST(RunSummary, OutsideScoresClampToTheGameRange) {
+  for (auto [v, want] : {std::pair{9.3e18, 999999999.0},
+                         {1e300, 999999999.0},
+                         {INF, 999999999.0},
+                         {-5.0, 0.0},
+                         {-INF, 0.0},
+                         {NaN, 0.0},
+                         {12.5, 12.5},
+                         {999999999.0, 999999999.0}}) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(clamp_score(v), want);
+  }
 }
 
 TEST(RunSummary, PlausibilityRule) {
@@ -34,13 +58,21 @@ TEST(RunSummary, PlausibilityRule) {
       {{{"score", 1000}, {"wave", 1}, {"duration_s", 4}}, false},  // under 5 seconds
       {{{"score", 1000}, {"wave", 1}, {"duration_s", 5}}, true},
       {{{"score", 1000}, {"wave", 11}, {"duration_s", 19}}, false},  // 2 s a wave beyond the first
-      {{{"score", 31000}, {"wave", 11}, {"duration_s", 20}}, true},
-      {{{"score", 31001}, {"wave", 11}, {"duration_s", 20}}, false},
-      {{{"score", 1000}, {"wave", 201}, {"duration_s", 600}}, false},
-      {{{"score", 1000}, {"wave", 200}, {"duration_s", 600}}, true},
+      {{{"score", 80000}, {"wave", 11}, {"duration_s", 20}}, true},
+      {{{"score", 80001}, {"wave", 11}, {"duration_s", 20}}, false},
+      // Real runs: the longest and best autopilot runs, and its fastest start.
+      {{{"score", 1969570}, {"wave", 336}, {"duration_s", 17762}}, true},
+      {{{"score", 1808480}, {"wave", 312}, {"duration_s", 19114}}, true},
+      {{{"score", 46527}, {"wave", 9}, {"duration_s", 29}}, true},
+      {{{"score", 1000}, {"wave", 10001}, {"duration_s", 30000}}, false},
+      {{{"score", 1000}, {"wave", 10000}, {"duration_s", 19998}}, true},
+      {{{"score", 1000}, {"wave", 10000}, {"duration_s", 19997}}, false},
       {{{"score", 1000}, {"wave", 0}, {"duration_s", 60}}, false},
       {{{"score", 1000}, {"wave", 1}, {"durationS", 60}}, true},
-      {{{"score", 1000}, {"wave", 1}, {"duration_s", 7201}}, false},
+      {{{"score", 1000}, {"wave", 1}, {"duration_s", 360000}}, true},
+      {{{"score", 1000}, {"wave", 1}, {"duration_s", 360001}}, false},
+      {{{"score", 540050000}, {"wave", 1}, {"duration_s", 360000}}, true},
+      {{{"score", 540050001}, {"wave", 1}, {"duration_s", 360000}}, false},
       {{{"score", 0}, {"wave", 1}, {"duration_s", 60}}, false},
       {{{"score", "2000"}, {"wave", "3"}, {"duration_s", "60"}}, true},  // texts read leniently
       {{{"wave", 1}, {"duration_s", 60}}, false},                        // missing score is NaN
@@ -101,10 +133,12 @@ TEST(RunSummary, PayloadClampsEveryField) {
        {{"name", "ZOL"}, {"score", 10}, {"difficulty", "NORMAL"}, {"wave", 1}, {"duration_s", 5}}},
       {{{"score", 10}, {"wave", 50}, {"duration_s", 10}, {"difficulty", "normal"}},
        {{"name", "ZOL"}, {"score", 10}, {"difficulty", "NORMAL"}, {"wave", 50}, {"duration_s", 98}}},
-      {{{"score", 10}, {"wave", 2.9}, {"durationS", 9000}, {"difficulty", "CASUAL"}},
-       {{"name", "ZOL"}, {"score", 10}, {"difficulty", "CASUAL"}, {"wave", 2}, {"duration_s", 7200}}},
+      {{{"score", 10}, {"wave", 2.9}, {"durationS", 20000}, {"difficulty", "CASUAL"}},
+       {{"name", "ZOL"}, {"score", 10}, {"difficulty", "CASUAL"}, {"wave", 2}, {"duration_s", 20000}}},
+      {{{"score", 10}, {"wave", 3}, {"durationS", 1e9}},
+       {{"name", "ZOL"}, {"score", 10}, {"difficulty", "NORMAL"}, {"wave", 3}, {"duration_s", 360000}}},
       {{{"score", 10}, {"wave", INF}, {"duration_s", NaN}, {"name", nullptr}},
-       {{"name", "ZOL"}, {"score", 10}, {"difficulty", "NORMAL"}, {"wave", 200}, {"duration_s", 398}}},
+       {{"name", "ZOL"}, {"score", 10}, {"difficulty", "NORMAL"}, {"wave", 10000}, {"duration_s", 19998}}},
       {{{"score", 10}, {"wave", "abc"}, {"duration_s", -INF}, {"difficulty", 1}, {"name", true}},
        {{"name", "TRU"}, {"score", 10}, {"difficulty", "NORMAL"}, {"wave", 1}, {"duration_s", 5}}},
       {{{"score", 10}, {"wave", -3}, {"duration_s", 30}},
@@ -137,7 +171,7 @@ TEST(RunSummary, AFreshGameSummaryFeedsThePayload) {
   const auto p = build_score_payload(run);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->dump(), R"({"name":"AB","score":2500,"difficulty":"NORMAL","wave":1,"duration_s":10})");
-  g.score = 16001;  // more than 10 seconds allow
+  g.score = 65001;  // more than 10 seconds allow
   EXPECT_FALSE(is_plausible_run(run_summary(g)));
 }
 

@@ -155,7 +155,7 @@ TEST_F(Board, OddRowsAreReadLenientlyAndNonObjectsSkipped) {
     {"name": "12", "score": 0, "difficulty": "NORMAL"},
     {"name": "TRU", "score": 0, "difficulty": "{\"A\":1}"},
     {"name": "ZOL", "score": 0, "difficulty": "3.5"},
-    {"name": "[1,", "score": 1e300, "difficulty": "NORMAL"}
+    {"name": "[1,", "score": 999999999, "difficulty": "NORMAL"}
   ])");
   EXPECT_EQ(c->snapshot().entries, expected);
   EXPECT_EQ(c->snapshot().status, "ok");

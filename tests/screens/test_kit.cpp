@@ -20,9 +20,21 @@ TEST(Kit, CoordinatesRoundHalfAwayFromZero) {
   }
 }
 
-TEST(Kit, ScoresShowAtLeastSixDigits) {
-  for (auto [v, want] : {std::pair{42.0, "000042"}, {0.0, "000000"}, {1234567.0, "1234567"}, {999999.0, "999999"}})
+TEST(Kit, ScoresShowAtLeastSixDigitsWithinTheGameRange) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (auto [v, want] : {std::pair{42.0, "000042"},
+                         {0.0, "000000"},
+                         {1234567.0, "1234567"},
+                         {999999.0, "999999"},
+                         {9.3e18, "999999999"},
+                         {1e300, "999999999"},
+                         {inf, "999999999"},
+                         {-5.0, "000000"},
+                         {-9.3e18, "000000"},
+                         {nan, "000000"}}) {
+    SCOPED_TRACE(v);
     EXPECT_EQ(_six_digits(v), want);
+  }
 }
 
 TEST(Kit, TheNamedColoursAreExact) {

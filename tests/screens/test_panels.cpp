@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "fixture.hpp"
@@ -240,6 +241,23 @@ TEST_F(Panels, TheScoreTableBandsEvenRowsAndCutsTheMode) {
     v.leaderboard_status = status;
     EXPECT_EQ(board_empty_text(v), want);
   }
+}
+
+// The widest score the game shows ends before the mode column, and a
+// forged one beyond it draws as the same nine digits.
+TEST_F(Panels, TheWidestScoreStaysInItsColumn) {
+  PanelView widest = scores_view(1), forged = scores_view(1);
+  widest.board_rows[0] = {"ANA", 999999999, ""};
+  forged.board_rows[0] = {"ANA", 9.3e18, ""};
+  draw(widest);
+  const auto want = canvas.mask(hex(GOLD));
+  const auto frame = canvas.column(264 + 1, hex(LINE));
+  int right = -1;
+  for (int y = frame.first + 4; y < frame.first + 40; ++y) right = std::max(right, canvas.span(y, hex(GOLD)).second);
+  EXPECT_GT(right, 264 + 300);  // all nine digits are there
+  EXPECT_LT(right, 264 + 328);  // where the mode column's heading starts
+  draw(forged);
+  EXPECT_EQ(canvas.mask(hex(GOLD)), want);
 }
 
 TEST_F(Panels, SettingsShowTheOffLookForMusicOffAndReducedEffectsOn) {

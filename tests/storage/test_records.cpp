@@ -128,7 +128,8 @@ TEST(Scores, CleanEntryTable) {
     int wave;
     double duration;
   } cases[] = {
-      {{{"score", 1}, {"wave", 500}}, 200, 0},
+      {{{"score", 1}, {"wave", 500}}, 500, 0},  // the endless loop goes past 300
+      {{{"score", 1}, {"wave", 1e12}}, 10000, 0},
       {{{"score", 1}, {"wave", "7.8"}}, 7, 0},
       {{{"score", 1}, {"wave", "x"}}, 1, 0},
       {{{"score", 1}, {"wave", nullptr}}, 1, 0},  // present: its number 0, then raised to 1
@@ -156,6 +157,28 @@ TEST_F(Files, TopScoresStableOrderAndBareList) {
   for (const json& odd : {json(nullptr), json(7), json({{"scores", {{"a", 1}}}}), json({{"rows", {}}})}) {
     put(SCORES_FILE, odd);
     EXPECT_TRUE(top_scores(dir.path()).empty()) << odd.dump();
+  }
+}
+
+// Hand-edited or damaged scores read inside the game's range, so nothing
+// converts them to an integer that cannot hold them; the next save writes
+// them back as the ceiling.
+TEST_F(Files, ScoresBeyondTheGameReadAsItsCeiling) {
+  put_file(file(SCORES_FILE), R"({"version": 1, "scores": [
+    {"name": "AAA", "score": 9.3e18}, {"name": "BBB", "score": 1e300}, {"name": "CCC", "score": -5},
+    {"name": "DDD", "score": NaN}, {"name": "EEE", "score": 18446744073709551615},
+    {"name": "FFF", "score": "9300000000000000000"}, {"name": "GGG", "score": 999999999},
+    {"name": "HHH", "score": 1200}]})");
+  const auto table = top_scores(dir.path());
+  ASSERT_EQ(names(table), (std::vector<std::string>{"AAA", "BBB", "EEE", "FFF", "GGG", "HHH"}));
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(table[i].score, 999999999) << table[i].name;
+  EXPECT_EQ(table[5].score, 1200);
+
+  EXPECT_EQ(add_score("new", run(5000), dir.path()), 5);
+  const json stored = read_json(file(SCORES_FILE));
+  for (const json& e : stored["scores"]) {
+    EXPECT_TRUE(e["score"].is_number_integer()) << e.dump();
+    EXPECT_LE(e["score"].get<double>(), 999999999) << e.dump();
   }
 }
 

@@ -22,7 +22,9 @@ const ROWS = [
   [{ name: '😀😀😀😀', score: '1e999', difficulty: 'NORMAL' }, { name: '😀😀😀', score: 0, difficulty: 'NORMAL' }],
   [{ name: 'A', score: 'twelve', difficulty: 'NORMAL' }, { name: 'A', score: 0, difficulty: 'NORMAL' }],
   [{ name: 'A', score: [5], difficulty: 'NORMAL' }, { name: 'A', score: 0, difficulty: 'NORMAL' }],
-  [{ name: '<b>x', score: '-3', difficulty: '<i>' }, { name: '<B>', score: -3, difficulty: '<I>' }],
+  [{ name: '<b>x', score: '-3', difficulty: '<i>' }, { name: '<B>', score: 0, difficulty: '<I>' }],
+  [{ name: 'A', score: 9.3e18, difficulty: 'NORMAL' }, { name: 'A', score: 999999999, difficulty: 'NORMAL' }],
+  [{ name: 'A', score: 1e300, difficulty: 'NORMAL' }, { name: 'A', score: 999999999, difficulty: 'NORMAL' }],
 ];
 
 test('each row is read as the game reads it', () => {

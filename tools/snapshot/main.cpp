@@ -318,6 +318,16 @@ std::vector<PanelMoment> panel_moments() {
   list.push_back({"scores_loading", on_plain(scores(0, "loading"))});
   list.push_back({"scores_offline", on_plain(scores(3, "offline", "SIN CONEXION - RECORDS LOCALES"))});
   list.push_back({"scores_8", on_plain(scores(8, "ok"), "back")});
+  // The widest numbers the game shows: a forged 9.3e18 reads as the ceiling.
+  screens::PanelView wide = scores(3, "ok");
+  for (auto [row, v] : {std::pair{0, 9.3e18}, {1, 987654321.0}, {2, 1e300}}) wide.board_rows[row].score = v;
+  list.push_back({"scores_wide", on_plain(wide)});
+  list.push_back({"title_wide", [](R& r, S& sc) -> W {
+                    attract(r);
+                    screens::PanelView v = title(false);
+                    v.high_score = core::LIMITS.SCORE_CAP;
+                    return sc.draw(r.surface, v);
+                  }});
   screens::PanelView settings = view("SETTINGS");
   settings.settings.music = false;
   list.push_back({"settings", on_plain(settings, "set_fx")});

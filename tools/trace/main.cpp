@@ -1,30 +1,70 @@
 // Replays a seeded autopilot game on the desktop field and prints one JSON
 // line per tick, so two builds of the simulation can be diffed.
-//   trace --seed N --difficulty D --ship S --start-wave W --ticks T
+//   trace --seed N --difficulty D --ship S --start-wave W --ticks T [--summary]
+// --summary prints one line for the whole run instead: where it ended and
+// how close it came to the leaderboard's plausibility bounds at any tick,
+// since a run can end at any tick.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "core/autopilot.hpp"
+#include "core/rules.hpp"
 
 namespace {
 
 using vextaris::core::json;
+namespace core = vextaris::core;
 
 int usage(const char* why) {
   std::fprintf(stderr,
                "trace: %s\n"
                "usage: trace [--seed N] [--difficulty CASUAL|NORMAL|HARDCORE] [--ship ID] "
-               "[--start-wave W] [--ticks T]\n",
+               "[--start-wave W] [--ticks T] [--summary]\n",
                why);
   return 2;
+}
+
+// rate_needed: the least points per second over the base that every tick
+// of the run stays within, and the second where it peaked; base_needed: the
+// least points at second 0 that every tick stays within at the rate the
+// board allows; s_per_wave: the fewest seconds per wave beyond the first at
+// any tick. All from the duration the game would send, from 5 s on
+// (shorter runs are never sent).
+json summary(const core::TraceSpec& spec) {
+  double rate_needed = 0, rate_at = 0, base_needed = 0, s_per_wave = std::numeric_limits<double>::infinity();
+  long long steps = -1;
+  json last;
+  core::autopilot_play(spec, [&](const core::Game& g) {
+    ++steps;
+    const double d = core::_js_round(g.duration_seconds());
+    const double score = static_cast<double>(g.score);
+    if (d >= 5) base_needed = std::max(base_needed, score - core::LIMITS.SCORE_RATE * d);
+    if (d >= 5 && (score - core::LIMITS.SCORE_BASE) / d > rate_needed) {
+      rate_needed = (score - core::LIMITS.SCORE_BASE) / d;
+      rate_at = d;
+    }
+    if (d >= 5 && g.wave > 1) s_per_wave = std::min(s_per_wave, d / static_cast<double>(g.wave - 1));
+    if (g.over || steps == spec.ticks) last = g.run_summary();
+    if (g.over) last["over"] = true;
+  });
+  last["steps"] = steps;
+  last["rate_needed"] = rate_needed;
+  last["rate_needed_at_s"] = rate_at;
+  last["base_needed"] = base_needed;
+  last["s_per_wave"] = std::isinf(s_per_wave) ? json(nullptr) : json(s_per_wave);
+  return last;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   vextaris::core::TraceSpec spec;
+  bool summary_only = false;
   json options = vextaris::core::desktop_options();
   options["difficulty"] = "NORMAL";
   options["ship"] = "quetzal";
@@ -34,6 +74,10 @@ int main(int argc, char** argv) {
     if (flag == "--help" || flag == "-h") {
       usage("replays a seeded autopilot game");
       return 0;
+    }
+    if (flag == "--summary") {
+      summary_only = true;
+      continue;
     }
     if (i + 1 >= argc) return usage(("missing value for " + flag).c_str());
     const std::string value = argv[++i];
@@ -55,6 +99,10 @@ int main(int argc, char** argv) {
   }
   spec.options = options;
   std::ios::sync_with_stdio(false);
+  if (summary_only) {
+    std::cout << summary(spec).dump() << '\n';
+    return std::cout ? 0 : 1;
+  }
   vextaris::core::autopilot_trace(spec, [](const std::string& line) { std::cout << line << '\n'; });
   std::cout.flush();
   return std::cout ? 0 : 1;
