@@ -3,9 +3,10 @@
 #include <SDL_image.h>
 
 #include <cerrno>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
+#include "platform/files.hpp"
 #include "sharecard/windows_shell.hpp"
 #include "storage/data_dir.hpp"
 
@@ -38,10 +39,14 @@ std::string replace_all(std::string_view text, std::string_view what, std::strin
 }
 
 // The pictures folder that the XDG user-dirs file names, when it names an
-// absolute one.
+// absolute one. Only a plain file is read (a FIFO there would hang the share);
+// a link is followed, as tools that manage such settings often make one.
 std::optional<fs::path> xdg_pictures(const fs::path& file, const std::string& home) {
-  std::ifstream in(file);
+  std::string text;
+  if (platform::read_plain_file(file, 1 << 16, text, platform::Links::follow) != platform::FileRead::read)
+    return std::nullopt;
   constexpr std::string_view key = "XDG_PICTURES_DIR=";
+  std::istringstream in(text);
   for (std::string raw; std::getline(in, raw);) {
     const std::string_view line = trim_blanks(raw);
     if (line.substr(0, key.size()) != key) continue;
