@@ -18,6 +18,7 @@
 #include "core/story_data.hpp"
 #include "leaderboard/leaderboard_interface.hpp"
 #include "recording_audio.hpp"
+#include "recording_board.hpp"
 #include "storage/records.hpp"
 #include "temp_dir.hpp"
 
@@ -26,18 +27,6 @@ using namespace vextaris::app;
 using nlohmann::json;
 
 namespace {
-
-// An offline board that keeps what was submitted.
-class RecordingBoard final : public leaderboard::LeaderboardInterface {
- public:
-  std::vector<std::pair<std::string, json>> submitted;
-  leaderboard::Snapshot snapshot() const override { return {}; }
-  bool refresh(const Callback& = {}) override { return true; }
-  bool submit(std::string_view name, const json& run, const Callback& = {}) override {
-    submitted.emplace_back(std::string(name), run);
-    return true;
-  }
-};
 
 // A sharer that records its calls and answers as told.
 struct FakeSharer {
