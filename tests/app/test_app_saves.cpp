@@ -77,17 +77,18 @@ struct HeldGameOver {
   HeldGameOver() { over_with_score(*app); }
 };
 
-// The frame loop's clock on that time; the script runs in every sleep,
-// between passes.
+// The frame loop's clock on that time. The script runs whenever the loop
+// asks the time, so it runs on every pass even when a pass overran its
+// share and the limiter did not sleep.
 struct ScriptedClock {
   using time_point = TimePoint;
   FakeTime* time;
   std::function<void()> script;
-  TimePoint now() const { return time->now; }
-  void sleep_until(TimePoint t) const {
-    time->now = std::max(time->now, t);
+  TimePoint now() const {
     script();
+    return time->now;
   }
+  void sleep_until(TimePoint t) const { time->now = std::max(time->now, t); }
 };
 
 class RefusedRecord : public testing::TestWithParam<SaveFault> {
@@ -237,15 +238,14 @@ TEST(AppSaves, FramesKeepComingAtSixtyASecondWhileAnotherCopyHoldsTheFolder) {
   FakeTime& time = s.time;
   HeldLock& other = s.other;
 
-  // The script runs between passes, in the limiter's sleep: save at 1 s, the
-  // other copy lets go at 3 s, quit at 4 s. Ticks are counted per second.
+  // Save at 1 s, the other copy lets go at 3 s, quit at 4 s; the ticks are
+  // counted per second.
   const TimePoint start = time.now;
-  std::vector<long long> ticks_at = {app->anim_tick};
-  bool saved_while_held = true;
-  const auto at = [&](int s) { return start + std::chrono::seconds(s); };
-  bool pressed = false;
+  const auto at = [&](int sec) { return start + std::chrono::seconds(sec); };
+  std::vector<std::pair<TimePoint, long long>> ticks_then;  // anim_tick each time the loop asked the time
+  bool pressed = false, saved_while_held = true;
   ScriptedClock clock{&time, [&] {
-                        if (time.now >= at(static_cast<int>(ticks_at.size()))) ticks_at.push_back(app->anim_tick);
+                        ticks_then.emplace_back(time.now, app->anim_tick);
                         if (!pressed && time.now >= at(1)) {
                           pressed = true;
                           app->activate("save");
@@ -259,9 +259,13 @@ TEST(AppSaves, FramesKeepComingAtSixtyASecondWhileAnotherCopyHoldsTheFolder) {
   LoopCount count;
   run_frame_loop(*app, clock, &count);
 
-  ASSERT_EQ(ticks_at.size(), 5u);
-  for (std::size_t s = 1; s < ticks_at.size(); ++s)
-    EXPECT_NEAR(ticks_at[s] - ticks_at[s - 1], 60, 1) << "in second " << s;
+  const auto ticks_by = [&](TimePoint t) {
+    for (const auto& [when, ticks] : ticks_then)
+      if (when >= t) return ticks;
+    return app->anim_tick;
+  };
+  for (int sec = 1; sec <= 4; ++sec)
+    EXPECT_NEAR(ticks_by(at(sec)) - ticks_by(at(sec - 1)), 60, 1) << "in second " << sec;
   EXPECT_NEAR(count.ticks, 240, 1);
   EXPECT_GE(count.frames, count.ticks - 5) << "a frame for every tick, a few passes ran two";
   EXPECT_FALSE(saved_while_held);

@@ -64,13 +64,13 @@ TEST(SpecialFiles, ARecordThatIsNoPlainFileReadsAsDamagedStaysInPlaceAndASaveRep
             const bool ok = save_settings(Settings{.music = false}, dir.path()) &&
                             add_score("ANA", {{"score", 10}}, dir.path()).has_value() &&
                             save_player({.max_sector = 2}, dir.path()) && save_muted(false, dir.path());
-            return ok ? "" : "a save failed";
+            if (!ok) return "a save failed";
+            return load_player(dir.path()).max_sector == 2 ? "" : "the saved player does not read back";
           },
           20);
       EXPECT_EQ(saved, "");
       EXPECT_EQ(fs::symlink_status(at).type(), fs::file_type::regular) << "the save did not take its place";
       EXPECT_FALSE(fs::exists(damaged_copy_path(at))) << "nothing in it was worth keeping";
-      EXPECT_EQ(load_player(dir.path()).max_sector, 2);
       EXPECT_EQ(file_text(outside), outside_text) << "written through the link";
     }
   }
