@@ -15,6 +15,7 @@
 #include "core/story_data.hpp"
 #include "core/upgrades.hpp"
 #include "leaderboard/null_leaderboard.hpp"
+#include "storage/folder_lock.hpp"
 
 namespace vextaris::app {
 
@@ -49,6 +50,7 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
          std::optional<std::filesystem::path> data_dir_in, std::string viewport_mode, Window* window_in,
          Sharer sharer_in, std::optional<DebugStart> debug_start_in)
     : data_dir(std::move(data_dir_in)),
+      saves(data_dir ? *data_dir : storage::Dir{}),
       audio(audio_in ? std::move(audio_in) : std::make_unique<audio::NullAudio>()),
       leaderboard(board),
       sharer(std::move(sharer_in)),
@@ -58,6 +60,8 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
       viewport({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
       dir_(data_dir ? *data_dir : storage::Dir{}) {
   if (!logical) throw std::runtime_error(std::string("could not create the picture: ") + SDL_GetError());
+  // The mute flag is saved like every other choice: a refused save is kept.
+  audio->on_mute_change = [this](bool flag) { saves.save_muted(flag); };
   if (!leaderboard) {
     own_leaderboard_ = std::make_unique<leaderboard::NullLeaderboard>();
     leaderboard = own_leaderboard_.get();
@@ -127,6 +131,10 @@ void App::fit_viewport() {
 }
 
 void App::close() {
+  // What is still queued gets one last try, waiting for the folder as long
+  // as a save ever did.
+  if (!closed_) saves.finish(storage::FOLDER_LOCK_WAIT);
+  closed_ = true;
   try {
     audio->close();
   } catch (...) {
@@ -190,6 +198,8 @@ void App::sync_music() {
 void App::update_game() {
   ++anim_tick;
   if (state == State::GAME_OVER) ++over_ticks;
+  saves.poll();
+  follow_record(false);
   pad_tick();
   renderer->set_policy(settings.reduce_fx);
   switch (state) {
@@ -246,6 +256,10 @@ nlohmann::json App::game_options() const { return core::desktop_options(); }
 
 void App::reset_game() {
   score_saved = false;
+  // A refused record of the last run stays queued; this run starts afresh.
+  record_ticket.reset();
+  record_sent = false;
+  debug_run = debug_start.has_value();
   input.release_control();
   demo.reset();
   renderer->reset();
@@ -277,7 +291,7 @@ void App::start_game() {
   audio->select();
   if (!intro_seen) {
     intro_seen = true;
-    storage::save_player({.intro_seen = true}, dir());
+    saves.save_player({.intro_seen = true});
     std::vector<Page> pages{Page(core::INTRO.begin(), core::INTRO.end())};
     show_story("VEXTARIS KORVANE", std::move(pages), [this] { begin_run(); });
     return;
@@ -324,7 +338,7 @@ void App::bump_progress(const core::Game* g) {
   if (ms <= progress.max_sector && mb <= progress.max_boss_sector) return;
   progress.max_sector = std::max(progress.max_sector, ms);
   progress.max_boss_sector = std::max(progress.max_boss_sector, mb);
-  storage::save_player({.max_sector = progress.max_sector, .max_boss_sector = progress.max_boss_sector}, dir());
+  saves.save_player({.max_sector = progress.max_sector, .max_boss_sector = progress.max_boss_sector});
 }
 
 void App::choose_ship(std::string_view id) {
@@ -334,7 +348,7 @@ void App::choose_ship(std::string_view id) {
     return;
   }
   ship_id = std::string(id);
-  storage::save_player({.ship = ship_id}, dir());
+  saves.save_player({.ship = ship_id});
   audio->powerup();
   set_state(State::START);
 }
@@ -350,7 +364,7 @@ void App::set_menu_idx(int i) { menu_idx = ((i % 4) + 4) % 4; }
 
 void App::set_difficulty(int i) {
   diff_idx = ((i % 3) + 3) % 3;
-  storage::save_player({.difficulty = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)])}, dir());
+  saves.save_player({.difficulty = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)])});
 }
 
 void App::apply_settings() {
@@ -358,7 +372,7 @@ void App::apply_settings() {
   audio->music_enabled = settings.music;
 }
 
-void App::save_settings() { storage::save_settings(settings, dir()); }
+void App::save_settings() { saves.save_settings(settings); }
 
 void App::toggle_mute() {
   audio->toggle_mute();
@@ -417,9 +431,17 @@ ScoreSources read_scores(const leaderboard::LeaderboardInterface& board, const s
   return {board.snapshot(), storage::top_scores(dir)};
 }
 
+// A saved record stays on this machine when it was never handed to the
+// board, or when the board took it but could not send it on.
+bool record_local_of(bool saved, bool sent, const leaderboard::Snapshot& s) {
+  return saved && (!sent || s.submit_status == "error" || s.submit_status == "offline");
+}
+
 }  // namespace
 
 long long App::high_score() const { return high_score_of(read_scores(*leaderboard, dir())); }
+
+bool App::record_local() const { return record_local_of(score_saved, record_sent, leaderboard->snapshot()); }
 
 std::vector<BoardRow> App::board_rows() const { return board_rows_of(read_scores(*leaderboard, dir())); }
 
@@ -467,6 +489,7 @@ screens::PanelView App::panel_view() const {
   v.board_rows = board_rows_of(scores);
   v.board_note = board_note_of(scores, v.board_rows);
   v.high_score = high_score_of(scores);
+  v.record_local = record_local_of(score_saved, record_sent, scores.global);
   v.share_message = share_message();
   v.unlocked_ships = unlocked_ships();
   v.selected_ship = selected_ship();

@@ -38,6 +38,7 @@
 #include "screens/panel_view.hpp"
 #include "screens/screens.hpp"
 #include "sharecard/share.hpp"
+#include "storage/pending_saves.hpp"
 #include "storage/records.hpp"
 
 namespace vextaris::app {
@@ -66,6 +67,9 @@ inline constexpr int AUTOPILOT_UPGRADE_DELAY = 30;
 // Ticks of the game-over screen in which keys and buttons are not taken:
 // they still come from the last moments of play.
 inline constexpr int OVER_GUARD = 30;
+// The game-over status line while this run's record is not in the table.
+inline constexpr std::string_view RECORD_SAVING = "GUARDANDO RECORD...";
+inline constexpr std::string_view RECORD_REFUSED = "NO SE PUDO GUARDAR - REINTENTAR";
 
 // How long the share lines show, in ticks of anim_tick.
 inline constexpr int SHARE_MAIN_TICKS = 180;
@@ -114,6 +118,9 @@ class App {
 
   // Collaborators.
   std::optional<std::filesystem::path> data_dir;
+  // Every save of the App goes through it; what the system refuses stays
+  // queued (made before the audio, whose mute changes it saves).
+  storage::PendingSaves saves;
   std::unique_ptr<audio::AudioInterface> audio;
   leaderboard::LeaderboardInterface* leaderboard;  // not owned
   Sharer sharer;
@@ -144,7 +151,13 @@ class App {
   long long anim_tick = 0;
   int ship_sel = 0;
   std::unique_ptr<core::Game> game;
-  bool score_saved = false;
+  bool score_saved = false;  // this run's record is in the local table
+  // This run's record once the player saved it: its place in the save queue,
+  // whether it was handed to the global board, and when it was last tried.
+  std::optional<storage::PendingSaves::Ticket> record_ticket;
+  bool record_sent = false;
+  long long record_t0 = 0;
+  bool debug_run = false;  // made with the debug start: never posted to the global board
 
   // Game over.
   std::string initials;
@@ -202,8 +215,12 @@ class App {
   std::string board_note() const;
   std::vector<std::string> unlocked_ships() const;
   std::string selected_ship() const;
-  // The share line under the game-over buttons and whether it reports a failure.
+  // The share line under the game-over buttons and whether it reports a
+  // failure; while the run's record is not saved, the newer of the two lines.
   std::pair<std::string, bool> share_message() const;
+  // The saved record stayed on this machine: never handed to the board, or
+  // refused by it.
+  bool record_local() const;
   // Everything the panels read, with the queries answered now.
   screens::PanelView panel_view() const;
   // The widget of the current panel under a logical point, if any.
@@ -271,6 +288,9 @@ class App {
   void render_game_over();
   void enter_game_over();
   void save_current_record();
+  // Notices this run's record landing in the table (on a later frame, when it
+  // was held up); `pressed` when the player has just asked for it.
+  void follow_record(bool pressed);
   void save_widget();
   std::vector<std::string> over_actions() const;
   // Still within the game-over screen's first OVER_GUARD ticks.
@@ -297,6 +317,7 @@ class App {
   const storage::Dir& dir() const { return dir_; }
   storage::Dir dir_;                                                    // data_dir or empty for the default folder
   bool fullscreen_flag_ = false;                                        // stands in when there is no window
+  bool closed_ = false;                                                 // the last saves were tried
   std::unique_ptr<leaderboard::LeaderboardInterface> own_leaderboard_;  // when none was given
 };
 

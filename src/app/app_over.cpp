@@ -77,22 +77,49 @@ void App::enter_game_over() {
 
 void App::save_current_record() {
   if (score_saved || !game || game->score <= 0) return;
-  score_saved = true;
-  audio->powerup();
   const std::string name = storage::sanitize_initials(initials);
   stored_initials = name;
-  storage::save_player({.initials = name}, dir());
-  const nlohmann::json run = game->run_summary();
-  storage::add_score(name, run, dir());
-  // Impossible runs stay on this machine.
-  if (core::is_plausible_run(run)) leaderboard->submit(name, run);
+  if (record_ticket) {
+    // Refused before: the same run tries again, under the initials now typed.
+    saves.rename_score(*record_ticket, name);
+    saves.save_player({.initials = name});
+  } else {
+    saves.save_player({.initials = name});
+    const nlohmann::json run = game->run_summary();
+    record_ticket = saves.add_score(name, run);
+    // Impossible runs and debug starts stay on this machine; the board has
+    // its own way of trying again, so it gets the run once, whatever the disk does.
+    if (core::is_plausible_run(run) && !debug_run) record_sent = leaderboard->submit(name, run);
+  }
+  record_t0 = anim_tick;
+  follow_record(true);
+}
+
+void App::follow_record(bool pressed) {
+  if (!record_ticket || score_saved) return;
+  switch (saves.score_state(*record_ticket)) {
+    case storage::PendingSaves::State::saved:
+      score_saved = true;
+      audio->powerup();
+      // The form is gone: its field and button no longer take the keyboard.
+      initials_focus = false;
+      if (over_focus == "save") over_focus = "share";
+      dirty = true;
+      break;
+    case storage::PendingSaves::State::refused:
+      if (pressed) audio->warn();
+      dirty = true;
+      break;
+    case storage::PendingSaves::State::waiting: break;
+  }
 }
 
 void App::save_widget() {
   const bool was_focused = over_focus == "save";
   save_current_record();
   initials_focus = false;
-  if (was_focused) over_focus = game && game->score > 0 ? "share" : "retry";
+  // Refused, the button stays for another try and keeps the focus.
+  if (was_focused && score_saved) over_focus = game && game->score > 0 ? "share" : "retry";
 }
 
 std::vector<std::string> App::over_actions() const {
@@ -140,18 +167,24 @@ void App::share_card() {
 }
 
 std::pair<std::string, bool> App::share_message() const {
-  if (!share) return {"", false};
-  const long long age = anim_tick - share->t0;
-  if (!share->ok) {
-    if (age < SHARE_ERROR_TICKS) return {"NO SE PUDO CREAR LA IMAGEN", true};
-    return {"", false};
+  std::pair<std::string, bool> line{"", false};
+  if (share) {
+    const long long age = anim_tick - share->t0;
+    if (!share->ok) {
+      if (age < SHARE_ERROR_TICKS) line = {"NO SE PUDO CREAR LA IMAGEN", true};
+    } else if (age < SHARE_MAIN_TICKS) {
+      line = {share->copied ? "TARJETA GUARDADA - TEXTO COPIADO" : "TARJETA GUARDADA", false};
+    } else if (age < SHARE_FOLDER_TICKS && share->folder) {
+      const std::string tail = folder_tail(*share->folder);
+      if (!tail.empty()) line = {"CARPETA: " + tail, false};
+    }
   }
-  if (age < SHARE_MAIN_TICKS) return {share->copied ? "TARJETA GUARDADA - TEXTO COPIADO" : "TARJETA GUARDADA", false};
-  if (age < SHARE_FOLDER_TICKS && share->folder) {
-    const std::string tail = folder_tail(*share->folder);
-    if (!tail.empty()) return {"CARPETA: " + tail, false};
-  }
-  return {"", false};
+  if (!record_ticket || score_saved) return line;
+  // The record's line until it is saved, unless a newer share line is showing.
+  if (!line.first.empty() && share->t0 >= record_t0) return line;
+  if (saves.score_state(*record_ticket) == storage::PendingSaves::State::refused)
+    return {std::string(RECORD_REFUSED), true};
+  return {std::string(RECORD_SAVING), false};
 }
 
 }  // namespace vextaris::app

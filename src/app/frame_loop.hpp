@@ -39,11 +39,6 @@ int advance_clock(double& last_ts, double& acc, double ts, Tick&& tick) {
   return ran;
 }
 
-inline double monotonic_ms() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
 // The frame limiter's time: the steady clock and a real sleep. Tests give
 // the limiter a clock of their own and wait for no real time.
 struct SteadyClock {
@@ -72,19 +67,34 @@ class FrameLimiter {
   typename Clock::time_point next_;
 };
 
+// What the loop did: passes, ticks run and frames drawn.
+struct LoopCount {
+  long long passes = 0;
+  long long ticks = 0;
+  long long frames = 0;
+};
+
 // One pass after another until the app stops running: events, ticks, a frame
-// when something changed, then the frame cap.
-template <typename App>
-void run_frame_loop(App& app) {
-  FrameLimiter<> limiter;
+// when something changed, then the frame cap. The clock gives the passes
+// their time and their sleep (tests give fake time); `count`, when given,
+// follows what the loop does as it goes.
+template <typename App, typename Clock = SteadyClock>
+void run_frame_loop(App& app, Clock clock = {}, LoopCount* count = nullptr) {
+  LoopCount own;
+  LoopCount& n = count ? *count : own;
+  FrameLimiter<Clock> limiter(FRAME_CAP, clock);
   app.reset_clock();
   while (app.running) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) app.handle_event(e);
-    const int ran = app.advance(monotonic_ms());
+    const double ts = std::chrono::duration<double, std::milli>(clock.now().time_since_epoch()).count();
+    const int ran = app.advance(ts);
+    ++n.passes;
+    n.ticks += ran;
     if (ran > 0 || app.dirty) {
       SDL_Surface* frame = app.render();
       if (app.window) app.window->present(frame, app.viewport);
+      ++n.frames;
     }
     limiter.wait();
   }

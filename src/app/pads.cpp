@@ -5,24 +5,24 @@
 #include <iostream>
 #include <limits>
 
-#include "platform/small_file.hpp"
+#include "platform/files.hpp"
 
 namespace vextaris::app {
 
 std::optional<std::string> read_pad_mappings(const std::filesystem::path& file) {
-  using platform::SmallFileStatus;
+  using platform::FileRead;
   // A link could point anywhere, even at a FIFO that would hold up the start.
-  platform::SmallFile f = platform::read_small_file(file, MAX_PAD_MAPPINGS_BYTES, platform::Links::refuse);
-  switch (f.status) {
-    case SmallFileStatus::read: return std::move(f.text);
-    case SmallFileStatus::too_large:
+  std::string text;
+  switch (platform::read_plain_file(file, MAX_PAD_MAPPINGS_BYTES, text, platform::Links::refuse)) {
+    case FileRead::read: return text;
+    case FileRead::too_large:
       std::cerr << file.string() << " is over 1 MiB; its pad mappings were not read" << std::endl;
       break;
-    case SmallFileStatus::not_plain:
+    case FileRead::special:
       std::cerr << file.string() << " is not a plain file; its pad mappings were not read" << std::endl;
       break;
-    case SmallFileStatus::missing:
-    case SmallFileStatus::unreadable: break;
+    case FileRead::missing:
+    case FileRead::unreadable: break;
   }
   return std::nullopt;
 }

@@ -47,7 +47,6 @@ std::unique_ptr<audio::AudioInterface> make_audio(bool enabled, const fs::path& 
     options.muted = muted;
     options.music_enabled =
         settings ? storage::normalize_settings(*settings).music : storage::load_settings(directory).music;
-    options.on_mute_change = [directory](bool flag) { storage::save_muted(flag, directory); };
     auto made = std::make_unique<audio::Audio>(std::move(options));
     // Opened now, not at the first sound: a machine without sound is known
     // at start, and the menus show it from their first frame.

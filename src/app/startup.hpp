@@ -28,9 +28,9 @@ struct RunGameArgs {
 int run_game(const RunGameArgs& args = {});
 
 // The audio object with the saved mute flag: the mixer-backed one, whose
-// music switch comes from `settings` (or the saved settings) and which saves
-// every change of the mute flag; silent when not `enabled` or when it cannot
-// be made.
+// music switch comes from `settings` (or the saved settings) and whose every
+// change of the mute flag the App it is given to saves; silent when not
+// `enabled` or when it cannot be made.
 std::unique_ptr<audio::AudioInterface> make_audio(bool enabled = true, const std::filesystem::path& directory = {},
                                                   const nlohmann::json* settings = nullptr);
 // The leaderboard client: the online one when a service URL is configured

@@ -45,10 +45,10 @@ void Audio::MixerSessionDeleter::operator()(MixerSession* session) const {
 Audio::Audio(AudioOptions options)
     : AudioInterface(options.muted),
       directory(options.directory.value_or(audio_dir())),
-      on_mute_change(std::move(options.on_mute_change)),
       channels_(options.channels ? options.channels : &sdl_channels_),
       music(*this, *channels_, std::move(options.clock), options.threaded) {
   music_enabled = options.music_enabled;
+  on_mute_change = std::move(options.on_mute_change);
 }
 
 Audio::~Audio() { close(); }

@@ -70,7 +70,6 @@ class Audio final : public AudioInterface, public MusicOwner {
   std::atomic<bool> ready{false};  // the mixer is open and the files looked for
   bool suspended = false;          // focus lost: no effects, the music holds its place
   std::filesystem::path directory;
-  std::function<void(bool)> on_mute_change;
 
   // Opens the mixer on the first call; later calls only end a suspension.
   // Without a sound device it says so once on standard error.

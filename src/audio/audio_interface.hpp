@@ -3,6 +3,7 @@
 // mixer-backed audio object both fill it, so the App holds one pointer and
 // never asks which it has. No operation throws: without a device or a file
 // the affected sound simply does not play.
+#include <functional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,9 @@ class AudioInterface {
 
   bool muted;                 // no effects and no music
   bool music_enabled = true;  // the music setting; the App writes it
+  // Given each new mute flag by the mixer-backed object, which is how the
+  // flag gets saved; the silent one keeps its flag to itself.
+  std::function<void(bool)> on_mute_change;
 
   // Opens the mixer and loads the sounds; false when there is no sound.
   virtual bool init() = 0;

@@ -15,7 +15,8 @@ class NullLeaderboard final : public LeaderboardInterface {
 
   Snapshot snapshot() const override;
   bool refresh(const Callback& = {}) override { return true; }
-  bool submit(std::string_view, const nlohmann::json&, const Callback& = {}) override { return true; }
+  // Nothing is sent, so nothing was handed on: the run stays local.
+  bool submit(std::string_view, const nlohmann::json&, const Callback& = {}) override { return false; }
 };
 
 }  // namespace vextaris::leaderboard

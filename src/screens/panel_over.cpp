@@ -64,7 +64,7 @@ double _over_body(Ctx& c, const PanelView& app, double y0, bool compact) {
     y += BTN_H + gap;
   }
   if (app.score_saved) {
-    c.text("¡RECORD ENVIADO!", VT, 22, JADE_B, 480, y, 26.4, "center");
+    c.text(app.record_local ? "RECORD LOCAL - NO ENVIADO" : "¡RECORD ENVIADO!", VT, 22, JADE_B, 480, y, 26.4, "center");
     y += 26.4 + gap;
   }
 

@@ -35,6 +35,7 @@ struct PanelView {
   long long anim_tick = 0;
   const core::Game* game = nullptr;  // the game in play or over, if any
   bool score_saved = false;
+  bool record_local = false;  // the saved record stayed on this machine
   std::string initials;
   bool initials_focus = false;
   bool initials_sel = false;

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/small_file.hpp"
+#include "platform/files.hpp"
 #include "sharecard/windows_shell.hpp"
 #include "storage/data_dir.hpp"
 
@@ -160,9 +160,9 @@ fs::path pictures_dir_for(platform::Os os, const platform::EnvLookup& env, const
   if (os == platform::Os::other) {
     const fs::path config = platform::non_empty(env("XDG_CONFIG_HOME")).value_or(*home + "/.config");
     // The user's own file, so a link is fine; a FIFO or a giant is not.
-    const platform::SmallFile dirs =
-        platform::read_small_file(config / "user-dirs.dirs", MAX_USER_DIRS_BYTES, platform::Links::follow);
-    if (auto named = pictures_from_user_dirs(dirs.text, *home)) return *named;
+    std::string dirs;
+    platform::read_plain_file(config / "user-dirs.dirs", MAX_USER_DIRS_BYTES, dirs, platform::Links::follow);
+    if (auto named = pictures_from_user_dirs(dirs, *home)) return *named;
   }
   return fs::path(*home) / "Pictures";
 }

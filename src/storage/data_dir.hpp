@@ -15,7 +15,10 @@ inline constexpr std::string_view ENV_DATA_DIR = "VEXTARIS_DATA_DIR";
 std::filesystem::path data_dir();
 // Empty values count as not set, and so do relative ones except
 // VEXTARIS_DATA_DIR, which is used unchanged. Without any home folder: a
-// folder of the user's own in the system's temporary folder.
+// folder of the user's own in the system's temporary folder, made there and
+// then; when one by that name is there already but is not the user's alone
+// (another owner, open to others, a link), a private one with a random name
+// instead, kept for the rest of the process.
 std::filesystem::path data_dir_for(platform::Os os, const platform::EnvLookup& env,
                                    const platform::AccountLookup& account = platform::account_home);
 

@@ -2,8 +2,11 @@
 
 #include "storage/data_dir.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <map>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -15,6 +18,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,9 +38,17 @@ using Handle = HANDLE;
 const Handle NO_HANDLE = INVALID_HANDLE_VALUE;
 
 Handle open_lock_file(const fs::path& p) {
-  // Shared for every kind of access: only the lock below excludes anyone.
-  return CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  // Shared for every kind of access: only the lock below excludes anyone. A
+  // link is opened as itself, never followed.
+  const Handle h =
+      CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  if (GetFileType(h) != FILE_TYPE_DISK || (GetFileAttributesW(p.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
 }
 Try try_lock(Handle h) {
   OVERLAPPED at{};
@@ -54,11 +66,27 @@ void close_handle(Handle h) { (void)CloseHandle(h); }
 using Handle = int;
 constexpr Handle NO_HANDLE = -1;
 
+// A link is not followed (it could make the game create a file anywhere),
+// and only a plain file is kept: O_NONBLOCK keeps a FIFO from holding the
+// open for ever.
 Handle open_lock_file(const fs::path& p) {
   int fd;
-  do fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  do fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   while (fd < 0 && errno == EINTR);
-  return fd;
+  struct stat st {};
+  const bool plain = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (plain) return fd;
+  if (fd >= 0 || errno == ELOOP) {
+    if (fd >= 0) ::close(fd);
+    // Once per folder; FolderLocks are made under persistence_lock().
+    static std::set<fs::path> told;
+    try {
+      if (told.insert(p).second)
+        std::cerr << p.string() << " is not a plain file; saves go ahead without it" << std::endl;
+    } catch (...) {
+    }
+  }
+  return -1;
 }
 Try try_lock(Handle fd) {
   for (;;) {
@@ -88,9 +116,27 @@ std::atomic<long long> wait_ms{FOLDER_LOCK_WAIT.count()};
 
 constexpr auto POLL = std::chrono::milliseconds(10);
 
+LockClock& lock_clock() {
+  static LockClock clock;
+  return clock;
+}
+std::chrono::steady_clock::time_point clock_now() {
+  const LockClock& c = lock_clock();
+  return c.now ? c.now() : std::chrono::steady_clock::now();
+}
+void clock_sleep(std::chrono::milliseconds d) {
+  const LockClock& c = lock_clock();
+  if (c.sleep_for)
+    c.sleep_for(d);
+  else
+    std::this_thread::sleep_for(d);
+}
+
 }  // namespace
 
-FolderLock::FolderLock(const fs::path& folder) {
+std::chrono::milliseconds folder_lock_wait() { return std::chrono::milliseconds(wait_ms.load()); }
+
+FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
   std::error_code ec;
   folder_ = fs::absolute(folder, ec).lexically_normal();
   if (ec) return;
@@ -105,7 +151,7 @@ FolderLock::FolderLock(const fs::path& folder) {
   // itself whether the folder can be written.
   Handle h = open_lock_file(folder_ / LOCK_FILE);
   if (h != NO_HANDLE) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms.load());
+    const auto deadline = clock_now() + wait;
     for (;;) {
       const Try t = try_lock(h);
       if (t == Try::taken) break;
@@ -114,11 +160,13 @@ FolderLock::FolderLock(const fs::path& folder) {
         h = NO_HANDLE;
         break;
       }
-      if (std::chrono::steady_clock::now() >= deadline) {
+      const auto now = clock_now();
+      if (now >= deadline) {
         close_handle(h);
         return;
       }
-      std::this_thread::sleep_for(POLL);
+      clock_sleep(
+          std::min<std::chrono::milliseconds>(POLL, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
     }
   }
   try {
@@ -143,5 +191,7 @@ FolderLock::~FolderLock() {
 }
 
 void set_folder_lock_wait(std::chrono::milliseconds wait) { wait_ms = wait.count(); }
+
+void set_folder_lock_clock(LockClock clock) { lock_clock() = std::move(clock); }
 
 }  // namespace vextaris::storage

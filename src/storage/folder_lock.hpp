@@ -4,6 +4,7 @@
 // copy's scores vanish under the other's.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace vextaris::storage {
@@ -15,14 +16,21 @@ inline constexpr std::string_view LOCK_FILE = ".lock";
 // write is refused rather than the game frozen.
 inline constexpr std::chrono::milliseconds FOLDER_LOCK_WAIT{2000};
 
+// How long a write waits for the folder unless told otherwise: FOLDER_LOCK_WAIT
+// (tests shorten it).
+std::chrono::milliseconds folder_lock_wait();
+
 // An advisory lock on folder/LOCK_FILE (flock, or LockFileEx on Windows),
 // held while the object lives. Take it only under persistence_lock(): that
 // keeps other threads out and lets the holding thread take it again. Where
 // the system offers no such lock it counts as held, which is no worse than
-// before there was one.
+// before there was one; so does a LOCK_FILE that is a link or anything but a
+// plain file, which is never followed or opened for writing.
 class FolderLock {
  public:
-  explicit FolderLock(const std::filesystem::path& folder);
+  // Waits up to `wait` for another process to let go; zero tries once and
+  // never sleeps, as the frame loop needs.
+  explicit FolderLock(const std::filesystem::path& folder, std::chrono::milliseconds wait = folder_lock_wait());
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -37,5 +45,14 @@ class FolderLock {
 
 // Tests shorten the wait; the game always waits FOLDER_LOCK_WAIT.
 void set_folder_lock_wait(std::chrono::milliseconds wait);
+
+// The time a wait for the folder runs on: the steady clock and a real sleep,
+// unless a test gives its own (fake time shared with a fake frame loop). An
+// empty member keeps the real one.
+struct LockClock {
+  std::function<std::chrono::steady_clock::time_point()> now;
+  std::function<void(std::chrono::milliseconds)> sleep_for;
+};
+void set_folder_lock_clock(LockClock clock);
 
 }  // namespace vextaris::storage

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
 #include "core/numbers.hpp"
+#include "platform/files.hpp"
 #include "platform/utf8.hpp"
 
 namespace vextaris::storage {
@@ -280,32 +280,14 @@ std::optional<json> parse_json(std::string_view text) {
 }
 
 ReadStatus _read_bytes(const fs::path& path, std::string& out) {
-  out.clear();
-  try {
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (st.type() == fs::file_type::not_found) return ReadStatus::missing;
-    if (st.type() == fs::file_type::regular && fs::file_size(path, ec) > MAX_RECORD_BYTES && !ec)
-      return ReadStatus::damaged;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ReadStatus::unreadable;
-    // Bounded even where the size lied: a file still growing, a device.
-    char buf[1 << 16];
-    while (out.size() <= MAX_RECORD_BYTES) {
-      in.read(buf,
-              static_cast<std::streamsize>(std::min<std::uintmax_t>(sizeof buf, MAX_RECORD_BYTES + 1 - out.size())));
-      out.append(buf, static_cast<std::size_t>(in.gcount()));
-      if (!in) break;
-    }
-    if (in.bad()) return ReadStatus::unreadable;
-    if (out.size() > MAX_RECORD_BYTES) {
-      out.clear();
-      return ReadStatus::damaged;
-    }
-    return ReadStatus::read;
-  } catch (...) {
-    return ReadStatus::unreadable;
+  switch (platform::read_plain_file(path, MAX_RECORD_BYTES, out)) {
+    case platform::FileRead::read: return ReadStatus::read;
+    case platform::FileRead::missing: return ReadStatus::missing;
+    case platform::FileRead::special: return ReadStatus::special;
+    case platform::FileRead::too_large: return ReadStatus::damaged;
+    case platform::FileRead::unreadable: return ReadStatus::unreadable;
   }
+  return ReadStatus::unreadable;
 }
 
 json _read_json(const fs::path& path, const json& fallback, ReadStatus& status) {

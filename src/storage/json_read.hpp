@@ -34,9 +34,13 @@ inline constexpr std::uintmax_t MAX_RECORD_BYTES = 1 << 20;
 // What reading a file found. A file that is there but cannot be read must
 // not be replaced by a read-modify-write: that would lose what it holds. A
 // damaged one (not JSON, or over MAX_RECORD_BYTES) reads as the default and
-// may still hold something worth keeping.
-enum class ReadStatus { read, missing, unreadable, damaged };
-// Never more than MAX_RECORD_BYTES + 1 bytes are read.
+// may still hold something worth keeping. A special one (a FIFO, device,
+// folder or link under the record's name) is never opened for reading: it
+// reads as the default like a damaged file, holds nothing to keep, and is
+// left where it is.
+enum class ReadStatus { read, missing, unreadable, damaged, special };
+// Never more than MAX_RECORD_BYTES + 1 bytes are read, and only from a
+// regular file (platform::read_plain_file).
 ReadStatus _read_bytes(const std::filesystem::path& path, std::string& out);
 // read_json, telling what it found.
 json _read_json(const std::filesystem::path& path, const json& fallback, ReadStatus& status);

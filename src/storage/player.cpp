@@ -47,11 +47,12 @@ Player load_player(const Dir& directory) {
   }
 }
 
-bool save_player(const PlayerUpdate& u, const Dir& directory) {
+SaveResult _save_player(const PlayerUpdate& u, const Dir& directory, std::chrono::milliseconds wait) {
   try {
-    RecordUpdate record(path(PLAYER_FILE, directory), json::object());
+    RecordUpdate record(path(PLAYER_FILE, directory), json::object(), wait);
+    if (!record.locked()) return SaveResult::busy;
     // Writing now would put the defaults over progress we could not see.
-    if (!record.locked() || record.status() == ReadStatus::unreadable) return false;
+    if (record.status() == ReadStatus::unreadable) return SaveResult::failed;
     Player p = player_from(record.current());
     if (!u.initials.is_null()) p.initials = sanitize_initials(u.initials);
     if (!u.difficulty.is_null()) p.difficulty = sanitize_difficulty(u.difficulty);
@@ -59,10 +60,14 @@ bool save_player(const PlayerUpdate& u, const Dir& directory) {
     if (!u.max_sector.is_null()) p.max_sector = std::max(p.max_sector, _progress_int(u.max_sector));
     if (!u.max_boss_sector.is_null()) p.max_boss_sector = std::max(p.max_boss_sector, _progress_int(u.max_boss_sector));
     if (!u.intro_seen.is_null()) p.intro_seen = truthy(u.intro_seen);
-    return record.write(to_json(p));
+    return record.write(to_json(p)) ? SaveResult::saved : SaveResult::failed;
   } catch (...) {
-    return false;
+    return SaveResult::failed;
   }
+}
+
+bool save_player(const PlayerUpdate& u, const Dir& directory) {
+  return _save_player(u, directory, folder_lock_wait()) == SaveResult::saved;
 }
 
 }  // namespace vextaris::storage

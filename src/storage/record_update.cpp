@@ -39,8 +39,11 @@ fs::path damaged_copy_path(const fs::path& file) {
   return file.parent_path() / (file.stem().string() + ".damaged.json");
 }
 
-RecordUpdate::RecordUpdate(const fs::path& file, const json& fallback)
-    : process_(persistence_lock()), file_(absolute_or_same(file)), folder_(file_.parent_path()), current_(fallback) {
+RecordUpdate::RecordUpdate(const fs::path& file, const json& fallback, std::chrono::milliseconds wait)
+    : process_(persistence_lock()),
+      file_(absolute_or_same(file)),
+      folder_(file_.parent_path(), wait),
+      current_(fallback) {
   if (locked()) current_ = _read_json(file_, fallback, status_);
 }
 
@@ -48,7 +51,8 @@ bool RecordUpdate::write(const json& data) {
   try {
     if (!locked()) return false;
     // Only once the new text is on disk: a write refused for want of space
-    // leaves the damaged file where it was.
+    // leaves the damaged file where it was. A FIFO or a link holds nothing
+    // to keep: the rename puts the record in its place.
     const auto keep_damaged = [&] {
       if (status_ != ReadStatus::damaged) return true;
       if (!set_aside(file_)) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // One read-modify-write of a record file: safe against a second copy of the
 // game, and careful to keep a damaged file rather than write over it.
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -19,7 +20,9 @@ std::filesystem::path damaged_copy_path(const std::filesystem::path& file);
 // the file once they are held.
 class RecordUpdate {
  public:
-  RecordUpdate(const std::filesystem::path& file, const json& fallback);
+  // Waits up to `wait` for another copy of the game to let go of the folder.
+  RecordUpdate(const std::filesystem::path& file, const json& fallback,
+               std::chrono::milliseconds wait = folder_lock_wait());
 
   // False when another copy of the game kept the folder for the whole wait:
   // then nothing was read and nothing may be written.
@@ -30,7 +33,7 @@ class RecordUpdate {
 
   // Writes data atomically over the file. A damaged file is moved to its
   // damaged copy just before the new one takes its place, with one line on
-  // standard error naming it. False when not locked, when the new text could
+  // standard error naming it; a special one is simply replaced. False when not locked, when the new text could
   // not be written or the damaged file not be moved aside (either way it
   // stays as it was), or when the final rename failed. Never throws.
   bool write(const json& data);

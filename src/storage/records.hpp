@@ -4,7 +4,9 @@
 // what it finds; every write is atomic and reports success. A write waits for
 // a second copy of the game to finish with the folder and is refused when it
 // does not in time; a damaged file is kept as its damaged copy (see
-// record_update.hpp) before a write replaces it. Nothing throws.
+// record_update.hpp) before a write replaces it. Nothing throws. The game
+// itself saves through its queue (pending_saves.hpp), which never waits.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,6 +37,12 @@ inline constexpr std::string_view AUDIO_PREFS = "audio.json";
 // An empty directory everywhere below means the data folder.
 using Dir = std::filesystem::path;
 
+// How a save went: done (also when nothing needed writing), refused for now
+// because another copy of the game kept the folder for the whole wait, or
+// refused by the system (no space, a read-only folder, a record there that
+// cannot be read and so must not be replaced).
+enum class SaveResult { saved, busy, failed };
+
 // Cleaning rules, shared with the game-over flow and the leaderboard.
 using core::sanitize_initials;
 // One of DIFFICULTIES exactly (case counts), else "NORMAL".
@@ -64,6 +72,8 @@ Settings normalize_settings(const json& raw);
 Settings load_settings(const Dir& directory = {});
 bool save_settings(const json& settings, const Dir& directory = {});
 bool save_settings(const Settings& settings, const Dir& directory = {});
+// The saves below with their outcome, waiting at most `wait` for the folder.
+SaveResult _save_settings(const json& settings, const Dir& directory, std::chrono::milliseconds wait);
 
 // score and duration_s are whole numbers kept as doubles; the score is
 // brought into the game's range (up to SCORE_CAP) on reading, the duration
@@ -88,6 +98,10 @@ std::vector<ScoreEntry> top_scores(const Dir& directory = {});
 // (the file is then left as it was) or the write failed. run is the run
 // summary as a map; duration_s may also come as durationS.
 std::optional<int> add_score(const json& name, const json& run, const Dir& directory = {});
+// rank becomes the new entry's place, or absent when the entry is unusable or
+// does not enter the table (both saved: nothing had to be written).
+SaveResult _add_score(const json& name, const json& run, const Dir& directory, std::chrono::milliseconds wait,
+                      std::optional<int>& rank);
 
 struct Player {
   std::string initials{DEFAULT_INITIALS};
@@ -112,8 +126,10 @@ struct PlayerUpdate {
   json intro_seen = nullptr;       // taken by its truth
 };
 bool save_player(const PlayerUpdate& update, const Dir& directory = {});
+SaveResult _save_player(const PlayerUpdate& update, const Dir& directory, std::chrono::milliseconds wait);
 
 bool load_muted(const Dir& directory = {});
 bool save_muted(const json& muted, const Dir& directory = {});
+SaveResult _save_muted(const json& muted, const Dir& directory, std::chrono::milliseconds wait);
 
 }  // namespace vextaris::storage

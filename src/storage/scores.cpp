@@ -91,33 +91,43 @@ std::vector<ScoreEntry> top_scores(const Dir& directory) {
   }
 }
 
-std::optional<int> add_score(const json& name, const json& run, const Dir& directory) {
+SaveResult _add_score(const json& name, const json& run, const Dir& directory, std::chrono::milliseconds wait,
+                      std::optional<int>& rank) {
+  rank.reset();
   try {
     json raw = {{"name", name}, {"score", js_number(run_field(run, {"score"}))}, {"created_at", utc_now()}};
     if (const json* d = run_field(run, {"difficulty"})) raw["difficulty"] = *d;
     if (const json* w = run_field(run, {"wave"})) raw["wave"] = *w;
     if (const json* s = run_field(run, {"duration_s", "durationS"})) raw["duration_s"] = *s;
     std::optional<ScoreEntry> entry = _clean_entry(raw);
-    if (!entry) return std::nullopt;
+    if (!entry) return SaveResult::saved;
 
-    RecordUpdate record(path(SCORES_FILE, directory), json());
-    if (!record.locked() || record.status() == ReadStatus::unreadable) return std::nullopt;
+    RecordUpdate record(path(SCORES_FILE, directory), json(), wait);
+    if (!record.locked()) return SaveResult::busy;
+    if (record.status() == ReadStatus::unreadable) return SaveResult::failed;
     std::vector<ScoreEntry> table = table_from(record.current());
     // Appended after every entry and sorted stably, it ranks below all the
     // entries with its score.
-    const auto rank =
+    const auto at =
         std::count_if(table.begin(), table.end(), [&](const ScoreEntry& e) { return e.score >= entry->score; });
-    if (rank >= MAX_LOCAL_SCORES) return std::nullopt;
-    table.insert(table.begin() + rank, std::move(*entry));
+    if (at >= MAX_LOCAL_SCORES) return SaveResult::saved;
+    table.insert(table.begin() + at, std::move(*entry));
     if (table.size() > MAX_LOCAL_SCORES) table.resize(MAX_LOCAL_SCORES);
 
     json rows = json::array();
     for (const ScoreEntry& e : table) rows.push_back(to_json(e));
-    if (!record.write({{"version", 1}, {"scores", std::move(rows)}})) return std::nullopt;
-    return static_cast<int>(rank);
+    if (!record.write({{"version", 1}, {"scores", std::move(rows)}})) return SaveResult::failed;
+    rank = static_cast<int>(at);
+    return SaveResult::saved;
   } catch (...) {
-    return std::nullopt;
+    return SaveResult::failed;
   }
+}
+
+std::optional<int> add_score(const json& name, const json& run, const Dir& directory) {
+  std::optional<int> rank;
+  (void)_add_score(name, run, directory, folder_lock_wait(), rank);
+  return rank;
 }
 
 }  // namespace vextaris::storage

@@ -81,14 +81,19 @@ Settings load_settings(const Dir& directory) {
   }
 }
 
-bool save_settings(const json& settings, const Dir& directory) {
+SaveResult _save_settings(const json& settings, const Dir& directory, std::chrono::milliseconds wait) {
   try {
     const json cleaned = to_json(normalize_settings(settings));
-    RecordUpdate record(path(SETTINGS_FILE, directory), json());
-    return record.write(cleaned);
+    RecordUpdate record(path(SETTINGS_FILE, directory), json(), wait);
+    if (!record.locked()) return SaveResult::busy;
+    return record.write(cleaned) ? SaveResult::saved : SaveResult::failed;
   } catch (...) {
-    return false;
+    return SaveResult::failed;
   }
+}
+
+bool save_settings(const json& settings, const Dir& directory) {
+  return _save_settings(settings, directory, folder_lock_wait()) == SaveResult::saved;
 }
 
 bool save_settings(const Settings& settings, const Dir& directory) {
@@ -110,13 +115,18 @@ bool load_muted(const Dir& directory) {
   }
 }
 
-bool save_muted(const json& muted, const Dir& directory) {
+SaveResult _save_muted(const json& muted, const Dir& directory, std::chrono::milliseconds wait) {
   try {
-    RecordUpdate record(path(AUDIO_PREFS, directory), json());
-    return record.write({{"muted", truthy(muted)}});
+    RecordUpdate record(path(AUDIO_PREFS, directory), json(), wait);
+    if (!record.locked()) return SaveResult::busy;
+    return record.write({{"muted", truthy(muted)}}) ? SaveResult::saved : SaveResult::failed;
   } catch (...) {
-    return false;
+    return SaveResult::failed;
   }
+}
+
+bool save_muted(const json& muted, const Dir& directory) {
+  return _save_muted(muted, directory, folder_lock_wait()) == SaveResult::saved;
 }
 
 }  // namespace vextaris::storage

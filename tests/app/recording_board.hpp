@@ -14,16 +14,18 @@ class RecordingBoard final : public vextaris::leaderboard::LeaderboardInterface 
  public:
   nlohmann::json entries = nlohmann::json::array();
   std::string status = "idle";
+  std::string submit_status = "idle";  // what the snapshot says of the last submission
   int refreshes = 0;
   std::vector<std::pair<std::string, nlohmann::json>> submitted;
 
-  vextaris::leaderboard::Snapshot snapshot() const override { return {entries, status, "", "idle"}; }
+  vextaris::leaderboard::Snapshot snapshot() const override { return {entries, status, "", submit_status}; }
   bool refresh(const Callback& = {}) override {
     ++refreshes;
     return true;
   }
   bool submit(std::string_view name, const nlohmann::json& run, const Callback& = {}) override {
     submitted.emplace_back(std::string(name), run);
+    submit_status = "sending";
     return true;
   }
 };

@@ -22,15 +22,11 @@ TEST(MakeAudio, GivesTheMixerBackedObjectWithTheSavedChoices) {
   const nlohmann::json settings = {{"music", true}};
   EXPECT_TRUE(make_audio(true, tmp.path(), &settings)->music_enabled);
 
-  // Every change of the mute flag is saved, and the next start reads it.
-  EXPECT_TRUE(made->toggle_mute());
-  EXPECT_TRUE(vextaris::storage::load_muted(tmp.path()));
-  EXPECT_TRUE(make_audio(true, tmp.path())->muted);
-  made->set_muted(false);
-  EXPECT_FALSE(vextaris::storage::load_muted(tmp.path()));
   made->close();
 
+  // The saved flag is read at start (the App saves each change).
   put_file(tmp.path() / "audio.json", R"({"muted": true})");
+  EXPECT_TRUE(make_audio(true, tmp.path())->muted);
   const auto silent = make_audio(false, tmp.path());
   EXPECT_TRUE(dynamic_cast<audio::NullAudio*>(silent.get()));
   EXPECT_TRUE(silent->muted);

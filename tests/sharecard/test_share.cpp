@@ -12,6 +12,7 @@
 
 #include "card_fixture.hpp"
 #include "fake_opener.hpp"
+#include "in_child.hpp"
 #include "sharecard/share.hpp"
 #include "temp_dir.hpp"
 
@@ -89,6 +90,28 @@ TEST(PicturesDir, ReadsTheXdgUserDirsFile) {
   EXPECT_EQ(pictures_dir_for(platform::Os::windows, env_of({{"USERPROFILE", "C:\\Users\\ana"}}), NO_ACCOUNT),
             fs::path("C:\\Users\\ana") / "Pictures");
   EXPECT_EQ(pictures_dir_for(platform::Os::other, env_of({}), NO_ACCOUNT), fs::path());
+}
+
+// A FIFO in its place once hung the share for ever; a link, as tools that
+// manage such settings make, is followed.
+TEST(PicturesDir, TheUserDirsFileIsReadOnlyWhenItIsAPlainFile) {
+  TempDir home;
+  const fs::path config = home.path() / "conf", file = config / "user-dirs.dirs", real = home.path() / "real.dirs";
+  fs::create_directories(config);
+  put_file(real, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  const auto env = env_of({{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", config.string()}});
+
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  const std::string fifo = run_in_child(
+      [&]() -> std::string {
+        return pictures_dir_for(platform::Os::other, env, NO_ACCOUNT) == home.path() / "Pictures" ? "" : "not Pictures";
+      },
+      20);
+  EXPECT_EQ(fifo, "");
+
+  fs::remove(file);
+  fs::create_symlink(real, file);
+  EXPECT_EQ(pictures_dir_for(platform::Os::other, env, NO_ACCOUNT), home.path() / "Bilder");
 }
 
 TEST(ShareDir, ChosenFolderPicturesOrTheDataFolder) {

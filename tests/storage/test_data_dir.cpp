@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "storage/data_dir.hpp"
@@ -138,4 +139,65 @@ TEST(DataDir, NewFoldersAreTheOwnersAlone) {
   ASSERT_TRUE(storage::save_muted(true, data));
   EXPECT_EQ(mode_of(tmp.path() / "home"), "0700");
   EXPECT_EQ(mode_of(data), "0700");
+}
+
+// Anyone may make <temp>/VextarisKORVANE-<uid> first, open to all, and read or
+// replace what the game keeps there.
+TEST(DataDir, ATemporaryFolderThatIsNotTheUsersAloneIsNeverUsed) {
+  constexpr uid_t OTHER = 65534;
+  const std::string name = "VextarisKORVANE-" + std::to_string(getuid());
+  struct Case {
+    const char* what;
+    std::function<bool(const fs::path&)> plant;  // false when it cannot be made here
+  } cases[] = {
+      {"another user's, open to all",
+       [](const fs::path& p) {
+         return mkdir(p.c_str(), 0777) == 0 && chmod(p.c_str(), 0777) == 0 && chown(p.c_str(), OTHER, OTHER) == 0;
+       }},
+      {"another user's, closed",
+       [](const fs::path& p) { return mkdir(p.c_str(), 0700) == 0 && chown(p.c_str(), OTHER, OTHER) == 0; }},
+      {"ours, open to the group",
+       [](const fs::path& p) { return mkdir(p.c_str(), 0770) == 0 && chmod(p.c_str(), 0770) == 0; }},
+      {"a link to a folder of ours",
+       [](const fs::path& p) {
+         return mkdir((p.string() + ".real").c_str(), 0700) == 0 &&
+                symlink((p.string() + ".real").c_str(), p.c_str()) == 0;
+       }},
+      {"a file", [](const fs::path& p) { return (put_file(p, "x"), fs::is_regular_file(p)); }},
+  };
+  const auto own_alone = [](const fs::path& p) {
+    struct stat st {};
+    return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const auto env = env_of({{"HOME", ""}, {"TMPDIR", tmp.path().string()}});
+    const fs::path planted = tmp.path() / name;
+    ASSERT_TRUE(c.plant(planted));
+    struct stat before {};
+    ASSERT_EQ(lstat(planted.c_str(), &before), 0);
+
+    testing::internal::CaptureStderr();
+    const fs::path got = storage::data_dir_for(Os::other, env, account_of(std::nullopt));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(got, planted);
+    EXPECT_EQ(got.parent_path(), tmp.path());
+    EXPECT_TRUE(own_alone(got)) << got;
+    EXPECT_NE(err.find(planted.string()), std::string::npos) << err;
+    // The same folder for the rest of the run, and the planted one untouched.
+    EXPECT_EQ(storage::data_dir_for(Os::other, env, account_of(std::nullopt)), got);
+    struct stat after {};
+    ASSERT_EQ(lstat(planted.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+  }
+
+  // Missing, it is made at once and is ours alone; ours alone, it is used.
+  TempDir tmp;
+  OpenUmask open_umask;
+  const auto env = env_of({{"HOME", ""}, {"TMPDIR", tmp.path().string()}});
+  EXPECT_EQ(storage::data_dir_for(Os::other, env, account_of(std::nullopt)), tmp.path() / name);
+  EXPECT_TRUE(own_alone(tmp.path() / name));
+  EXPECT_EQ(storage::data_dir_for(Os::other, env, account_of(std::nullopt)), tmp.path() / name);
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "held_lock.hpp"
 #include "storage/atomic_write.hpp"
 #include "storage/records.hpp"
 #include "temp_dir.hpp"
@@ -75,24 +76,6 @@ class Copy {
   int go_ = -1, done_ = -1;
 };
 
-// Another process that holds the folder's lock until it is killed.
-pid_t hold_lock(const fs::path& dir) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open((dir / LOCK_FILE).c_str(), O_RDWR | O_CREAT, 0600);
-    const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? '+' : '-';
-    if (write(ready[1], &ok, 1) != 1) _exit(1);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char ok = 0;
-  if (read(ready[0], &ok, 1) != 1 || ok != '+') ok = 0;
-  close(ready[0]);
-  return ok ? pid : -1;
-}
-
 // Whether another process could take the lock this moment.
 bool free_for_others(const fs::path& dir) {
   const pid_t pid = fork();
@@ -144,8 +127,8 @@ TEST(FolderLock, AHeldFolderRefusesWritesUntilItsHolderDies) {
   std::vector<std::pair<fs::path, std::string>> before;
   for (const auto& e : fs::directory_iterator(dir.path())) before.emplace_back(e.path(), file_text(e.path()));
 
-  const pid_t holder = hold_lock(dir.path());
-  ASSERT_GT(holder, 0);
+  HeldLock holder(dir.path());
+  ASSERT_TRUE(holder.held());
   {
     ShortWait wait;
     EXPECT_EQ(add_score("NEW", {{"score", 90}}, dir.path()), std::nullopt);
@@ -162,8 +145,7 @@ TEST(FolderLock, AHeldFolderRefusesWritesUntilItsHolderDies) {
   EXPECT_EQ(files, before.size() + 1) << "only the lock file is new";
 
   // A copy that dies holding the lock does not keep it.
-  ASSERT_EQ(kill(holder, SIGKILL), 0);
-  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+  holder.release();
   EXPECT_EQ(add_score("NEW", {{"score", 90}}, dir.path()), 0);
   EXPECT_TRUE(save_player({.max_sector = 6}, dir.path()));
   EXPECT_EQ(load_player(dir.path()).max_sector, 6);

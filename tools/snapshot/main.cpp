@@ -254,7 +254,7 @@ std::unique_ptr<Session> played(render::Renderer& r, long long wave = 2) {
 
 std::vector<screens::Widget> game_over(render::Renderer& r, screens::Screens& sc, bool saved, bool compact_form,
                                        std::vector<std::string> fresh = {},
-                                       std::pair<std::string, bool> share = {"", false}) {
+                                       std::pair<std::string, bool> share = {"", false}, bool local = false) {
   auto s = played(r, 4);
   core::Game& g = s->game();
   g.score = std::max<long long>(g.score, 23870);
@@ -268,6 +268,7 @@ std::vector<screens::Widget> game_over(render::Renderer& r, screens::Screens& sc
   v.over_hint = compact_form ? "CONSEJO: TRAS CADA JEFE ELIGES UNA MEJORA. EL ESCUDO AGUANTA MÁS DE LO QUE CREES."
                              : "LA CALAVERA SE PARTE EN DOS.";
   v.score_saved = saved;
+  v.record_local = local;
   v.initials = "KOR";
   v.initials_focus = !saved;
   v.initials_sel = !saved;
@@ -352,6 +353,10 @@ std::vector<PanelMoment> panel_moments() {
   list.push_back({"over_share", [](R& r, S& sc) {
                     return game_over(r, sc, true, false, {}, {"TARJETA GUARDADA EN IMAGENES - TEXTO COPIADO", false});
                   }});
+  list.push_back({"over_save_refused", [](R& r, S& sc) {
+                    return game_over(r, sc, false, true, {}, {"NO SE PUDO GUARDAR - REINTENTAR", true});
+                  }});
+  list.push_back({"over_local", [](R& r, S& sc) { return game_over(r, sc, true, false, {}, {"", false}, true); }});
   return list;
 }
 
