@@ -97,6 +97,15 @@ struct SpriteWidths {
 };
 inline constexpr SpriteWidths SPRITE_W{};
 
+// A boss's art may come in frames, <sprite>_f1 and <sprite>_f2 beside the sprite itself;
+// each shows for this many ticks of the renderer's clock.
+inline constexpr int BOSS_FRAME_TICKS = 10;
+inline constexpr int MAX_BOSS_FRAMES = 3;
+
+// The boss bar's colour for a phase, and the fill of its health part.
+std::string_view boss_phase_color(int phase);
+std::string boss_bar_fill(int phase);
+
 // The explosion colour of a killed enemy by its type; gold for one not listed.
 std::string_view tint_for(std::string_view type);
 
@@ -179,6 +188,8 @@ class Renderer {
   // The playfield (renderer_scene.cpp).
   void draw_scene(const core::Game& g);
   void draw_boss(const core::Game& g);
+  // The sprite of this tick's frame of a boss's art `key`: the sprite itself when it has no frames.
+  std::string boss_frame_key(std::string_view key) const;
   void draw_beam(const core::Hazard& h);
   // A marching dashed outline without a bottom edge.
   void dashed_box(double x1, double y1, double x2, double y2, std::string_view color, long long step);
@@ -246,6 +257,8 @@ class Renderer {
   platform::SurfacePtr make_pattern(std::string_view color, bool dense) const;
   // The boss `id` (any text, known or not) with its decoy and health bar.
   void _draw_boss(std::string_view id, const core::Boss& b);
+  void _draw_boss_sprites(std::string_view id, const core::Boss& b);
+  void _draw_boss_bar(std::string_view id, const core::Boss& b);
 
   std::unique_ptr<Sprites> own_sprites_;
   std::unique_ptr<bg::Bg> _bg;

@@ -36,6 +36,14 @@ constexpr TintEntry TINT[]{
 
 }  // namespace
 
+std::string_view boss_phase_color(int phase) { return phase == 1 ? P.danger : phase == 2 ? P.gold_deep : P.gold; }
+
+std::string boss_bar_fill(int phase) {
+  // The back is a dark red, into which red dimmed as far as the golds would sink:
+  // phase 1 takes a lighter step, so every fill stands at 3:1 or more against the back.
+  return fx::mix_hex(boss_phase_color(phase), P.bg, phase == 1 ? 0.15 : 0.45);
+}
+
 std::string_view tint_for(std::string_view type) {
   for (const auto& t : TINT)
     if (t.type == type) return t.color;
@@ -57,7 +65,7 @@ void Renderer::draw_scene(const core::Game& g) {
       rect(e.lock_x - q, y, 2 * q, 4 * q, P.danger);
   }
 
-  if (g.boss) draw_boss(g);
+  if (g.boss) _draw_boss_sprites(core::name(g.boss->id), *g.boss);
 
   for (const auto& e : g.enemies) {
     // A telegraph flashes the enemy white in 4-tick phases.
@@ -131,6 +139,10 @@ void Renderer::draw_scene(const core::Game& g) {
     const double left = fx::clamp(f.x - w / 2, side + 4, V.W - side - 4 - w);
     text(f.main, left, f.y - static_cast<double>(phase) * 2, 10, f.color);
   }
+
+  // The bar reads like the HUD: nothing of the playfield, not even the player's
+  // shots, is drawn over it.
+  if (g.boss) _draw_boss_bar(core::name(g.boss->id), *g.boss);
 }
 
 void Renderer::draw_boss(const core::Game& g) {
@@ -138,23 +150,40 @@ void Renderer::draw_boss(const core::Game& g) {
 }
 
 void Renderer::_draw_boss(std::string_view id, const core::Boss& b) {
-  const double q = 2;
-  const std::string key = fx::boss_sprite_key(id);
-  if (b.decoy) sprite_or(key, "boss", b.decoy->x, b.decoy->y, SPRITE_W.boss, "ghost");
-  sprite_or(key, "boss", b.x, b.y, SPRITE_W.boss);
+  _draw_boss_sprites(id, b);
+  _draw_boss_bar(id, b);
+}
 
+std::string Renderer::boss_frame_key(std::string_view key) const {
+  const std::string base(key);
+  int frames = 1;
+  while (frames < MAX_BOSS_FRAMES && sprites->native_size(base + "_f" + std::to_string(frames))) ++frames;
+  // The frames run round in a loop: rain keeps falling, smoke keeps rising, a ring keeps turning.
+  const long long frame = floor_mod(floor_div(tick, BOSS_FRAME_TICKS), frames);
+  return frame == 0 ? base : base + "_f" + std::to_string(frame);
+}
+
+void Renderer::_draw_boss_sprites(std::string_view id, const core::Boss& b) {
+  const std::string key = fx::boss_sprite_key(id);
+  const std::string shown = sprites->native_size(key) ? boss_frame_key(key) : boss_frame_key("boss");
+  if (b.decoy) sprite(shown, b.decoy->x, b.decoy->y, SPRITE_W.boss, "ghost");
+  sprite(shown, b.x, b.y, SPRITE_W.boss);
+}
+
+void Renderer::_draw_boss_bar(std::string_view id, const core::Boss& b) {
+  const double q = 2;
   const double bar_w = 360;
   const double bx = (V.W - bar_w) / 2;
   const double bh = vt_font(26) + 2 * q;
   const double by = V.field_top - 2;
   frame(bx - 3 * q, by - 3 * q, bx + bar_w + 3 * q, by + bh + 3 * q, 3 * q, P.gold, P.bg);
 
-  const std::string_view phase_color = b.phase == 1 ? P.danger : b.phase == 2 ? P.gold_deep : P.gold;
+  const std::string_view phase_color = boss_phase_color(b.phase);
   rect(bx, by, bar_w, bh, BOSS_BAR_BACK.view());
   const double share = b.max_hp > 0 ? static_cast<double>(b.hp) / static_cast<double>(b.max_hp) : 0;
   // Even an empty bar keeps a sliver: a rectangle never narrows below a pixel.
   const double fill_w = bar_w * std::max(0.0, share);
-  rect(bx, by, fill_w, bh, fx::mix_hex(phase_color, P.bg, 0.45));
+  rect(bx, by, fill_w, bh, boss_bar_fill(b.phase));
   rect(bx, by + bh - q, fill_w, q, phase_color);
   for (int i = 1; i <= 9; ++i) rect(bx + bar_w / 10 * i, by, q, bh, P.bg);
 
@@ -168,10 +197,11 @@ void Renderer::draw_beam(const core::Hazard& h) {
   const double x1 = h.x - h.w / 2, x2 = h.x + h.w / 2;
   const double y1 = h.y - h.h / 2, y2 = h.y + h.h / 2;
   const bool lightning = h.style == core::HazardStyle::lightning;
-  const std::string_view hot = lightning ? P.cyan : P.gold_deep;
+  // Every beam warns in the danger colour; cyan is kept for what helps the player.
+  const std::string_view hot = lightning ? P.danger : P.gold_deep;
 
   if (h.warn > 0) {
-    const std::string_view warn_color = lightning ? P.cyan : P.danger;
+    const std::string_view warn_color = P.danger;
     const bool late = h.warn <= 20;
     // Late in the warning the box blinks in 4-tick phases.
     if (!late || even(h.warn / 4)) dashed_box(x1, y1, x2, y2, warn_color, floor_div(tick, 2));
@@ -193,7 +223,7 @@ void Renderer::draw_beam(const core::Hazard& h) {
       const double sy = y1 + i * seg;
       const double sh = std::min(seg, y2 - sy);  // the last one stops at the bottom edge
       const double cx = h.x + static_cast<double>(floor_mod(7 * i + beat, 5) - 2) * q;
-      rect(cx - 3 * q, sy, 6 * q, sh, P.cyan);
+      rect(cx - 3 * q, sy, 6 * q, sh, P.danger);
       rect(cx - q, sy, 2 * q, sh, P.text);
     }
     return;

@@ -25,6 +25,7 @@ struct RendererTestAccess {
   }
   // Draws a boss by any id, even one the game has no name for.
   static void draw_boss(Renderer& r, std::string_view id, const core::Boss& b) { r._draw_boss(id, b); }
+  static void draw_boss_bar(Renderer& r, std::string_view id, const core::Boss& b) { r._draw_boss_bar(id, b); }
 };
 }  // namespace vextaris::render
 

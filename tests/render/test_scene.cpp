@@ -77,6 +77,16 @@ core::Hazard beam(core::HazardStyle style, double x, double w, double y, double 
   return b;
 }
 
+// A boss at (x, y) with full health of hp points, in phase 1.
+core::Boss boss_at(double x, double y, long long hp) {
+  core::Boss b;
+  b.x = x;
+  b.y = y;
+  b.hp = b.max_hp = hp;
+  b.phase = 1;
+  return b;
+}
+
 }  // namespace
 
 TEST(SceneTables, TintsAndFixedMixes) {
@@ -115,10 +125,7 @@ TEST_F(SceneTest, BossBarFollowsHealthAndPhase) {
     b.hp = k.hp;
     b.phase = k.phase;
     RendererTestAccess::draw_boss(*r, "tlaloc", b);
-    const Uint32 fill = palette_rgb(fx::mix_hex(k.phase == 1   ? fx::PALETTE.danger
-                                                : k.phase == 2 ? fx::PALETTE.gold_deep
-                                                               : fx::PALETTE.gold,
-                                                fx::PALETTE.bg, 0.45));
+    const Uint32 fill = palette_rgb(boss_bar_fill(k.phase));
     // The bar is 360 x 30 from (300, 78); a one-block line of the phase colour at its bottom.
     EXPECT_EQ(c.span(106, k.line, 300, 660), std::make_pair(300, k.fill_end));
     EXPECT_EQ(c.span(107, k.line, 300, 660), std::make_pair(300, k.fill_end));
@@ -139,13 +146,109 @@ TEST_F(SceneTest, BossBarFollowsHealthAndPhase) {
   }
 }
 
+namespace {
+
+// WCAG's contrast ratio of two colours read off the screen.
+double contrast(Uint32 a, Uint32 b) {
+  auto luminance = [](Uint32 rgb) {
+    auto lin = [](Uint32 v) {
+      const double c = v / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(rgb >> 16) + 0.7152 * lin((rgb >> 8) & 0xff) + 0.0722 * lin(rgb & 0xff);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+TEST_F(SceneTest, BossBarFillStandsOutInEveryPhase) {
+  core::Boss b = boss_at(480, 300, 100);
+  b.hp = 50;
+  for (int phase : {1, 2, 3}) {
+    SCOPED_TRACE(phase);
+    c.clear(BG);
+    b.phase = phase;
+    RendererTestAccess::draw_boss(*r, "tlaloc", b);
+    // The health part against the empty part of the bar, and the labels on the health part.
+    const Uint32 fill = c.at(420, 100), back = c.at(500, 100);
+    EXPECT_EQ(back, palette_rgb(BOSS_BAR_BACK.view()));
+    EXPECT_GE(contrast(fill, back), 3.0);
+    EXPECT_GE(contrast(fill, TEXT), 3.0);
+  }
+}
+
+TEST_F(SceneTest, BossBarCoversTheShotsBelowIt) {
+  write_sprite("boss_tlaloc", CYAN);
+  core::Game g = empty_game();
+  g.player.y = 900;
+  g.boss = boss_at(480, 154, 100);
+  // A player shot and an enemy shot right on the bar, and a shot beside it.
+  core::PlayerBullet pb;
+  pb.x = 400;
+  pb.y = 95;
+  pb.color = core::GOLD;
+  core::PlayerBullet free_shot = pb;
+  free_shot.x = 200;
+  g.bullets = {pb, free_shot};
+  core::EnemyBullet eb;
+  eb.x = 560;
+  eb.y = 95;
+  g.enemy_bullets.push_back(eb);
+  r->draw_scene(g);
+  const Uint32 fill = palette_rgb(boss_bar_fill(1));
+  EXPECT_EQ(c.at(400, 86), fill);  // where the shot's white tip would be
+  EXPECT_EQ(c.at(398, 95), fill);
+  EXPECT_EQ(c.at(560, 96), fill);
+  EXPECT_EQ(c.at(200, 95), GOLD);  // away from the bar a shot shows
+  EXPECT_EQ(c.at(200, 86), TEXT);
+}
+
+TEST_F(SceneTest, BossArtCyclesThroughItsFrames) {
+  write_sprite("boss", GOLD);
+  write_sprite("boss_tlaloc", CYAN);
+  write_sprite("boss_tlaloc_f1", GOLD);
+  write_sprite("boss_tlaloc_f2", PINK);
+  write_sprite("boss_mictlantecuhtli", CYAN);
+  write_sprite("boss_mictlantecuhtli_f1", PINK);
+  core::Boss b = boss_at(480, 300, 10);
+  struct Case {
+    std::string_view id;
+    long long tick;
+    Uint32 color;
+  } cases[] = {
+      {"tlaloc", 0, CYAN},
+      {"tlaloc", BOSS_FRAME_TICKS - 1, CYAN},
+      {"tlaloc", BOSS_FRAME_TICKS, GOLD},
+      {"tlaloc", 2 * BOSS_FRAME_TICKS, PINK},
+      {"tlaloc", 3 * BOSS_FRAME_TICKS, CYAN},  // round again
+      {"mictlantecuhtli", 0, CYAN},
+      {"mictlantecuhtli", BOSS_FRAME_TICKS, PINK},
+      {"mictlantecuhtli", 2 * BOSS_FRAME_TICKS, CYAN},  // two frames: there and round
+      {"tezcatlipoca", BOSS_FRAME_TICKS, GOLD},         // no art of its own: the generic boss
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.id << " " << k.tick);
+    c.clear(BG);
+    r->tick = k.tick;
+    RendererTestAccess::draw_boss(*r, k.id, b);
+    EXPECT_EQ(c.at(480, 300), k.color);
+  }
+  // The decoy shows the same frame as the boss.
+  c.clear(BG);
+  b.decoy = core::Decoy{200, 300};
+  r->tick = 2 * BOSS_FRAME_TICKS;
+  RendererTestAccess::draw_boss(*r, "tlaloc", b);
+  EXPECT_GT(c.count(PINK, 136, 236, 264, 364), 0);
+  EXPECT_EQ(c.count(CYAN) + c.count(GOLD, 136, 236, 264, 364), 0);
+  r->tick = 0;
+}
+
 TEST_F(SceneTest, BossSpritesLabelsAndDecoy) {
   write_sprite("boss", GOLD);
   write_sprite("boss_tlaloc", CYAN);
-  core::Boss b;
-  b.x = 480;
-  b.y = 300;
-  b.hp = b.max_hp = 10;
+  core::Boss b = boss_at(480, 300, 10);
   // The labels sit on the bar in text colour; compare them with labels drawn alone.
   auto labels_alone = [&](const std::string& name, int phase) {
     Canvas ref;
@@ -222,18 +325,22 @@ TEST_F(SceneTest, BeamWarningBlinksDithersAndMarks) {
     EXPECT_EQ(c.span(99, marker), std::make_pair(471, 488));
     EXPECT_EQ(c.span(105, marker), std::make_pair(477, 482));
   }
-  // Lightning warns in cyan.
-  c.clear(BG);
+  // Lightning warns in the danger colour too: cyan is kept for what helps the player.
   h.style = core::HazardStyle::lightning;
-  h.warn = 19;
-  r->draw_beam(h);
-  EXPECT_EQ(c.at(450, 84), CYAN);
-  EXPECT_EQ(c.at(456, 300), CYAN);
-  EXPECT_EQ(c.at(480, 93), TEXT);
-  c.clear(BG);
-  h.warn = 25;
-  r->draw_beam(h);
-  EXPECT_EQ(c.at(480, 93), CYAN);
+  for (int warn : {19, 25, 60}) {
+    SCOPED_TRACE(warn);
+    c.clear(BG);
+    h.warn = warn;
+    r->draw_beam(h);
+    if (warn != 19) {
+      EXPECT_EQ(c.at(450, 84), DANGER);
+    }
+    if (warn <= 30) {
+      EXPECT_EQ(c.at(456, 300), DANGER);
+    }
+    EXPECT_EQ(c.at(480, 93), warn <= 20 ? TEXT : DANGER);
+    EXPECT_EQ(c.count(CYAN), 0);
+  }
 }
 
 TEST_F(SceneTest, DashedBoxMarchesDownItsSides) {
@@ -277,14 +384,15 @@ TEST_F(SceneTest, LightningSegmentsShiftAndStopAtTheBottom) {
     for (int i = 0; i < k.segments; ++i) {
       const int shift = ((7 * i + 3 * static_cast<int>(k.tick / 2)) % 5 - 2) * 2;
       for (int y = y1 + 12 * i; y < std::min(y1 + 12 * i + 12, y2); ++y) {
-        ASSERT_EQ(c.span(y, CYAN), std::make_pair(474 + shift, 485 + shift)) << i << " " << y;
+        ASSERT_EQ(c.span(y, DANGER), std::make_pair(474 + shift, 485 + shift)) << i << " " << y;
         ASSERT_EQ(c.span(y, TEXT), std::make_pair(478 + shift, 481 + shift)) << i << " " << y;
       }
     }
     // Nothing below the beam's bottom edge.
     if (y2 < 680) {
-      EXPECT_EQ(c.span(y2, CYAN), std::make_pair(-1, -1));
+      EXPECT_EQ(c.span(y2, DANGER), std::make_pair(-1, -1));
     }
+    EXPECT_EQ(c.count(CYAN), 0);
   }
   r->tick = 0;
 }

@@ -139,6 +139,23 @@ std::vector<Moment> moments() {
                       frame(r, s.game());
                     }});
   }
+  // Tlaloc's lightning in its last phase: the lane while it warns, then the bolt.
+  for (const bool striking : {false, true})
+    list.push_back(
+        {striking ? "boss_tlaloc_lightning" : "boss_tlaloc_lightning_warning", [striking](render::Renderer& r) {
+           Session s(r, 3, "CASUAL");
+           s.past_card(60);
+           auto bolt = [&s, striking] {
+             for (const auto& h : s.game().hazards)
+               if (h.style == core::HazardStyle::lightning && (striking ? h.warn <= 0 : h.warn <= 25)) return true;
+             return false;
+           };
+           for (int t = 0; t < 600 && !bolt(); ++t) {
+             if (auto& b = s.game().boss) b->hp = std::max<long long>(1, b->max_hp * 3 / 10);
+             s.tick(false);
+           }
+           frame(r, s.game());
+         }});
   list.push_back({"boss_card", [](render::Renderer& r) {
                     Session s(r, 6);
                     s.run(110);  // a boss's card, typing its taunt

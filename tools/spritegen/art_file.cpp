@@ -56,12 +56,22 @@ constexpr std::array<SizeRule, 9> SIZE_RULES{{
 // Role art is a background tile, whatever its name.
 constexpr SizeRule TILE_RULE{{}, render::TILE, render::TILE, render::TILE, render::TILE};
 
+// An animation frame, "<sprite>_f<digit>", is sized as its sprite is.
+std::string_view _frame_of(std::string_view name) {
+  const std::size_t n = name.size();
+  if (n > 3 && name[n - 3] == '_' && name[n - 2] == 'f' && name[n - 1] >= '1' && name[n - 1] <= '9') {
+    return name.substr(0, n - 3);
+  }
+  return name;
+}
+
 const SizeRule* _rule_for(const Art& art) {
   if (art.roles) return &TILE_RULE;
+  const std::string_view name = _frame_of(art.name);
   for (const auto& rule : SIZE_RULES) {
     for (const auto n : rule.names) {
       if (n.empty()) continue;
-      if (n == "up_" ? art.name.rfind("up_", 0) == 0 : art.name == n) return &rule;
+      if (n == "up_" ? name.rfind("up_", 0) == 0 : name == n) return &rule;
     }
   }
   return nullptr;
