@@ -149,11 +149,19 @@ TEST(Audio, EventsPlayTheirEffects) {
     const char* effect;  // nullptr: silent
   };
   const Case cases[] = {
-      {"shoot", json::object(), "laser"},         {"calaveraSplit", json::object(), "hit"},
-      {"bossKill", json::object(), "explosion"},  {"comboUp", json::object(), "powerup"},
-      {"bossPhase", json::object(), "emp"},       {"upgradeChosen", nullptr, "select"},
-      {"hazardWarn", {{"kind", "beam"}}, "warn"}, {"hazardWarn", {{"kind", "wind"}}, nullptr},
-      {"hazardWarn", json::object(), nullptr},    {"hazardWarn", "beam", nullptr},
+      {"shoot", json::object(), "laser"},
+      {"calaveraSplit", json::object(), "hit"},
+      {"enemyKill", json::object(), "explosion"},
+      {"solarBurst", json::object(), "explosion"},
+      {"playerHit", json::object(), "player_hit"},
+      {"bossKill", json::object(), "boss_kill"},
+      {"comboUp", json::object(), "powerup"},
+      {"bossPhase", json::object(), "emp"},
+      {"upgradeChosen", nullptr, "select"},
+      {"hazardWarn", {{"kind", "beam"}}, "warn"},
+      {"hazardWarn", {{"kind", "wind"}}, nullptr},
+      {"hazardWarn", json::object(), nullptr},
+      {"hazardWarn", "beam", nullptr},
       {"waveStart", json::object(), nullptr},
   };
   AudioRig r;
