@@ -1,6 +1,8 @@
 #include "audio/audio.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "audio/audio_files.hpp"
 #include "audio/mixer_format.hpp"
@@ -62,6 +64,7 @@ bool Audio::init() {
     return ready;
   } catch (...) {
     ready = false;
+    _detach_stage();
     mixer_.reset();
     return false;
   }
@@ -81,7 +84,43 @@ void Audio::_open() {
   Mix_ReserveChannels(_MUSIC_RESERVED);
   mixer_ = std::move(session);
   _load();
+  _attach_stage();
   ready = true;
+}
+
+void Audio::_attach_stage() {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  // The stage works on signed 16-bit stereo, the format the game opens.
+  if (format != AUDIO_S16SYS || channels != 2) return;
+  const auto peak_of = [](const Mix_Chunk* chunk) {
+    int most = 0;
+    const auto* s = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+    for (Uint32 i = 0; i < chunk->alen / 2; ++i) most = std::max(most, std::abs(static_cast<int>(s[i])));
+    return most;
+  };
+  int music_peak = 0, effect_peak = 0;
+  for (const auto& [name, chunk] : sfx_) effect_peak = std::max(effect_peak, peak_of(chunk.get()));
+  for (const auto& [name, layers] : music_tracks_)
+    for (const auto& [intensity, chunk] : layers) music_peak = std::max(music_peak, peak_of(chunk.get()));
+  stage_ = std::make_unique<MixStage>(music_peak, effect_peak, _MUSIC_RESERVED, MIXER_CHANNEL_COUNT - _MUSIC_RESERVED);
+  stage_->set_levels(music_level, effects_level);
+  attach_mix_stage(stage_.get());
+}
+
+void Audio::_detach_stage() {
+  if (!stage_) return;
+  if (attached_mix_stage() == stage_.get()) attach_mix_stage(nullptr);
+  stage_.reset();
+}
+
+void Audio::set_levels(int music, int effects) {
+  AudioInterface::set_levels(music, effects);
+  try {
+    if (stage_) stage_->set_levels(music, effects);
+  } catch (...) {
+  }
 }
 
 void Audio::_load() {
@@ -205,6 +244,7 @@ void Audio::close() {
     std::lock_guard lk(lock_);
     init_tried_ = true;
     ready = false;
+    _detach_stage();
     sfx_.clear();
     music_tracks_.clear();
     mixer_.reset();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audio/audio_interface.hpp"
+#include "audio/mix_stage.hpp"
 #include "audio/mixer_channels.hpp"
 #include "audio/music_engine.hpp"
 #include "audio/music_plan.hpp"
@@ -90,6 +91,9 @@ class Audio final : public AudioInterface, public MusicOwner {
   void watch_music(std::string_view state, const core::Game* game) override;
   void watch_music(std::string_view state, const std::optional<MusicGame>& game);
   void on_event(std::string_view type, const nlohmann::json& data) override;
+  void set_levels(int music, int effects) override;
+  // The mixer's end stage while the mixer is open at 16 bits, else null.
+  const MixStage* mix_stage() const { return stage_.get(); }
   bool has_sfx(std::string_view name) const override;
   bool has_music(std::string_view name) const override;
 
@@ -110,6 +114,8 @@ class Audio final : public AudioInterface, public MusicOwner {
 
   void _open();
   void _load();
+  void _attach_stage();
+  void _detach_stage();
   void _play_sfx(std::string_view name);
 
   std::recursive_mutex lock_;  // serialises init
@@ -120,6 +126,7 @@ class Audio final : public AudioInterface, public MusicOwner {
   // Complete before `ready` is set and untouched until the engine is gone.
   std::map<std::string, ChunkPtr, std::less<>> sfx_;
   std::map<std::string, std::map<int, ChunkPtr>, std::less<>> music_tracks_;
+  std::unique_ptr<MixStage> stage_;
   std::string music_key_;
   bool victory_pending_ = false;
   struct LastSync {

@@ -70,8 +70,12 @@ TEST(Audio, OpensTheMixerAndLoadsEveryFile) {
   EXPECT_EQ(Mix_AllocateChannels(-1), 18);
   EXPECT_EQ(r.audio.music_channels(1, 5), (std::vector<int>{3, 4, 5}));
   EXPECT_TRUE(r.audio.music_channels(2, 1).empty());
+  // The mixer runs through the end stage while the files are open.
+  ASSERT_TRUE(r.audio.mix_stage());
+  EXPECT_EQ(audio::attached_mix_stage(), r.audio.mix_stage());
   r.audio.close();
   EXPECT_FALSE(r.audio.ready);
+  EXPECT_FALSE(audio::attached_mix_stage());
   EXPECT_FALSE(r.audio.init());  // opened once per run
   r.audio.close();
 }
