@@ -47,6 +47,7 @@ Audio::Audio(AudioOptions options)
       directory(options.directory.value_or(audio_dir())),
       on_mute_change(std::move(options.on_mute_change)),
       channels_(options.channels ? options.channels : &sdl_channels_),
+      clock_(options.clock),
       music(*this, *channels_, std::move(options.clock), options.threaded) {
   music_enabled = options.music_enabled;
 }
@@ -131,6 +132,8 @@ void Audio::_load() {
   };
   for (std::string_view name : SFX_NAMES)
     if (ChunkPtr chunk = load(directory / sfx_filename(name))) sfx_.emplace(std::string(name), std::move(chunk));
+  if (const auto laser = sfx_.find("laser"); laser != sfx_.end())
+    channels_->set_volume(laser->second.get(), LASER_VOLUME);
   for (const MusicFile& f : music_files())
     if (ChunkPtr chunk = load(directory / f.file)) music_tracks_[f.track][f.intensity] = std::move(chunk);
 }
@@ -139,8 +142,12 @@ void Audio::_play_sfx(std::string_view name) {
   try {
     if (muted || suspended || !init()) return;
     const auto it = sfx_.find(name);
+    if (it == sfx_.end()) return;
+    const double now = clock_();
+    const auto last = effect_started_.find(name);
+    if (last != effect_started_.end() && now - last->second < EFFECT_REPEAT_SEC && now >= last->second) return;
     // All twelve effect channels busy: this one is dropped.
-    if (it != sfx_.end()) channels_->play_effect(it->second.get());
+    if (channels_->play_effect(it->second.get()) >= 0) effect_started_[std::string(name)] = now;
   } catch (...) {
   }
 }

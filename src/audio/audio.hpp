@@ -30,6 +30,13 @@ inline constexpr int _MUSIC_RESERVED = 6;
 inline constexpr int MUSIC_GROUP_SIZE = 3;
 inline constexpr double MUTE_FADE_MS = 250;
 inline constexpr double EVENT_DUCK_MS = 320;
+// The shot sounds on every volley, so it sits below the rest: -6 dB.
+inline constexpr double LASER_VOLUME = 0.5;
+// An effect asked for again within this long of its last start would start
+// in the same mixer buffer, on the same sample: not a second sound, only the
+// first one twice as loud (three bullets striking the boss in one tick). It
+// is left out.
+inline constexpr double EFFECT_REPEAT_SEC = 0.025;
 
 // Game event -> sound effect. A hazard warning sounds only for a beam.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 18> _EVENT_SFX = {{
@@ -129,6 +136,8 @@ class Audio final : public AudioInterface, public MusicOwner {
   std::unique_ptr<MixStage> stage_;
   std::string music_key_;
   bool victory_pending_ = false;
+  MusicEngine::Clock clock_;
+  std::map<std::string, double, std::less<>> effect_started_;  // clock time of each effect's last start
   struct LastSync {
     std::string state;
     std::optional<MusicGame> game;
