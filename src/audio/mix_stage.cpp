@@ -68,7 +68,8 @@ MixStage::MixStage(int music_peak, int effect_peak, int music_channels, int effe
       music_channels_(std::max(0, music_channels)),
       effect_channels_(std::max(0, effect_channels)),
       wanted_music_(core::SOUND_LEVEL_DEFAULT),
-      wanted_effects_(core::SOUND_LEVEL_DEFAULT) {
+      wanted_effects_(core::SOUND_LEVEL_DEFAULT),
+      scratch_(2 * SCRATCH_FRAMES) {
   _adopt(core::SOUND_LEVEL_DEFAULT, core::SOUND_LEVEL_DEFAULT);
 }
 
@@ -106,12 +107,10 @@ void MixStage::_scale(std::int16_t* samples, int count, double k) {
 
 void MixStage::finish(std::int16_t* stream, int count) {
   const int frames = count / 2;
-  // The buffer is short (512 frames): a fixed scratch keeps the callback
-  // free of allocation.
-  double buf[2 * 1024];
+  double* buf = scratch_.data();
   MixFigures seen;
   for (int at = 0; at < frames;) {
-    const int n = std::min(frames - at, 1024);
+    const int n = std::min(frames - at, SCRATCH_FRAMES);
     std::int16_t* part = stream + static_cast<std::ptrdiff_t>(at) * 2;
     for (int i = 0; i < 2 * n; ++i) buf[i] = part[i] * makeup_ / FULL;
     limiter_.process(buf, n, 2, seen);

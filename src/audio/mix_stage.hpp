@@ -9,10 +9,11 @@
 // headroom small enough that every channel at once, each at the loudest
 // loaded file's peak, still fits; after the sum the headroom is undone in
 // floating point and the limiter bends any peak above its knee under the
-// ceiling. At the default levels nothing reaches the knee in play, so the
-// mix is the prepared files' own.
+// ceiling. At the default levels even a busy fight stays below the knee,
+// so the mix is the prepared files' own, as rounded by the headroom.
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "audio/notation.hpp"
 
@@ -87,6 +88,10 @@ class MixStage {
   int music_ = -1, effects_ = -1;
   double music_scale_ = 1, effect_scale_ = 1, makeup_ = 1;
   Limiter limiter_;
+  // Made once: the mixer's callback neither allocates nor fills its small
+  // stack with a buffer (the mixer hands 512 frames at a time).
+  static constexpr int SCRATCH_FRAMES = 1024;
+  std::vector<double> scratch_;
   std::atomic<long long> frames_{0}, limited_frames_{0};
   std::atomic<double> peak_in_{0}, peak_out_{0}, min_gain_{1};
 };
