@@ -23,6 +23,12 @@ inline bool good_initials(const std::string& s) {
   return true;
 }
 
+inline bool good_levels(const storage::Settings& s) {
+  for (int v : {s.music_level, s.effects_level})
+    if (v < core::SOUND_LEVEL_MIN || v > core::SOUND_LEVEL_MAX) return false;
+  return true;
+}
+
 // Parsing never crashes; whatever parses is written back and read back unchanged.
 inline void read_json_body(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -39,6 +45,7 @@ inline void read_json_body(const std::uint8_t* data, std::size_t size) {
   const storage::Settings s = storage::normalize_settings(*v);
   require(s.sensitivity >= storage::SENSITIVITY_MIN && s.sensitivity <= storage::SENSITIVITY_MAX,
           "sensitivity in range");
+  require(good_levels(s), "sound levels in range");
   if (const auto e = storage::_clean_entry(*v))
     require(e->score >= 1 && std::isfinite(e->score) && e->wave >= 1 && e->wave <= 200 && e->duration_s >= 0,
             "clean entry in range");
@@ -49,6 +56,7 @@ inline void settings_body(const std::uint8_t* data, std::size_t size) {
   const storage::Settings s = storage::load_settings(scratch());
   require(s.sensitivity >= storage::SENSITIVITY_MIN && s.sensitivity <= storage::SENSITIVITY_MAX,
           "sensitivity in range");
+  require(good_levels(s), "sound levels in range");
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const storage::Settings t = storage::normalize_settings(json(std::string(text)));
   require(t.sensitivity >= storage::SENSITIVITY_MIN && t.sensitivity <= storage::SENSITIVITY_MAX,

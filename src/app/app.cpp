@@ -12,6 +12,7 @@
 #include "audio/null_audio.hpp"
 #include "core/autopilot.hpp"
 #include "core/run_summary.hpp"
+#include "core/sound_levels.hpp"
 #include "core/story_data.hpp"
 #include "core/upgrades.hpp"
 #include "leaderboard/null_leaderboard.hpp"
@@ -80,8 +81,7 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
                       {"hud_right_gap", 70}});
 
   settings = storage::load_settings(dir());
-  renderer->set_policy(settings.reduce_fx);
-  audio->music_enabled = settings.music;
+  apply_settings();
 
   const storage::Player player = storage::load_player(dir());
   const auto d = std::find(DIFFICULTIES.begin(), DIFFICULTIES.end(), player.difficulty);
@@ -370,6 +370,17 @@ void App::set_difficulty(int i) {
 void App::apply_settings() {
   renderer->set_policy(settings.reduce_fx);
   audio->music_enabled = settings.music;
+  audio->set_levels(settings.music_level, settings.effects_level);
+}
+
+void App::step_level(int row, int step) {
+  int& level = row == 0 ? settings.music_level : settings.effects_level;
+  level = std::clamp(level + step, core::SOUND_LEVEL_MIN, core::SOUND_LEVEL_MAX);
+  save_settings();
+  apply_settings();
+  // Heard at the new level: the music plays on under the panel, the click
+  // is an effect.
+  audio->select();
 }
 
 void App::save_settings() { saves.save_settings(settings); }
@@ -458,6 +469,9 @@ screens::PanelView App::panel_view() const {
   v.kbd = kbd;
   v.settings.music = settings.music;
   v.settings.reduce_fx = settings.reduce_fx;
+  v.settings.music_level = settings.music_level;
+  v.settings.effects_level = settings.effects_level;
+  v.settings_idx = settings_idx;
   v.audio_muted = audio_muted();
   v.audio_available = audio && audio->available();
   v.fullscreen = fullscreen();
@@ -544,6 +558,12 @@ void App::activate(std::string_view id) {
     save_settings();
     apply_settings();
     select();
+  } else if (id == "set_music_vol_down" || id == "set_music_vol_up") {
+    settings_idx = 0;
+    step_level(0, id.ends_with("_up") ? 1 : -1);
+  } else if (id == "set_sfx_vol_down" || id == "set_sfx_vol_up") {
+    settings_idx = 1;
+    step_level(1, id.ends_with("_up") ? 1 : -1);
   } else if (id == "set_reset") {
     settings = storage::normalize_settings(nullptr);
     save_settings();

@@ -147,6 +147,7 @@ class App {
   // Screen state.
   State state = State::START;
   int menu_idx = 0;
+  int settings_idx = 0;  // the settings' level row the keys step: 0 music, 1 effects
   bool kbd = false;
   long long anim_tick = 0;
   int ship_sel = 0;
@@ -254,6 +255,8 @@ class App {
   void toggle_mute();
   void apply_settings();
   void save_settings();
+  // One step up or down of a sound level (row 0 music, 1 effects), saved and heard.
+  void step_level(int row, int step);
   void bump_progress(const core::Game* g);
   nlohmann::json game_options() const;
   void on_game_event(const std::string& type, const nlohmann::json& data);

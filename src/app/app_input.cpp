@@ -157,8 +157,20 @@ void App::press_key(std::string_view name, Uint16 mod, bool repeat, bool hold) {
       break;
     case State::CONTROLES:
     case State::SCORES:
-    case State::SETTINGS:
       if (is_one_of(name, {"escape", "enter", "backspace"})) go_menu();
+      break;
+    case State::SETTINGS:
+      // Up and down pick a level row, left and right step it.
+      if (is_one_of(name, {"escape", "enter", "backspace"})) {
+        go_menu();
+      } else if (is_one_of(name, {"arrowup", "w", "arrowdown", "s"})) {
+        kbd = true;
+        audio->select();
+        settings_idx = 1 - settings_idx;
+      } else if (is_one_of(name, {"arrowleft", "a", "arrowright", "d"})) {
+        kbd = true;
+        step_level(settings_idx, step);
+      }
       break;
     case State::PLAYING:
       // Movement and fire are read as held keys each tick; any other key

@@ -1,6 +1,8 @@
 #include "audio/audio.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -46,6 +48,7 @@ Audio::Audio(AudioOptions options)
     : AudioInterface(options.muted),
       directory(options.directory.value_or(audio_dir())),
       channels_(options.channels ? options.channels : &sdl_channels_),
+      clock_(options.clock),
       music(*this, *channels_, std::move(options.clock), options.threaded) {
   music_enabled = options.music_enabled;
   on_mute_change = std::move(options.on_mute_change);
@@ -64,6 +67,7 @@ bool Audio::init() {
     return ready;
   } catch (...) {
     ready = false;
+    _detach_stage();
     mixer_.reset();
     return false;
   }
@@ -97,7 +101,43 @@ void Audio::_open() {
   Mix_ReserveChannels(_MUSIC_RESERVED);
   mixer_ = std::move(session);
   _load();
+  _attach_stage();
   ready = true;
+}
+
+void Audio::_attach_stage() {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  // The stage works on signed 16-bit stereo, the format the game opens.
+  if (format != AUDIO_S16SYS || channels != 2) return;
+  const auto peak_of = [](const Mix_Chunk* chunk) {
+    int most = 0;
+    const auto* s = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+    for (Uint32 i = 0; i < chunk->alen / 2; ++i) most = std::max(most, std::abs(static_cast<int>(s[i])));
+    return most;
+  };
+  int music_peak = 0, effect_peak = 0;
+  for (const auto& [name, chunk] : sfx_) effect_peak = std::max(effect_peak, peak_of(chunk.get()));
+  for (const auto& [name, layers] : music_tracks_)
+    for (const auto& [intensity, chunk] : layers) music_peak = std::max(music_peak, peak_of(chunk.get()));
+  stage_ = std::make_unique<MixStage>(music_peak, effect_peak, _MUSIC_RESERVED, MIXER_CHANNEL_COUNT - _MUSIC_RESERVED);
+  stage_->set_levels(music_level, effects_level);
+  attach_mix_stage(stage_.get());
+}
+
+void Audio::_detach_stage() {
+  if (!stage_) return;
+  if (attached_mix_stage() == stage_.get()) attach_mix_stage(nullptr);
+  stage_.reset();
+}
+
+void Audio::set_levels(int music, int effects) {
+  AudioInterface::set_levels(music, effects);
+  try {
+    if (stage_) stage_->set_levels(music, effects);
+  } catch (...) {
+  }
 }
 
 void Audio::_load() {
@@ -108,6 +148,8 @@ void Audio::_load() {
   };
   for (std::string_view name : SFX_NAMES)
     if (ChunkPtr chunk = load(directory / sfx_filename(name))) sfx_.emplace(std::string(name), std::move(chunk));
+  if (const auto laser = sfx_.find("laser"); laser != sfx_.end())
+    channels_->set_volume(laser->second.get(), LASER_VOLUME);
   for (const MusicFile& f : music_files())
     if (ChunkPtr chunk = load(directory / f.file)) music_tracks_[f.track][f.intensity] = std::move(chunk);
 }
@@ -116,8 +158,12 @@ void Audio::_play_sfx(std::string_view name) {
   try {
     if (muted || suspended || !init()) return;
     const auto it = sfx_.find(name);
+    if (it == sfx_.end()) return;
+    const double now = clock_();
+    const auto last = effect_started_.find(name);
+    if (last != effect_started_.end() && now - last->second < EFFECT_REPEAT_SEC && now >= last->second) return;
     // All twelve effect channels busy: this one is dropped.
-    if (it != sfx_.end()) channels_->play_effect(it->second.get());
+    if (channels_->play_effect(it->second.get()) >= 0) effect_started_[std::string(name)] = now;
   } catch (...) {
   }
 }
@@ -221,6 +267,7 @@ void Audio::close() {
     std::lock_guard lk(lock_);
     init_tried_ = true;
     ready = false;
+    _detach_stage();
     sfx_.clear();
     music_tracks_.clear();
     mixer_.reset();

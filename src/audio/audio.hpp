@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audio/audio_interface.hpp"
+#include "audio/mix_stage.hpp"
 #include "audio/mixer_channels.hpp"
 #include "audio/music_engine.hpp"
 #include "audio/music_plan.hpp"
@@ -29,6 +30,13 @@ inline constexpr int _MUSIC_RESERVED = 6;
 inline constexpr int MUSIC_GROUP_SIZE = 3;
 inline constexpr double MUTE_FADE_MS = 250;
 inline constexpr double EVENT_DUCK_MS = 320;
+// The shot sounds on every volley, so it sits below the rest: -6 dB.
+inline constexpr double LASER_VOLUME = 0.5;
+// An effect asked for again within this long of its last start would start
+// in the same mixer buffer, on the same sample: not a second sound, only the
+// first one twice as loud (three bullets striking the boss in one tick). It
+// is left out.
+inline constexpr double EFFECT_REPEAT_SEC = 0.025;
 
 // Game event -> sound effect. A hazard warning sounds only for a beam.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 18> _EVENT_SFX = {{
@@ -38,8 +46,8 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 18> _
     {"hazardBreak", "hit"},
     {"calaveraSplit", "hit"},
     {"enemyKill", "explosion"},
-    {"playerHit", "explosion"},
-    {"bossKill", "explosion"},
+    {"playerHit", "player_hit"},
+    {"bossKill", "boss_kill"},
     {"solarBurst", "explosion"},
     {"powerup", "powerup"},
     {"comboUp", "powerup"},
@@ -92,6 +100,9 @@ class Audio final : public AudioInterface, public MusicOwner {
   void watch_music(std::string_view state, const core::Game* game) override;
   void watch_music(std::string_view state, const std::optional<MusicGame>& game);
   void on_event(std::string_view type, const nlohmann::json& data) override;
+  void set_levels(int music, int effects) override;
+  // The mixer's end stage while the mixer is open at 16 bits, else null.
+  const MixStage* mix_stage() const { return stage_.get(); }
   bool has_sfx(std::string_view name) const override;
   bool has_music(std::string_view name) const override;
 
@@ -112,6 +123,8 @@ class Audio final : public AudioInterface, public MusicOwner {
 
   void _open();
   void _load();
+  void _attach_stage();
+  void _detach_stage();
   void _play_sfx(std::string_view name);
 
   std::recursive_mutex lock_;  // serialises init
@@ -122,8 +135,11 @@ class Audio final : public AudioInterface, public MusicOwner {
   // Complete before `ready` is set and untouched until the engine is gone.
   std::map<std::string, ChunkPtr, std::less<>> sfx_;
   std::map<std::string, std::map<int, ChunkPtr>, std::less<>> music_tracks_;
+  std::unique_ptr<MixStage> stage_;
   std::string music_key_;
   bool victory_pending_ = false;
+  MusicEngine::Clock clock_;
+  std::map<std::string, double, std::less<>> effect_started_;  // clock time of each effect's last start
   struct LastSync {
     std::string state;
     std::optional<MusicGame> game;

@@ -20,7 +20,7 @@ struct MusicFile {
 };
 // Every music file, in track order, the stage once per intensity.
 std::vector<MusicFile> music_files();
-// The seven effect files, then the seven music files.
+// The nine effect files, then the seven music files.
 std::vector<std::string> expected_files();
 std::filesystem::path audio_dir();
 

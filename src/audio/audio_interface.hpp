@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/sound_levels.hpp"
+
 namespace vextaris::core {
 class Game;
 }
@@ -21,8 +23,10 @@ class AudioInterface {
   AudioInterface(const AudioInterface&) = delete;
   AudioInterface& operator=(const AudioInterface&) = delete;
 
-  bool muted;                 // no effects and no music
-  bool music_enabled = true;  // the music setting; the App writes it
+  bool muted;                                   // no effects and no music
+  bool music_enabled = true;                    // the music setting; the App writes it
+  int music_level = core::SOUND_LEVEL_DEFAULT;  // the player's levels, 0 to 10
+  int effects_level = core::SOUND_LEVEL_DEFAULT;
   // Given each new mute flag by the mixer-backed object, which is how the
   // flag gets saved; the silent one keeps its flag to itself.
   std::function<void(bool)> on_mute_change;
@@ -33,6 +37,11 @@ class AudioInterface {
   virtual bool toggle_mute() = 0;
   void set_muted(bool flag) {
     if (flag != muted) toggle_mute();
+  }
+  // The settings' two levels; the mixer takes them up within one buffer.
+  virtual void set_levels(int music, int effects) {
+    music_level = music;
+    effects_level = effects;
   }
   // Music is heard: switched on and not muted.
   bool music_on() const { return music_enabled && !muted; }

@@ -3,15 +3,29 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/mix_stage.hpp"
+
 namespace vextaris::audio {
 
 void SdlMixerChannels::play(int channel, Sound sound, bool loop, int fade_in_ms) {
-  Mix_FadeInChannel(channel, sound, loop ? -1 : 0, fade_in_ms);
+  const bool hooked = hook_mix_stage(channel, true);
+  if (Mix_FadeInChannel(channel, sound, loop ? -1 : 0, fade_in_ms) < 0 && hooked) unhook_mix_stage(channel, true);
 }
 
 int SdlMixerChannels::play_effect(Sound sound) {
+  const MixStage* stage = attached_mix_stage();
   // Channel -1 picks among the channels not reserved for music.
-  return Mix_PlayChannel(-1, sound, 0);
+  if (!stage) return Mix_PlayChannel(-1, sound, 0);
+  // The same pick, made here so the stage is on the channel before it plays.
+  const int count = Mix_AllocateChannels(-1);
+  for (int ch = stage->music_channels(); ch < count; ++ch) {
+    if (Mix_Playing(ch)) continue;
+    const bool hooked = hook_mix_stage(ch, false);
+    const int got = Mix_PlayChannel(ch, sound, 0);
+    if (got < 0 && hooked) unhook_mix_stage(ch, false);
+    return got;
+  }
+  return -1;
 }
 
 void SdlMixerChannels::halt(int channel) { Mix_HaltChannel(channel); }

@@ -32,8 +32,10 @@ inline constexpr double MASTER_BASE = 0.2;
 inline constexpr std::array<std::string_view, 4> CHANNEL_ORDER = {"drum", "bass", "arp", "lead"};
 inline constexpr std::string_view NOISE_HITS = "kosh";
 inline constexpr std::array<std::string_view, 5> TRACK_NAMES = {"menu", "stage", "boss", "gameover", "victory"};
-inline constexpr std::array<std::string_view, 7> SFX_NAMES = {"laser", "hit",    "explosion", "powerup",
-                                                              "emp",   "select", "warn"};
+// The seven first effects, then the player's own hit and a boss's fall, so
+// that neither sounds like an enemy going down.
+inline constexpr std::array<std::string_view, 9> SFX_NAMES = {"laser",  "hit",  "explosion",  "powerup",  "emp",
+                                                              "select", "warn", "player_hit", "boss_kill"};
 
 // Semitone of a note letter within its octave; -1 for anything else.
 constexpr int note_semitone(char letter) {

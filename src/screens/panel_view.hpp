@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/sound_levels.hpp"
+
 namespace vextaris::core {
 class Game;
 }
@@ -28,7 +30,10 @@ struct PanelView {
   struct {
     bool music = true;
     bool reduce_fx = false;
+    int music_level = core::SOUND_LEVEL_DEFAULT;  // 0 to 10
+    int effects_level = core::SOUND_LEVEL_DEFAULT;
   } settings;
+  int settings_idx = 0;  // the level row the keys step: 0 music, 1 effects
   bool audio_muted = false;
   bool audio_available = true;  // false: nothing can sound, sound and music show as off
   bool fullscreen = false;

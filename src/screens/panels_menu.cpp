@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/rules.hpp"
+#include "core/sound_levels.hpp"
 #include "core/story_data.hpp"
 #include "fx/names.hpp"
 #include "platform/utf8.hpp"
@@ -171,6 +172,27 @@ double panel_scores(Ctx& ctx, const PanelView& app, double top) {
   return _card_panel(ctx, app, top, body);
 }
 
+namespace {
+
+// One loudness row across the card: its name, "<", ten steps, ">". The steps
+// up to the default are the files' own loudness, those past it the boost,
+// in gold. The row the keys step is marked with a dark band.
+void _level_row(Ctx& c, double y, std::string_view label, std::string_view id, int level, bool selected) {
+  constexpr int STEPS = core::SOUND_LEVEL_MAX, STEP_W = 14, STEP_GAP = 4;
+  const double left = 480 - 216, right = 480 + 216;
+  const double bar = right - 48 - 12 - (STEPS * STEP_W + (STEPS - 1) * STEP_GAP);
+  if (selected) c.rect(DARK, left, y, right - left, CHIP_H);
+  c.text(label, VT, 24, level > 0 ? (selected ? GOLD : JADE_B) : MUTED, left + 12, y, CHIP_H);
+  c.chip_sq(std::string(id) + "_down", "<", bar - 12 - 48, y);
+  for (int i = 0; i < STEPS; ++i) {
+    const Rgb ink = i >= level ? LINE : i < core::SOUND_LEVEL_DEFAULT ? JADE_B : GOLD;
+    c.rect(ink, bar + (STEP_W + STEP_GAP) * i, y + 12, STEP_W, 20);
+  }
+  c.chip_sq(std::string(id) + "_up", ">", right - 48, y);
+}
+
+}  // namespace
+
 double panel_settings(Ctx& ctx, const PanelView& app, double top) {
   const Body body = [&](Ctx& c, double y0) {
     _title(c, y0, "AJUSTES");
@@ -179,6 +201,11 @@ double panel_settings(Ctx& ctx, const PanelView& app, double top) {
     // The off look marks what is unusual: music off, reduced effects on.
     c.btn("set_music", std::string("MUSICA: ") + (music ? "SI" : "NO"), 480, y, 432, "normal", !music);
     y += BTN_H + 16;
+    const bool keys = app.kbd;
+    _level_row(c, y, "MUSICA", "set_music_vol", app.settings.music_level, keys && app.settings_idx == 0);
+    y += CHIP_H + 12;
+    _level_row(c, y, "EFECTOS", "set_sfx_vol", app.settings.effects_level, keys && app.settings_idx == 1);
+    y += CHIP_H + 16;
     c.btn("set_fx", std::string("EFECTOS REDUCIDOS: ") + (reduced ? "SI" : "NO"), 480, y, 432, "normal", reduced);
     y += BTN_H + 16;
     c.btn("set_reset", "RESTABLECER", 480, y, 432, "danger");

@@ -17,6 +17,7 @@
 
 #include "core/initials.hpp"
 #include "core/numbers.hpp"
+#include "core/sound_levels.hpp"
 #include "storage/json_read.hpp"
 
 namespace vextaris::storage {
@@ -63,11 +64,15 @@ struct Settings {
   bool auto_fire = true;
   bool music = true;
   bool reduce_fx = false;
+  int music_level = core::SOUND_LEVEL_DEFAULT;    // 0 to 10
+  int effects_level = core::SOUND_LEVEL_DEFAULT;  // 0 to 10
 };
 json to_json(const Settings& s);
 
 // A map (or a text holding one) with the old camelCase keys read too;
-// anything unusable gives the defaults.
+// anything unusable gives the defaults. The two sound levels are read like
+// the sensitivity, rounded down and kept within 0 to 10; a file from before
+// they existed simply lacks them.
 Settings normalize_settings(const json& raw);
 Settings load_settings(const Dir& directory = {});
 bool save_settings(const json& settings, const Dir& directory = {});

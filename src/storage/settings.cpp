@@ -1,5 +1,6 @@
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "core/rules.hpp"
 #include "storage/atomic_write.hpp"
@@ -28,11 +29,10 @@ int _progress_int(const json& value) {
 }
 
 json to_json(const Settings& s) {
-  return {{"sensitivity", s.sensitivity},
-          {"vibration", s.vibration},
-          {"auto_fire", s.auto_fire},
-          {"music", s.music},
-          {"reduce_fx", s.reduce_fx}};
+  return {{"sensitivity", s.sensitivity},    {"vibration", s.vibration},
+          {"auto_fire", s.auto_fire},        {"music", s.music},
+          {"reduce_fx", s.reduce_fx},        {"music_level", s.music_level},
+          {"effects_level", s.effects_level}};
 }
 
 namespace {
@@ -48,6 +48,20 @@ bool single_flag(const json& m, std::string_view key, bool fallback) {
   return v && v->is_boolean() ? v->get<bool>() : fallback;
 }
 
+// A finite number, unless it is null or the empty text.
+std::optional<double> number_field(const json& m, std::string_view key) {
+  const json* v = run_field(m, {key});
+  if (!v || v->is_null() || *v == "") return std::nullopt;
+  const double n = js_number(*v);
+  return std::isfinite(n) ? std::optional(n) : std::nullopt;
+}
+
+int level_field(const json& m, std::string_view key) {
+  const auto n = number_field(m, key);
+  if (!n) return core::SOUND_LEVEL_DEFAULT;
+  return static_cast<int>(clamp(std::floor(*n), core::SOUND_LEVEL_MIN, core::SOUND_LEVEL_MAX));
+}
+
 }  // namespace
 
 Settings normalize_settings(const json& raw) {
@@ -61,14 +75,13 @@ Settings normalize_settings(const json& raw) {
   if (!m->is_object()) m = &EMPTY;
 
   Settings s;
-  if (const json* v = run_field(*m, {"sensitivity"}); v && !v->is_null() && *v != "") {
-    const double n = js_number(*v);
-    if (std::isfinite(n)) s.sensitivity = clamp(n, SENSITIVITY_MIN, SENSITIVITY_MAX);
-  }
+  if (const auto n = number_field(*m, "sensitivity")) s.sensitivity = clamp(*n, SENSITIVITY_MIN, SENSITIVITY_MAX);
   s.vibration = single_flag(*m, "vibration", true);
   s.auto_fire = flag(*m, "auto_fire", "autoFire", true);
   s.music = single_flag(*m, "music", true);
   s.reduce_fx = flag(*m, "reduce_fx", "reduceFx", false);
+  s.music_level = level_field(*m, "music_level");
+  s.effects_level = level_field(*m, "effects_level");
   return s;
 }
 

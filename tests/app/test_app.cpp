@@ -84,6 +84,32 @@ TEST_F(AppTest, SettingsSwitchesAndResetAreAppliedAndSaved) {
   EXPECT_TRUE(app->renderer->policy.shake);
 }
 
+// The two level rows: each press one step, within 0 to 10, saved, handed
+// to the audio and heard; the reset brings both back to the default.
+TEST_F(AppTest, SoundLevelsStepAreSavedAndReachTheAudio) {
+  write("settings.json", {{"music_level", 9}});
+  auto app = make();
+  EXPECT_EQ(app->audio->music_level, 9);
+  EXPECT_EQ(app->audio->effects_level, 7);
+  app->set_state(State::SETTINGS);
+  for (int i = 0; i < 3; ++i) app->activate("set_music_vol_up");
+  for (int i = 0; i < 9; ++i) app->activate("set_sfx_vol_down");
+  EXPECT_EQ(app->settings_idx, 1);  // the keys go on from the row last clicked
+  const storage::Settings s = storage::load_settings(dir.path());
+  EXPECT_EQ(s.music_level, 10);
+  EXPECT_EQ(s.effects_level, 0);
+  EXPECT_EQ(app->audio->music_level, 10);
+  EXPECT_EQ(app->audio->effects_level, 0);
+  EXPECT_EQ((*sound)["select"], 12);
+  app->activate("set_music_vol_down");
+  EXPECT_EQ(app->settings_idx, 0);
+  EXPECT_EQ(storage::load_settings(dir.path()).music_level, 9);
+  app->activate("set_reset");
+  EXPECT_EQ(app->audio->music_level, 7);
+  EXPECT_EQ(app->audio->effects_level, 7);
+  EXPECT_EQ(storage::load_settings(dir.path()).effects_level, 7);
+}
+
 TEST_F(AppTest, WidgetsMoveBetweenTheMenus) {
   struct Case {
     const char* id;

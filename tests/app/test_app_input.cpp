@@ -471,6 +471,26 @@ TEST_F(AppInputTest, MenuKeysByState) {
       {"scores enter", at(State::SCORES), SDLK_RETURN, State::START, nothing},
       {"settings backspace", at(State::SETTINGS), SDLK_BACKSPACE, State::START, nothing},
       {"settings space", at(State::SETTINGS), SDLK_SPACE, State::SETTINGS, [](const App& a) { EXPECT_FALSE(a.kbd); }},
+      {"settings right steps music up", at(State::SETTINGS), SDLK_RIGHT, State::SETTINGS,
+       [](const App& a) {
+         EXPECT_EQ(a.settings.music_level, 8);
+         EXPECT_TRUE(a.kbd);  // the row shows its band
+       }},
+      {"settings down picks effects", at(State::SETTINGS), SDLK_DOWN, State::SETTINGS,
+       [](const App& a) { EXPECT_EQ(a.settings_idx, 1); }},
+      {"settings a steps effects down",
+       [](App& a) {
+         a.set_state(State::SETTINGS);
+         a.settings_idx = 1;
+       },
+       SDLK_a, State::SETTINGS, [](const App& a) { EXPECT_EQ(a.settings.effects_level, 6); }},
+      {"settings w wraps to music",
+       [](App& a) {
+         a.set_state(State::SETTINGS);
+         a.settings_idx = 1;
+       },
+       SDLK_w, State::SETTINGS, [](const App& a) { EXPECT_EQ(a.settings_idx, 0); }},
+      {"settings enter", at(State::SETTINGS), SDLK_RETURN, State::START, nothing},
       {"ships right", at(State::SHIPS), SDLK_RIGHT, State::SHIPS, [](const App& a) { EXPECT_EQ(a.ship_sel, 1); }},
       {"ships up wraps", at(State::SHIPS), SDLK_UP, State::SHIPS, [](const App& a) { EXPECT_EQ(a.ship_sel, 2); }},
       {"ships enter", at(State::SHIPS), SDLK_RETURN, State::START, nothing},

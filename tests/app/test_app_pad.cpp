@@ -117,6 +117,8 @@ TEST_F(AppPadTest, EveryScreenTakesThePadThroughItsKeyTable) {
       {"ships Y nothing", at(State::SHIPS), SDL_CONTROLLER_BUTTON_Y, State::SHIPS, nothing},
       {"controls back", at(State::CONTROLES), SDL_CONTROLLER_BUTTON_BACK, State::START, nothing},
       {"settings B", at(State::SETTINGS), SDL_CONTROLLER_BUTTON_B, State::START, nothing},
+      {"settings left", at(State::SETTINGS), SDL_CONTROLLER_BUTTON_DPAD_LEFT, State::SETTINGS,
+       [](const App& a) { EXPECT_EQ(a.settings.music_level, 6); }},
       {"upgrade right", upgrade, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, State::UPGRADE,
        [](const App& a) { EXPECT_EQ(a.up_idx, 1); }},
       {"upgrade A picks", upgrade, SDL_CONTROLLER_BUTTON_A, State::PLAYING, nothing},

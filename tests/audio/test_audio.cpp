@@ -72,8 +72,16 @@ TEST(Audio, OpensTheMixerAndLoadsEveryFile) {
   EXPECT_EQ(Mix_AllocateChannels(-1), 18);
   EXPECT_EQ(r.audio.music_channels(1, 5), (std::vector<int>{3, 4, 5}));
   EXPECT_TRUE(r.audio.music_channels(2, 1).empty());
+  // The shot plays on every volley, so it is turned down; nothing else is.
+  ASSERT_EQ(r.mixer.volume.size(), 1u);
+  EXPECT_TRUE(same_sound(r.mixer.volume.begin()->first, BUILT_AUDIO / "sfx_laser.wav"));
+  EXPECT_EQ(r.mixer.volume.begin()->second, audio::LASER_VOLUME);
+  // The mixer runs through the end stage while the files are open.
+  ASSERT_TRUE(r.audio.mix_stage());
+  EXPECT_EQ(audio::attached_mix_stage(), r.audio.mix_stage());
   r.audio.close();
   EXPECT_FALSE(r.audio.ready);
+  EXPECT_FALSE(audio::attached_mix_stage());
   EXPECT_FALSE(r.audio.init());  // opened once per run
   r.audio.close();
 }
@@ -151,17 +159,26 @@ TEST(Audio, EventsPlayTheirEffects) {
     const char* effect;  // nullptr: silent
   };
   const Case cases[] = {
-      {"shoot", json::object(), "laser"},         {"calaveraSplit", json::object(), "hit"},
-      {"bossKill", json::object(), "explosion"},  {"comboUp", json::object(), "powerup"},
-      {"bossPhase", json::object(), "emp"},       {"upgradeChosen", nullptr, "select"},
-      {"hazardWarn", {{"kind", "beam"}}, "warn"}, {"hazardWarn", {{"kind", "wind"}}, nullptr},
-      {"hazardWarn", json::object(), nullptr},    {"hazardWarn", "beam", nullptr},
+      {"shoot", json::object(), "laser"},
+      {"calaveraSplit", json::object(), "hit"},
+      {"enemyKill", json::object(), "explosion"},
+      {"solarBurst", json::object(), "explosion"},
+      {"playerHit", json::object(), "player_hit"},
+      {"bossKill", json::object(), "boss_kill"},
+      {"comboUp", json::object(), "powerup"},
+      {"bossPhase", json::object(), "emp"},
+      {"upgradeChosen", nullptr, "select"},
+      {"hazardWarn", {{"kind", "beam"}}, "warn"},
+      {"hazardWarn", {{"kind", "wind"}}, nullptr},
+      {"hazardWarn", json::object(), nullptr},
+      {"hazardWarn", "beam", nullptr},
       {"waveStart", json::object(), nullptr},
   };
   AudioRig r;
   ASSERT_TRUE(r.audio.init());
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.data.dump());
+    r.now += 1;
     const auto before = r.mixer.of("effect").size();
     r.audio.on_event(c.type, c.data);
     const auto effects = r.mixer.of("effect");
@@ -258,13 +275,29 @@ TEST(Audio, ThirteenthEffectIsDroppedAndNoneIsCut) {
   // Thirty seconds of silence, so all twelve are still sounding.
   put_file(dir.path() / "sfx_hit.wav", vextaris::wavgen::wav_bytes(std::vector<std::int16_t>(22050 * 30), 22050));
   AudioRig r(dir.path());
-  for (int i = 0; i < 13; ++i) r.audio.hit();
+  for (int i = 0; i < 13; ++i, r.now += 0.1) r.audio.hit();
   std::vector<int> expected;
   for (int ch = 6; ch < 18; ++ch) expected.push_back(ch);
   expected.push_back(-1);
   EXPECT_EQ(r.effect_channels(), expected);
   for (int ch = 6; ch < 18; ++ch) EXPECT_TRUE(Mix_Playing(ch)) << ch;
   for (int ch = 0; ch < 6; ++ch) EXPECT_FALSE(Mix_Playing(ch)) << ch;
+}
+
+// The same effect twice within 25 ms would only be one sound made louder:
+// it plays once; another effect at the same moment still plays.
+TEST(Audio, AnEffectRepeatedAtOnceSoundsOnce) {
+  AudioRig r;
+  ASSERT_TRUE(r.audio.init());
+  for (const char* type : {"bossHit", "bossHit", "enemyHit", "shoot"}) r.audio.on_event(type, json::object());
+  EXPECT_EQ(r.effect_channels().size(), 2u);  // one hit, one laser
+  r.now = 0.024;
+  r.audio.hit();
+  EXPECT_EQ(r.effect_channels().size(), 2u);
+  r.now = 0.026;
+  r.audio.hit();
+  r.audio.laser();
+  EXPECT_EQ(r.effect_channels().size(), 4u);
 }
 
 // Threads of this process with that name.

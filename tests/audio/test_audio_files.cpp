@@ -20,11 +20,12 @@ TEST(AudioFiles, Names) {
       {"victory", 1, "music_victory.wav"},
   };
   EXPECT_EQ(audio::music_files(), music);
-  EXPECT_EQ(audio::expected_files(),
-            (std::vector<std::string>{"sfx_laser.wav", "sfx_hit.wav", "sfx_explosion.wav", "sfx_powerup.wav",
-                                      "sfx_emp.wav", "sfx_select.wav", "sfx_warn.wav", "music_menu.wav",
-                                      "music_stage_1.wav", "music_stage_2.wav", "music_stage_3.wav", "music_boss.wav",
-                                      "music_gameover.wav", "music_victory.wav"}));
+  EXPECT_EQ(
+      audio::expected_files(),
+      (std::vector<std::string>{"sfx_laser.wav", "sfx_hit.wav", "sfx_explosion.wav", "sfx_powerup.wav", "sfx_emp.wav",
+                                "sfx_select.wav", "sfx_warn.wav", "sfx_player_hit.wav", "sfx_boss_kill.wav",
+                                "music_menu.wav", "music_stage_1.wav", "music_stage_2.wav", "music_stage_3.wav",
+                                "music_boss.wav", "music_gameover.wav", "music_victory.wav"}));
   EXPECT_EQ(audio::audio_dir(), vextaris::platform::asset_path({"audio"}));
   EXPECT_EQ(audio::audio_dir().filename(), "audio");
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -61,13 +62,14 @@ TEST(Wavgen, LengthsInSamples) {
       {"music_victory.wav", 77175},                                  // 3.2 s and the release
   };
   for (const auto& [file, samples] : music) EXPECT_EQ(rendered().at(file).size(), samples) << file;
-  for (std::string_view name : audio::SFX_NAMES) {
+  for (std::string_view name : {"laser", "hit", "explosion", "powerup", "emp", "select", "warn", "player_hit"}) {
     const std::size_t n = rendered().at(audio::sfx_filename(name)).size();
     EXPECT_GE(n, 1323u) << name;  // 0.06 s
     EXPECT_LE(n, 9923u) << name;  // 0.45 s
   }
   EXPECT_EQ(rendered().at("sfx_select.wav").size(), 1323u);
   EXPECT_EQ(rendered().at("sfx_emp.wav").size(), 9923u);
+  EXPECT_EQ(rendered().at("sfx_boss_kill.wav").size(), 39690u);  // 1.8 s: a boss goes down slowly
   EXPECT_FALSE(wg::render_file("music_credits.wav").has_value());
 }
 
@@ -116,6 +118,43 @@ TEST(Wavgen, EdgesAtRestAndNoClipping) {
     EXPECT_GT(peak(s), 2000) << file;
     EXPECT_LT(peak(s), 0.9 * 32767) << file;
   }
+}
+
+// No file leans to one side: the mean of its samples stays within 0.0007 of
+// full scale, so nothing thumps when it starts and stops.
+TEST(Wavgen, NoOffset) {
+  for (const auto& [file, s] : rendered()) {
+    double sum = 0;
+    for (std::int16_t v : s) sum += v;
+    EXPECT_LT(std::fabs(sum / static_cast<double>(s.size()) / 32768), 0.0007) << file;
+  }
+}
+
+// Upward zero crossings per second between two times.
+double crossing_rate(const Samples& s, double from, double to) {
+  const auto a = static_cast<std::size_t>(from * 22050), b = static_cast<std::size_t>(to * 22050);
+  int n = 0;
+  for (std::size_t i = a + 1; i < b; ++i) n += s[i - 1] < 0 && s[i] >= 0;
+  return n / (to - from);
+}
+
+double energy(const Samples& s) {
+  double e = 0;
+  for (std::int16_t v : s) e += static_cast<double>(v) * v;
+  return e;
+}
+
+// Being hit and felling a boss each have a sound of their own: the hit a
+// tone that falls where the kill's explosion is noise, the boss's fall a
+// much bigger one than any enemy's.
+TEST(Wavgen, HitAndBossKillSoundsOfTheirOwn) {
+  const Samples& kill = rendered().at("sfx_explosion.wav");
+  const Samples& hit = rendered().at("sfx_player_hit.wav");
+  const Samples& boss = rendered().at("sfx_boss_kill.wav");
+  EXPECT_GT(crossing_rate(hit, 0.1, 0.2), 1.3 * crossing_rate(hit, 0.2, 0.3));
+  EXPECT_GT(crossing_rate(kill, 0.1, 0.3), 3 * crossing_rate(hit, 0.1, 0.3));
+  EXPECT_GT(energy(boss), 3 * energy(kill));
+  EXPECT_GT(boss.size(), 3 * kill.size());
 }
 
 // A single note sounds at its pitch.

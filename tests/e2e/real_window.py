@@ -345,9 +345,9 @@ PLAY_POINTS = [((480, 13), JADE, "HUD frame top"), ((47, 42), JADE, "HUD frame l
 PAUSE_POINTS = [((480, 13), JADE, "HUD frame top"), ((241, 300), JADE, "pause card border"),
                 ((245, 300), CARD, "pause card")]
 # Neither screen has the title's buttons: the controls show the bare backdrop
-# where they were, the settings their card.
+# where they were, the settings a button of their card (EFECTOS REDUCIDOS).
 CONTROLS_POINTS = [((306, 345), BACKDROP, "backdrop"), ((4, 676), BACKDROP, "backdrop")]
-SETTINGS_POINTS = [((306, 345), CARD, "settings card"), ((4, 676), BACKDROP, "backdrop")]
+SETTINGS_POINTS = [((306, 400), CARD, "settings button"), ((4, 676), BACKDROP, "backdrop")]
 
 
 def main():

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "fixture.hpp"
 #include "views.hpp"
@@ -66,7 +67,13 @@ class Panels : public PanelTest {
         {"controls", in("CONTROLES"), panel_controls, 554, 79, {"back"}},
         {"scores of 8", scores_view(8), panel_scores, 502, 105, {"back"}},
         {"scores empty", scores_view(0), panel_scores, 300, 206, {"back"}},
-        {"settings", in("SETTINGS"), panel_settings, 376, 168, {"set_music", "set_fx", "set_reset", "back"}},
+        {"settings",
+         in("SETTINGS"),
+         panel_settings,
+         492,
+         110,
+         {"set_music", "set_music_vol_down", "set_music_vol_up", "set_sfx_vol_down", "set_sfx_vol_up", "set_fx",
+          "set_reset", "back"}},
         {"pause", in("PAUSED"), panel_pause, 228, 242, {"resume", "quit"}},
         {"story", story_view(40), panel_story, 328, 192, {}},
         {"upgrade of 3", upgrade_view(up3.get()), panel_upgrade, 455, 129, {"up_lines", "up_0", "up_1", "up_2"}},
@@ -275,6 +282,37 @@ TEST_F(Panels, SettingsShowTheOffLookForMusicOffAndReducedEffectsOn) {
     };
     EXPECT_EQ(border("set_music"), c.music ? hex(JADE) : hex(DANGER));
     EXPECT_EQ(border("set_fx"), c.reduce_fx ? hex(DANGER) : hex(JADE));
+  }
+}
+
+// Each level row: "<", ten steps lit up to the level (jade to the default,
+// gold past it), ">"; the row the keys step sits on a dark band.
+TEST_F(Panels, SettingsLevelRowsShowTheirStepsAndTheKeyboardRow) {
+  struct Case {
+    int music, effects;
+    bool kbd;
+    int row;
+  };
+  for (const Case& c : {Case{7, 7, false, 0}, Case{10, 0, true, 0}, Case{3, 8, true, 1}}) {
+    SCOPED_TRACE(std::to_string(c.music) + "/" + std::to_string(c.effects));
+    PanelView v = in("SETTINGS");
+    v.settings.music_level = c.music;
+    v.settings.effects_level = c.effects;
+    v.kbd = c.kbd;
+    v.settings_idx = c.row;
+    const auto ws = draw(v);
+    for (const auto& [id, level, row] : {std::tuple{"set_music_vol", c.music, 0}, {"set_sfx_vol", c.effects, 1}}) {
+      const WidgetRect down = find(ws, std::string(id) + "_down").rect, up = find(ws, std::string(id) + "_up").rect;
+      EXPECT_EQ(down.y, up.y);
+      EXPECT_EQ(up.x + up.w, 480 + 216);  // the row spans the card's inner width
+      const int mid = down.y + down.h / 2;
+      for (int i = 0; i < 10; ++i) {
+        const Uint32 want = i >= level ? hex(LINE) : i < 7 ? hex(JADE_B) : hex(GOLD);
+        EXPECT_EQ(canvas.at(down.x + down.w + 12 + 18 * i + 7, mid), want) << id << " step " << i + 1;
+      }
+      const Uint32 band = canvas.at(480 - 216 + 4, down.y + 2);
+      EXPECT_EQ(band == hex(DARK), c.kbd && c.row == row) << id;
+    }
   }
 }
 

@@ -70,12 +70,38 @@ TEST(Settings, NormalizeTable) {
   }
 }
 
-TEST_F(Files, DefaultSettingsFileIsSevenExactLines) {
+// The two sound levels, each read on its own: a number rounded down into
+// 0..10, anything unusable (or a file from before the levels) the default 7.
+TEST(Settings, SoundLevelsTable) {
+  struct Case {
+    json raw;
+    int music, effects;
+  } cases[] = {
+      {json::object(), 7, 7},
+      {{{"sensitivity", 1.2}, {"music", false}}, 7, 7},
+      {{{"music_level", 10}, {"effects_level", 0}}, 10, 0},
+      {{{"music_level", 12}, {"effects_level", -3}}, 10, 0},
+      {{{"music_level", 6.9}, {"effects_level", "4"}}, 6, 4},
+      {{{"music_level", nullptr}, {"effects_level", ""}}, 7, 7},
+      {{{"music_level", "abc"}, {"effects_level", true}}, 7, 1},
+      {{{"music_level", json::array()}, {"effects_level", "1e999"}}, 7, 7},
+      {"{\"music_level\": NaN, \"effects_level\": 2}", 7, 2},
+  };
+  for (const auto& c : cases) {
+    const Settings s = normalize_settings(c.raw);
+    EXPECT_EQ(s.music_level, c.music) << c.raw.dump();
+    EXPECT_EQ(s.effects_level, c.effects) << c.raw.dump();
+  }
+}
+
+TEST_F(Files, DefaultSettingsFileIsNineExactLines) {
   ASSERT_TRUE(save_settings(Settings{}, dir.path()));
   EXPECT_EQ(file_text(file(SETTINGS_FILE)),
             "{\n"
             "  \"auto_fire\": true,\n"
+            "  \"effects_level\": 7,\n"
             "  \"music\": true,\n"
+            "  \"music_level\": 7,\n"
             "  \"reduce_fx\": false,\n"
             "  \"sensitivity\": 1.15,\n"
             "  \"vibration\": true\n"
@@ -84,14 +110,21 @@ TEST_F(Files, DefaultSettingsFileIsSevenExactLines) {
 
 TEST_F(Files, SettingsRoundTripAndDamagedFileGivesDefaults) {
   EXPECT_EQ(load_settings(dir.path()).sensitivity, 1.15);
-  ASSERT_TRUE(save_settings(json{{"sensitivity", 5}, {"reduceFx", true}, {"music", false}}, dir.path()));
-  EXPECT_EQ(
-      read_json(file(SETTINGS_FILE)),
-      json({{"sensitivity", 2.0}, {"vibration", true}, {"auto_fire", true}, {"music", false}, {"reduce_fx", true}}));
+  ASSERT_TRUE(save_settings(json{{"sensitivity", 5}, {"reduceFx", true}, {"music", false}, {"effects_level", 9.5}},
+                            dir.path()));
+  EXPECT_EQ(read_json(file(SETTINGS_FILE)), json({{"sensitivity", 2.0},
+                                                  {"vibration", true},
+                                                  {"auto_fire", true},
+                                                  {"music", false},
+                                                  {"reduce_fx", true},
+                                                  {"music_level", 7},
+                                                  {"effects_level", 9}}));
   const Settings s = load_settings(dir.path());
   EXPECT_EQ(s.sensitivity, 2.0);
   EXPECT_FALSE(s.music);
   EXPECT_TRUE(s.reduce_fx);
+  EXPECT_EQ(s.music_level, 7);
+  EXPECT_EQ(s.effects_level, 9);
   put_file(file(SETTINGS_FILE), "{\"music\": false");
   EXPECT_TRUE(load_settings(dir.path()).music);
 }

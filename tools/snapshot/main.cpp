@@ -349,6 +349,13 @@ std::vector<PanelMoment> panel_moments() {
   screens::PanelView settings = view("SETTINGS");
   settings.settings.music = false;
   list.push_back({"settings", on_plain(settings, "set_fx")});
+  // The music turned all the way up, the effects down, the keys on the effects row.
+  screens::PanelView levels = view("SETTINGS");
+  levels.settings.music_level = 10;
+  levels.settings.effects_level = 3;
+  levels.kbd = true;
+  levels.settings_idx = 1;
+  list.push_back({"settings_levels", on_plain(levels, "set_sfx_vol_up")});
   list.push_back({"pause", [](R& r, S& sc) -> W {
                     auto s = played(r);
                     frame(r, s->game());
