@@ -333,8 +333,8 @@ std::string App::selected_ship() const {
 void App::bump_progress(const core::Game* g) {
   if (!g) return;
   const nlohmann::json stats = g->run_stats();
-  const int ms = storage::_progress_int(stats["max_sector"]);
-  const int mb = storage::_progress_int(stats["max_boss_sector"]);
+  const int ms = storage::progress_int(stats["max_sector"]);
+  const int mb = storage::progress_int(stats["max_boss_sector"]);
   if (ms <= progress.max_sector && mb <= progress.max_boss_sector) return;
   progress.max_sector = std::max(progress.max_sector, ms);
   progress.max_boss_sector = std::max(progress.max_boss_sector, mb);
@@ -403,7 +403,7 @@ struct ScoreSources {
 };
 
 // A score of any source, ready for the integer the title shows.
-double score_of(const nlohmann::json& row) { return core::clamp_score(core::_or0(core::_get(row, "score", 0))); }
+double score_of(const nlohmann::json& row) { return core::clamp_score(core::or0(core::get_or(row, "score", 0))); }
 
 long long high_score_of(const ScoreSources& s) {
   double best = 0;
@@ -417,8 +417,8 @@ std::vector<BoardRow> board_rows_of(const ScoreSources& s) {
   if (s.has_global()) {
     for (const auto& e : s.global.entries) {
       if (rows.size() >= 8) break;
-      const nlohmann::json name = core::_get(e, "name", "");
-      const nlohmann::json diff = core::_get(e, "difficulty", "");
+      const nlohmann::json name = core::get_or(e, "name", "");
+      const nlohmann::json diff = core::get_or(e, "difficulty", "");
       rows.push_back({name.is_string() ? name.get<std::string>() : std::string(), score_of(e),
                       diff.is_string() ? diff.get<std::string>() : std::string()});
     }

@@ -104,8 +104,8 @@ void App::pad_tick() {
 
 void App::pad_rumble(std::string_view type, const nlohmann::json& data) {
   if (pads.size() == 0) return;
-  const nlohmann::json lives = data.is_object() ? core::_get(data, "lives", 1) : nlohmann::json(1);
-  const double n = core::_or0(lives);
+  const nlohmann::json lives = data.is_object() ? core::get_or(data, "lives", 1) : nlohmann::json(1);
+  const double n = core::or0(lives);
   if (const auto r = rumble_for(type, std::isfinite(n) ? static_cast<int>(std::clamp(std::floor(n), -1.0, 1e6)) : 1,
                                 settings.reduce_fx))
     pads.rumble(*r);

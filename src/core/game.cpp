@@ -32,8 +32,8 @@ Input input_from_json(const json& in) {
     const json* y = field(*t, {"y"});
     if (x && y && x->is_number() && y->is_number()) out.target = Point{x->get<double>(), y->get<double>()};
   }
-  if (const json* dx = field(in, {"dx"}); dx && !dx->is_null()) out.dx = _or0(*dx);
-  if (const json* dy = field(in, {"dy"}); dy && !dy->is_null()) out.dy = _or0(*dy);
+  if (const json* dx = field(in, {"dx"}); dx && !dx->is_null()) out.dx = or0(*dx);
+  if (const json* dy = field(in, {"dy"}); dy && !dy->is_null()) out.dy = or0(*dy);
   if (const json* f = field(in, {"fire"})) out.fire = truthy(*f);
   if (const json* p = field(in, {"pick"}); p && p->is_number()) out.pick = p->get<double>();
   if (const json* e = field(in, {"emp"})) out.emp = truthy(*e);
@@ -44,10 +44,10 @@ Game::Game(const json& options, Rng rng, OnEvent on_event)
     : rng_(rng ? std::move(rng) : default_rng()), on_event_(std::move(on_event)) {
   static const json NONE = json::object();
   const json& o = options.is_object() ? options : NONE;
-  difficulty = std::string(sanitize_difficulty_name(_get(o, "difficulty", "NORMAL")));
+  difficulty = std::string(sanitize_difficulty_name(get_or(o, "difficulty", "NORMAL")));
   diff_ = &diff_config(difficulty);
   content_ = &content_config(difficulty);
-  ship_ = &ship_by_id(_get(o, "ship", "quetzal"));
+  ship_ = &ship_by_id(get_or(o, "ship", "quetzal"));
 
   bounds.W = _finite_field(o, "W", bounds.W);
   bounds.H = _finite_field(o, "H", bounds.H);
@@ -67,7 +67,7 @@ Game::Game(const json& options, Rng rng, OnEvent on_event)
   player.ship = std::string(ship_->id);
   player.speed_mult = ship_->speed_pct / 100.0;
 
-  wave = read_start_wave(_get(o, "start_wave", 1));
+  wave = read_start_wave(get_or(o, "start_wave", 1));
   _enter_wave(*this, wave);
 }
 

@@ -150,7 +150,7 @@ json whole_json(double v) {
   return v;
 }
 
-double _or0(const json& v) {
+double or0(const json& v) {
   const double n = to_number(v);
   return std::isnan(n) ? 0 : n;
 }
@@ -169,7 +169,7 @@ double _num_field(const json& o, std::initializer_list<std::string_view> names) 
   return f ? to_number(*f) : std::nan("");
 }
 
-json _get(const json& o, std::string_view key, const json& fallback) {
+json get_or(const json& o, std::string_view key, const json& fallback) {
   if (!o.is_object()) return fallback;
   auto it = o.find(key);
   return it == o.end() ? fallback : *it;

@@ -54,14 +54,14 @@ json whole_json(double v);
 // false; everything else (NaN included) is true.
 bool truthy(const json& v);
 // to_number, but 0 for NaN.
-double _or0(const json& v);
+double or0(const json& v);
 
 // The first of the names that o has (a key counts even when null), or null
 // pointer when none is there or o is not a map.
 const json* field(const json& o, std::initializer_list<std::string_view> names);
 // to_number of the first present field; NaN when none is present.
 double _num_field(const json& o, std::initializer_list<std::string_view> names);
-json _get(const json& o, std::string_view key, const json& fallback);
+json get_or(const json& o, std::string_view key, const json& fallback);
 // The field's lenient number when present, not null and finite; else fallback.
 double _finite_field(const json& o, std::string_view key, double fallback);
 // Either spelling of a statistics field; 0 when absent, NaN or zero.

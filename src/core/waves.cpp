@@ -73,13 +73,13 @@ Enemy _make_enemy(EnemyType type, double x, double y, long long wave, const json
     else if (k == "off")
       e.off = to_number(v);
     else if (k == "cool")
-      e.cool = static_cast<int>(_or0(v));
+      e.cool = static_cast<int>(or0(v));
     else if (k == "add")
-      e.add = v.is_boolean() ? v.get<bool>() : _or0(v) != 0;
+      e.add = v.is_boolean() ? v.get<bool>() : or0(v) != 0;
     else if (k == "hp")
-      e.hp = static_cast<long long>(_or0(v));
+      e.hp = static_cast<long long>(or0(v));
     else if (k == "pts")
-      e.pts = static_cast<int>(_or0(v));
+      e.pts = static_cast<int>(or0(v));
     else if (k == "vx")
       e.vx = to_number(v);
     else if (k == "vy")

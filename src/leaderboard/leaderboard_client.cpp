@@ -447,7 +447,7 @@ bool LeaderboardClient::submit(std::string_view name, const json& run, const Cal
     rows.push_back(
         {{"name", (*payload)["name"]}, {"score", (*payload)["score"]}, {"difficulty", (*payload)["difficulty"]}});
     std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
-      return core::_or0(core::_get(a, "score", 0)) > core::_or0(core::_get(b, "score", 0));
+      return core::or0(core::get_or(a, "score", 0)) > core::or0(core::get_or(b, "score", 0));
     });
     if (rows.size() > s_->kept()) rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(s_->kept()), rows.end());
     s_->entries = std::move(rows);

@@ -45,7 +45,7 @@ void Renderer::on_event(std::string_view type, const nlohmann::json& d, bool qui
 
   if (type == "powerup") {
     if (data_text(d, "type") == "life" && x)
-      add_float(*x, y - 24, core::truthy(core::_get(d, "gained", false)) ? "+1 VIDA" : "+250", pal.jade_bright);
+      add_float(*x, y - 24, core::truthy(core::get_or(d, "gained", false)) ? "+1 VIDA" : "+250", pal.jade_bright);
   } else if (type == "enemyKill" || type == "empKill") {
     // The whole part of x + y, remainder by 7 keeping its sign: each kill's
     // shards start at an angle of their own.

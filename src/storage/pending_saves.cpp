@@ -23,7 +23,7 @@ void merge(PlayerUpdate& into, const PlayerUpdate& u) {
   for (auto field : {&PlayerUpdate::max_sector, &PlayerUpdate::max_boss_sector}) {
     if ((u.*field).is_null()) continue;
     into.*field =
-        (into.*field).is_null() ? u.*field : json(std::max(_progress_int(into.*field), _progress_int(u.*field)));
+        (into.*field).is_null() ? u.*field : json(std::max(progress_int(into.*field), progress_int(u.*field)));
   }
 }
 

@@ -28,8 +28,8 @@ Player player_from(json data) {
   p.initials = sanitize_initials(get("initials"));
   p.difficulty = sanitize_difficulty(get("difficulty"));
   p.ship = sanitize_ship(get("ship"));
-  p.max_sector = _progress_int(get("max_sector"));
-  p.max_boss_sector = _progress_int(get("max_boss_sector"));
+  p.max_sector = progress_int(get("max_sector"));
+  p.max_boss_sector = progress_int(get("max_boss_sector"));
   // Only the literal true: a hand-edited "true" or 1 must not skip the prologue.
   const json seen = get("intro_seen");
   p.intro_seen = seen.is_boolean() && seen.get<bool>();
@@ -57,8 +57,8 @@ SaveResult _save_player(const PlayerUpdate& u, const Dir& directory, std::chrono
     if (!u.initials.is_null()) p.initials = sanitize_initials(u.initials);
     if (!u.difficulty.is_null()) p.difficulty = sanitize_difficulty(u.difficulty);
     if (!u.ship.is_null()) p.ship = sanitize_ship(u.ship);
-    if (!u.max_sector.is_null()) p.max_sector = std::max(p.max_sector, _progress_int(u.max_sector));
-    if (!u.max_boss_sector.is_null()) p.max_boss_sector = std::max(p.max_boss_sector, _progress_int(u.max_boss_sector));
+    if (!u.max_sector.is_null()) p.max_sector = std::max(p.max_sector, progress_int(u.max_sector));
+    if (!u.max_boss_sector.is_null()) p.max_boss_sector = std::max(p.max_boss_sector, progress_int(u.max_boss_sector));
     if (!u.intro_seen.is_null()) p.intro_seen = truthy(u.intro_seen);
     return record.write(to_json(p)) ? SaveResult::saved : SaveResult::failed;
   } catch (...) {

@@ -56,7 +56,7 @@ using core::truthy;
 // present or its number is not finite.
 double _int_field(const json& run, std::initializer_list<std::string_view> names, double fallback);
 // Rounded down and kept within 0 to MAX_PROGRESS; 0 when not a finite number.
-int _progress_int(const json& value);
+int progress_int(const json& value);
 
 struct Settings {
   double sensitivity = SENSITIVITY_DEFAULT;

@@ -22,7 +22,7 @@ double _int_field(const json& run, std::initializer_list<std::string_view> names
   return std::isfinite(n) ? std::floor(n) : fallback;
 }
 
-int _progress_int(const json& value) {
+int progress_int(const json& value) {
   const double n = js_number(value);
   if (!std::isfinite(n)) return 0;
   return static_cast<int>(clamp(std::floor(n), 0, MAX_PROGRESS));

@@ -61,8 +61,8 @@ TEST(Numbers, LenientConversionOfOutsideValues) {
       {"0x20000000000003", 9007199254740996.0},
   };
   for (const auto& c : cases) EXPECT_TRUE(same(to_number(c.v), c.want)) << c.v.dump() << " gave " << to_number(c.v);
-  EXPECT_EQ(_or0("abc"), 0);
-  EXPECT_EQ(_or0("-3"), -3);
+  EXPECT_EQ(or0("abc"), 0);
+  EXPECT_EQ(or0("-3"), -3);
 }
 
 TEST(Numbers, HalfUpRounding) {
@@ -87,8 +87,8 @@ TEST(Numbers, FieldsAndStatistics) {
   EXPECT_EQ(_num_field(o, {"nope", "maxSector"}), 4);
   EXPECT_EQ(_stat_number(o, "max_sector", "maxSector"), 4);
   EXPECT_EQ(_stat_number(o, "score", "Score"), 0);
-  EXPECT_EQ(_get(json(nullptr), "k", 9), 9);
-  EXPECT_EQ(_get(o, "maxSector", 9), "4");
+  EXPECT_EQ(get_or(json(nullptr), "k", 9), 9);
+  EXPECT_EQ(get_or(o, "maxSector", 9), "4");
 }
 
 TEST(Rules, CombosStatsAndShips) {
