@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/media.hpp"
-#include "app/scale.hpp"
-#include "app/window.hpp"
+#include "app/startup/media.hpp"
+#include "app/window/scale.hpp"
+#include "app/window/window.hpp"
 
 using namespace vextaris;
 

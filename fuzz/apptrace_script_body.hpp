@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/input.hpp"
+#include "app/input/input.hpp"
 #include "apptrace/script.hpp"
 #include "fuzz_bodies.hpp"
 

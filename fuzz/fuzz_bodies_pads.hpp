@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/pads.hpp"
+#include "app/input/pads.hpp"
 #include "fuzz_check.hpp"
 
 namespace vextaris::fuzz {

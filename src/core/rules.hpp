@@ -8,15 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/geometry.hpp"
 #include "core/ids.hpp"
 
 namespace vextaris::core {
-
-inline constexpr int TICKS_PER_SEC = 60;
-
-// The logical picture every frame is drawn into, and the desktop playfield.
-inline constexpr int LOGICAL_W = 960;
-inline constexpr int LOGICAL_H = 680;
 
 inline constexpr std::array<std::string_view, 3> DIFFICULTIES{"CASUAL", "NORMAL", "HARDCORE"};
 

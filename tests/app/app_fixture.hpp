@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/app.hpp"
+#include "app/state/app.hpp"
 #include "recording_audio.hpp"
 #include "recording_board.hpp"
 #include "temp_dir.hpp"

@@ -4,7 +4,7 @@
 // high bits of both.
 #include <SDL.h>
 
-#include "app/viewport.hpp"
+#include "app/window/viewport.hpp"
 #include "platform/sdl_ptr.hpp"
 
 inline vextaris::platform::SurfacePtr pattern_picture() {

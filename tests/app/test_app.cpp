@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/app.hpp"
+#include "app/state/app.hpp"
 #include "app_fixture.hpp"
 #include "recording_audio.hpp"
 #include "storage/records.hpp"

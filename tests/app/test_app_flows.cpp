@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
+#include "app/state/app.hpp"
 #include "audio/audio_interface.hpp"
 #include "core/autopilot.hpp"
 #include "core/game.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
+#include "app/state/app.hpp"
 #include "app_fixture.hpp"
 #include "leaderboard/null_leaderboard.hpp"
 #include "recording_audio.hpp"

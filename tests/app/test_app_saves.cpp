@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.hpp"
-#include "app/frame_loop.hpp"
-#include "app/startup.hpp"
-#include "app/window.hpp"
+#include "app/state/app.hpp"
+#include "app/window/frame_loop.hpp"
+#include "app/startup/startup.hpp"
+#include "app/window/window.hpp"
 #include "held_lock.hpp"
 #include "leaderboard/null_leaderboard.hpp"
 #include "recording_audio.hpp"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app.hpp"
+#include "app/state/app.hpp"
 #include "fake_opener.hpp"
 #include "temp_dir.hpp"
 

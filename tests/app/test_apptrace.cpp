@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app.hpp"
+#include "app/state/app.hpp"
 #include "leaderboard/null_leaderboard.hpp"
 #include "temp_dir.hpp"
 

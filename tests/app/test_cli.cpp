@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/cli.hpp"
-#include "app/media.hpp"
-#include "app/startup.hpp"
+#include "app/startup/cli.hpp"
+#include "app/startup/media.hpp"
+#include "app/startup/startup.hpp"
 #include "run_process.hpp"
 #include "storage/records.hpp"
 #include "temp_dir.hpp"

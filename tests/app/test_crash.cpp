@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/crash.hpp"
+#include "app/startup/crash.hpp"
 #include "temp_dir.hpp"
 
 using namespace vextaris::app;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.hpp"
-#include "app/viewport.hpp"
+#include "app/window/frame_loop.hpp"
+#include "app/window/viewport.hpp"
 
 using namespace vextaris::app;
 

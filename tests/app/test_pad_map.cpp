@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pad_map.hpp"
+#include "app/input/pad_map.hpp"
 
 using namespace vextaris::app;
 

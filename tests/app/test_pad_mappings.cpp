@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "app/pads.hpp"
+#include "app/input/pads.hpp"
 #include "temp_dir.hpp"
 
 using namespace vextaris::app;

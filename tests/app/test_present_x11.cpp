@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "app/media.hpp"
-#include "app/window.hpp"
+#include "app/startup/media.hpp"
+#include "app/window/window.hpp"
 #include "pattern_picture.hpp"
 #include "xvfb.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/viewport.hpp"
+#include "app/window/viewport.hpp"
 
 using namespace vextaris::app;
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.hpp"
-#include "app/frame_loop.hpp"
-#include "app/media.hpp"
-#include "app/pixels.hpp"
-#include "app/window.hpp"
+#include "app/state/app.hpp"
+#include "app/window/frame_loop.hpp"
+#include "app/startup/media.hpp"
+#include "app/window/pixels.hpp"
+#include "app/window/window.hpp"
 #include "audio/null_audio.hpp"
 #include "fingerprint.hpp"
 #include "pattern_picture.hpp"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
-#include "app/media.hpp"
+#include "app/state/app.hpp"
+#include "app/startup/media.hpp"
 #include "apptrace/script.hpp"
 #include "audio/null_audio.hpp"
 #include "core/rules.hpp"

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/input.hpp"
+#include "app/input/input.hpp"
 
 namespace vextaris::apptrace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pixels.hpp"
+#include "app/window/pixels.hpp"
 #include "core/autopilot.hpp"
 #include "core/game.hpp"
 #include "core/numbers.hpp"

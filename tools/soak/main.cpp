@@ -33,9 +33,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app.hpp"
-#include "app/frame_loop.hpp"
-#include "app/media.hpp"
+#include "app/state/app.hpp"
+#include "app/window/frame_loop.hpp"
+#include "app/startup/media.hpp"
 #include "audio/null_audio.hpp"
 #include "core/numbers.hpp"
 #include "leaderboard/leaderboard_client.hpp"

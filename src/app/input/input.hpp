@@ -1,0 +1,65 @@
+#pragma once
+// Keys by short lower-case names, and what is held down between ticks: the
+// ship follows the mouse while the left button is held, or moves at a fixed
+// speed while direction keys are held. A game controller's buttons hold the
+// same key names; its left stick adds to the movement and its right trigger
+// fires.
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "app/input/pad_map.hpp"
+#include "core/game.hpp"
+
+namespace vextaris::app {
+
+// Ship movement per tick for each held direction, logical pixels.
+inline constexpr double SPEED = 6.5;
+
+// "arrowleft", " ", "enter", "escape", "backspace", "tab", "delete", "shift";
+// every other key by SDL's name in lower case, or "" when it has none.
+std::string key_name(SDL_Keycode key);
+
+// What one game controller holds, by its SDL instance id.
+struct PadHold {
+  std::map<PadButton, std::string> buttons;  // each held button with the key name it pressed
+  Stick left;                                // the left stick, -1..1 per axis
+  double trigger = 0;                        // the right trigger, 0..1
+  StickRepeat repeat;                        // the stick's menu steps
+};
+
+class InputState {
+ public:
+  std::map<std::string, bool, std::less<>> keys;
+  std::map<int, PadHold> pads;
+  bool mouse_held = false;
+  double mouse_x = 480.0;
+  double mouse_y = 340.0;
+
+  void key_down(std::string_view name) { keys[std::string(name)] = true; }
+  void key_up(std::string_view name) { keys[std::string(name)] = false; }
+  // Forgets every held key and pad button, and centres the pads' sticks.
+  void release_keys();
+  // A pad button held as a key name, until pad_up; pad_up gives the name back.
+  void pad_down(int pad, PadButton b, std::string_view name) { pads[pad].buttons[b] = std::string(name); }
+  std::string pad_up(int pad, PadButton b);
+  // Forgets a pad that was unplugged.
+  void drop_pad(int pad) { pads.erase(pad); }
+  void release_control() { mouse_held = false; }
+  void press(double x, double y) {
+    mouse_held = true;
+    move(x, y);
+  }
+  void move(double x, double y) {
+    mouse_x = x;
+    mouse_y = y;
+  }
+  // Held on the keyboard or on any pad.
+  bool held(std::string_view name) const;
+  // The input record of the next tick.
+  core::Input build() const;
+};
+
+}  // namespace vextaris::app

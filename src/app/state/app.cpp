@@ -1,0 +1,600 @@
+#include "app/state/app.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "app/window/frame_loop.hpp"
+#include "app/window/pixels.hpp"
+#include "app/window/window.hpp"
+#include "audio/null_audio.hpp"
+#include "core/autopilot.hpp"
+#include "core/run_summary.hpp"
+#include "core/sound_levels.hpp"
+#include "core/story_data.hpp"
+#include "core/upgrades.hpp"
+#include "leaderboard/null_leaderboard.hpp"
+#include "storage/folder_lock.hpp"
+
+namespace vextaris::app {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> STATE_NAMES{"START", "CONTROLES", "SCORES",  "SETTINGS", "SHIPS",
+                                                       "STORY", "PLAYING",   "UPGRADE", "PAUSED",   "GAME_OVER"};
+
+// The seeded stream, when a seed was set; shared by every game made from it.
+std::shared_ptr<core::Rng>& seeded_stream() {
+  static std::shared_ptr<core::Rng> stream;
+  return stream;
+}
+
+// The title menu's buttons, top to bottom.
+constexpr std::array<std::string_view, 4> MENU_BUTTONS{"play", "controls", "scores", "settings"};
+
+}  // namespace
+
+std::string_view state_name(State s) { return STATE_NAMES[static_cast<std::size_t>(s)]; }
+
+core::Rng random_source() {
+  if (auto stream = seeded_stream()) return [stream] { return (*stream)(); };
+  return core::default_rng();
+}
+
+void seed_random_source(std::optional<long long> seed) {
+  seeded_stream() = seed ? std::make_shared<core::Rng>(core::create_rng(*seed)) : nullptr;
+}
+
+App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::LeaderboardInterface* board,
+         std::optional<std::filesystem::path> data_dir_in, std::string viewport_mode, Window* window_in,
+         Sharer sharer_in, std::optional<DebugStart> debug_start_in)
+    : data_dir(std::move(data_dir_in)),
+      saves(data_dir ? *data_dir : storage::Dir{}),
+      audio(audio_in ? std::move(audio_in) : std::make_unique<audio::NullAudio>()),
+      leaderboard(board),
+      sharer(std::move(sharer_in)),
+      window(window_in),
+      debug_start(std::move(debug_start_in)),
+      logical(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888)),
+      viewport({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
+      dir_(data_dir ? *data_dir : storage::Dir{}) {
+  if (!logical) throw std::runtime_error(std::string("could not create the picture: ") + SDL_GetError());
+  // The mute flag is saved like every other choice: a refused save is kept.
+  audio->on_mute_change = [this](bool flag) { saves.save_muted(flag); };
+  if (!leaderboard) {
+    own_leaderboard_ = std::make_unique<leaderboard::NullLeaderboard>();
+    leaderboard = own_leaderboard_.get();
+  }
+  renderer = std::make_unique<render::Renderer>(logical.get());
+  screens = std::make_unique<screens::Screens>(renderer->sprites, renderer->fonts);
+  if (!sharer) sharer = sharecard::make_sharer(*renderer->sprites, *renderer->fonts, window != nullptr);
+  renderer->set_view({{"W", LOGICAL_W},
+                      {"H", LOGICAL_H},
+                      {"px_scale", 1},
+                      {"css_scale", 1},
+                      {"is_mobile", false},
+                      {"pillar", PILLAR},
+                      {"safe_top", 0},
+                      {"field_top", 80},
+                      {"hud_right_gap", 70}});
+
+  settings = storage::load_settings(dir());
+  apply_settings();
+
+  const storage::Player player = storage::load_player(dir());
+  const auto d = std::find(DIFFICULTIES.begin(), DIFFICULTIES.end(), player.difficulty);
+  diff_idx = d == DIFFICULTIES.end() ? 1 : static_cast<int>(d - DIFFICULTIES.begin());
+  stored_initials = player.initials;
+  progress = {player.max_sector, player.max_boss_sector};
+  ship_id = player.ship;
+  intro_seen = player.intro_seen;
+  unlocked_at_start = unlocked_ships();
+  initials = stored_initials;
+
+  sync_music();
+  leaderboard->refresh();
+}
+
+App::~App() = default;
+
+// ---- The loop ---------------------------------------------------------------
+
+void App::run() { run_frame_loop(*this); }
+
+int App::advance(double ts) {
+  return advance_clock(last_ts, acc, ts, [this] { update_game(); });
+}
+
+void App::reset_clock() {
+  last_ts = 0;
+  acc = 0;
+}
+
+bool App::fullscreen() const { return window ? window->fullscreen : fullscreen_flag_; }
+
+void App::toggle_fullscreen() {
+  if (window)
+    window->toggle_fullscreen();
+  else
+    fullscreen_flag_ = !fullscreen_flag_;
+  fit_viewport();
+  reset_clock();
+  dirty = true;
+}
+
+void App::fit_viewport() {
+  if (!window) return;
+  const auto [w, h] = window->size();
+  viewport.fit(w, h);
+}
+
+void App::close() {
+  // What is still queued gets one last try, waiting for the folder as long
+  // as a save ever did.
+  if (!closed_) saves.finish(storage::FOLDER_LOCK_WAIT);
+  closed_ = true;
+  try {
+    audio->close();
+  } catch (...) {
+  }
+}
+
+SDL_Surface* App::render() {
+  SDL_Surface* s = logical.get();
+  const bool game_shown = game && (state == State::PLAYING || state == State::UPGRADE || state == State::PAUSED ||
+                                   state == State::GAME_OVER);
+  auto veil = [s] { lay_veil(s); };
+  renderer->pad_hints = pad_last;
+  if (game_shown) {
+    renderer->render(game.get(), {.hud = true, .shake = state == State::PLAYING}, s);
+    if (state == State::UPGRADE) veil();
+  } else if (state == State::START && demo) {
+    renderer->render(demo.get(), {.hud = false, .shake = false}, s);
+    veil();
+  } else {
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
+  }
+  if (state != State::PLAYING) {
+    const screens::PanelView view = panel_view();
+    std::optional<std::string> hover;
+    if (mouse_logical)
+      if (auto w = screens->hit(view, std::make_pair(mouse_logical->x, mouse_logical->y))) hover = w->id;
+    screens->draw(s, view, hover, pressed_id);
+  }
+  dirty = false;
+  return s;
+}
+
+// ---- States and the tick ----------------------------------------------------
+
+void App::set_state(State next) {
+  state = next;
+  if (next != State::PLAYING) input.release_control();
+  if (next == State::SHIPS) {
+    const std::string sel = selected_ship();
+    const auto it = std::find(core::SHIP_IDS.begin(), core::SHIP_IDS.end(), sel);
+    ship_sel = it == core::SHIP_IDS.end() ? 0 : static_cast<int>(it - core::SHIP_IDS.begin());
+  }
+  if (next == State::GAME_OVER) {
+    over_ticks = 0;
+    enter_game_over();
+  } else {
+    initials_focus = false;
+  }
+  pressed_id.reset();
+  over_focus.reset();
+  if (next != State::GAME_OVER) share.reset();
+  dirty = true;
+  sync_music();
+}
+
+void App::sync_music() {
+  const State music = state == State::UPGRADE ? State::PLAYING : state;
+  audio->sync_music(state_name(music), game.get());
+}
+
+void App::update_game() {
+  ++anim_tick;
+  if (state == State::GAME_OVER) ++over_ticks;
+  saves.poll();
+  follow_record(false);
+  pad_tick();
+  renderer->set_policy(settings.reduce_fx);
+  switch (state) {
+    case State::START:
+      run_attract(settings.reduce_fx);
+      renderer->update(demo.get(), {.frozen = settings.reduce_fx});
+      return;
+    case State::STORY: story_tick(); return;
+    case State::UPGRADE:
+      if (game) {
+        upgrade_tick();
+        return;
+      }
+      break;
+    default: break;
+  }
+  if (state != State::PLAYING || !game) {
+    renderer->update(state == State::GAME_OVER ? game.get() : nullptr, {.frozen = state == State::PAUSED});
+    return;
+  }
+  if (renderer->consume_hit_stop()) return;
+  core::Game& g = *game;
+  if (g.state == core::GameState::upgrade) {
+    g.step(core::Input{});
+    renderer->update(&g, {.banner = true});
+    if (++up_delay >= UPGRADE_DELAY) {
+      up_delay = 0;
+      enter_upgrade_ui();
+    }
+    return;
+  }
+  if (autopilot) renderer->end_card();
+  if (renderer->card_holding()) {
+    renderer->update(&g, {.banner = true});
+    return;
+  }
+  core::Input in;
+  if (autopilot) {
+    in = core::autopilot_input(g);
+    if (in.emp) g.emp();
+  } else {
+    in = input.build();
+  }
+  g.step(in);
+  audio->watch_music("PLAYING", &g);
+  if (g.sector > progress.max_sector || g.max_boss_sector > progress.max_boss_sector) bump_progress(&g);
+  renderer->update(&g, {.banner = true});
+  if (g.over) set_state(State::GAME_OVER);
+}
+
+// ---- Runs -------------------------------------------------------------------
+
+nlohmann::json App::game_options() const { return core::desktop_options(); }
+
+void App::reset_game() {
+  score_saved = false;
+  // A refused record of the last run stays queued; this run starts afresh.
+  record_ticket.reset();
+  record_sent = false;
+  debug_run = debug_start.has_value();
+  input.release_control();
+  demo.reset();
+  renderer->reset();
+  unlocked_at_start = unlocked_ships();
+  last_fresh.clear();
+  over_line.clear();
+  over_hint.clear();
+  ending_shown = false;
+  up_delay = 0;
+  nlohmann::json options = game_options();
+  options["difficulty"] = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)]);
+  options["ship"] = selected_ship();
+  if (debug_start) {
+    if (debug_start->ship) options["ship"] = *debug_start->ship;
+    options["start_wave"] = debug_start->wave;
+  }
+  game = std::make_unique<core::Game>(
+      options, random_source(), [this](const std::string& type, const nlohmann::json& d) { on_game_event(type, d); });
+}
+
+void App::begin_run() {
+  reset_game();
+  set_state(State::PLAYING);
+  reset_clock();
+}
+
+void App::start_game() {
+  audio->init();
+  audio->select();
+  if (!intro_seen) {
+    intro_seen = true;
+    saves.save_player({.intro_seen = true});
+    std::vector<Page> pages{Page(core::INTRO.begin(), core::INTRO.end())};
+    show_story("VEXTARIS KORVANE", std::move(pages), [this] { begin_run(); });
+    return;
+  }
+  begin_run();
+}
+
+void App::go_menu() {
+  audio->select();
+  if (game) bump_progress(game.get());
+  set_state(State::START);
+}
+
+void App::pause_if_playing() {
+  if (state == State::PLAYING) set_state(State::PAUSED);
+}
+
+void App::trigger_emp() {
+  if (state == State::PLAYING && game) game->emp();
+}
+
+void App::on_game_event(const std::string& type, const nlohmann::json& data) {
+  audio->on_event(type, data);
+  renderer->on_event(type, data);
+  pad_rumble(type, data);
+}
+
+// ---- Progress and ships -----------------------------------------------------
+
+std::vector<std::string> App::unlocked_ships() const {
+  return core::ships_unlocked({{"max_sector", progress.max_sector}, {"max_boss_sector", progress.max_boss_sector}});
+}
+
+std::string App::selected_ship() const {
+  const auto ships = unlocked_ships();
+  return std::find(ships.begin(), ships.end(), ship_id) != ships.end() ? ship_id : std::string(storage::DEFAULT_SHIP);
+}
+
+void App::bump_progress(const core::Game* g) {
+  if (!g) return;
+  const nlohmann::json stats = g->run_stats();
+  const int ms = storage::progress_int(stats["max_sector"]);
+  const int mb = storage::progress_int(stats["max_boss_sector"]);
+  if (ms <= progress.max_sector && mb <= progress.max_boss_sector) return;
+  progress.max_sector = std::max(progress.max_sector, ms);
+  progress.max_boss_sector = std::max(progress.max_boss_sector, mb);
+  saves.save_player({.max_sector = progress.max_sector, .max_boss_sector = progress.max_boss_sector});
+}
+
+void App::choose_ship(std::string_view id) {
+  const auto ships = unlocked_ships();
+  if (std::find(ships.begin(), ships.end(), id) == ships.end()) {
+    audio->hit();
+    return;
+  }
+  ship_id = std::string(id);
+  saves.save_player({.ship = ship_id});
+  audio->powerup();
+  set_state(State::START);
+}
+
+void App::move_ship_sel(int step) {
+  const int n = static_cast<int>(core::SHIP_IDS.size());
+  ship_sel = ((ship_sel + step) % n + n) % n;
+}
+
+// ---- Menu choices -----------------------------------------------------------
+
+void App::set_menu_idx(int i) { menu_idx = ((i % 4) + 4) % 4; }
+
+void App::set_difficulty(int i) {
+  diff_idx = ((i % 3) + 3) % 3;
+  saves.save_player({.difficulty = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)])});
+}
+
+void App::apply_settings() {
+  renderer->set_policy(settings.reduce_fx);
+  audio->music_enabled = settings.music;
+  audio->set_levels(settings.music_level, settings.effects_level);
+}
+
+void App::step_level(int row, int step) {
+  int& level = row == 0 ? settings.music_level : settings.effects_level;
+  level = std::clamp(level + step, core::SOUND_LEVEL_MIN, core::SOUND_LEVEL_MAX);
+  save_settings();
+  apply_settings();
+  // Heard at the new level: the music plays on under the panel, the click
+  // is an effect.
+  audio->select();
+}
+
+void App::save_settings() { saves.save_settings(settings); }
+
+void App::toggle_mute() {
+  audio->toggle_mute();
+  sync_music();
+}
+
+// ---- Score table ------------------------------------------------------------
+
+namespace {
+
+// The score table's two sources as they stand now: the global rows and the
+// local top 10. One read serves every query a frame asks.
+struct ScoreSources {
+  leaderboard::Snapshot global;
+  std::vector<storage::ScoreEntry> local;
+  bool has_global() const { return global.entries.is_array() && !global.entries.empty(); }
+};
+
+// A score of any source, ready for the integer the title shows.
+double score_of(const nlohmann::json& row) { return core::clamp_score(core::or0(core::get_or(row, "score", 0))); }
+
+long long high_score_of(const ScoreSources& s) {
+  double best = 0;
+  if (s.has_global()) best = std::floor(score_of(s.global.entries[0]));
+  if (!s.local.empty()) best = std::max(best, std::floor(core::clamp_score(s.local.front().score)));
+  return static_cast<long long>(best);
+}
+
+std::vector<BoardRow> board_rows_of(const ScoreSources& s) {
+  std::vector<BoardRow> rows;
+  if (s.has_global()) {
+    for (const auto& e : s.global.entries) {
+      if (rows.size() >= 8) break;
+      const nlohmann::json name = core::get_or(e, "name", "");
+      const nlohmann::json diff = core::get_or(e, "difficulty", "");
+      rows.push_back({name.is_string() ? name.get<std::string>() : std::string(), score_of(e),
+                      diff.is_string() ? diff.get<std::string>() : std::string()});
+    }
+    return rows;
+  }
+  for (const storage::ScoreEntry& e : s.local) {
+    if (rows.size() >= 8) break;
+    rows.push_back({e.name, e.score, e.difficulty});
+  }
+  return rows;
+}
+
+std::string board_note_of(const ScoreSources& s, const std::vector<BoardRow>& rows) {
+  if (!s.has_global() && (s.global.status == "offline" || s.global.status == "error") && !rows.empty())
+    return "SIN CONEXION - RECORDS LOCALES";
+  return "";
+}
+
+// Each query reads afresh; nothing is cached between calls.
+ScoreSources read_scores(const leaderboard::LeaderboardInterface& board, const storage::Dir& dir) {
+  return {board.snapshot(), storage::top_scores(dir)};
+}
+
+// A saved record stays on this machine when it was never handed to the
+// board, or when the board took it but could not send it on.
+bool record_local_of(bool saved, bool sent, const leaderboard::Snapshot& s) {
+  return saved && (!sent || s.submit_status == "error" || s.submit_status == "offline");
+}
+
+}  // namespace
+
+long long App::high_score() const { return high_score_of(read_scores(*leaderboard, dir())); }
+
+bool App::record_local() const { return record_local_of(score_saved, record_sent, leaderboard->snapshot()); }
+
+std::vector<BoardRow> App::board_rows() const { return board_rows_of(read_scores(*leaderboard, dir())); }
+
+std::string App::board_note() const {
+  const ScoreSources s = read_scores(*leaderboard, dir());
+  return board_note_of(s, board_rows_of(s));
+}
+
+screens::PanelView App::panel_view() const {
+  screens::PanelView v;
+  v.state = std::string(state_name(state));
+  v.menu_idx = menu_idx;
+  v.diff_idx = diff_idx;
+  v.kbd = kbd;
+  v.settings.music = settings.music;
+  v.settings.reduce_fx = settings.reduce_fx;
+  v.settings.music_level = settings.music_level;
+  v.settings.effects_level = settings.effects_level;
+  v.settings_idx = settings_idx;
+  v.audio_muted = audio_muted();
+  v.audio_available = audio && audio->available();
+  v.fullscreen = fullscreen();
+  v.anim_tick = anim_tick;
+  v.game = game.get();
+  v.score_saved = score_saved;
+  v.initials = initials;
+  v.initials_focus = initials_focus;
+  v.initials_sel = initials_sel;
+  v.over_focus = over_focus;
+  v.story_title = story_title;
+  v.story_lines = story_lines;
+  v.story_chars = story_chars;
+  // A pad is pressed, not typed on.
+  v.story_hint = pad_last && story_hint == STORY_HINT ? std::string(PAD_STORY_HINT) : story_hint;
+  v.up_title = up_title;
+  v.up_lines = up_lines;
+  v.up_chars = up_chars;
+  v.up_idx = up_idx;
+  v.ship_sel = ship_sel;
+  v.progress.max_sector = progress.max_sector;
+  v.progress.max_boss_sector = progress.max_boss_sector;
+  v.over_line = over_line;
+  v.over_hint = over_hint;
+  v.last_fresh = last_fresh;
+  // One read of the score table for all three answers.
+  const ScoreSources scores = read_scores(*leaderboard, dir());
+  v.leaderboard_status = scores.global.status;
+  v.board_rows = board_rows_of(scores);
+  v.board_note = board_note_of(scores, v.board_rows);
+  v.high_score = high_score_of(scores);
+  v.record_local = record_local_of(score_saved, record_sent, scores.global);
+  v.share_message = share_message();
+  v.unlocked_ships = unlocked_ships();
+  v.selected_ship = selected_ship();
+  v.pad = pad_last;
+  v.initials_cursor = initials_cursor;
+  return v;
+}
+
+std::optional<screens::Widget> App::hit_widget(std::optional<PointF> point) {
+  if (!point) return std::nullopt;
+  return screens->hit(panel_view(), std::make_pair(point->x, point->y));
+}
+
+// ---- Widgets ----------------------------------------------------------------
+
+void App::activate(std::string_view id) {
+  auto select = [this] { audio->select(); };
+  if (id == "play") {
+    start_game();
+  } else if (id == "controls") {
+    select();
+    set_state(State::CONTROLES);
+  } else if (id == "scores") {
+    select();
+    leaderboard->refresh();
+    set_state(State::SCORES);
+  } else if (id == "settings") {
+    select();
+    set_state(State::SETTINGS);
+  } else if (id == "ship") {
+    select();
+    set_state(State::SHIPS);
+  } else if (id == "diff_prev" || id == "diff_next") {
+    select();
+    set_difficulty(diff_idx + (id == "diff_prev" ? -1 : 1));
+  } else if (id == "sfx") {
+    // The flag flips first, so unmuting is heard at once.
+    audio->toggle_mute();
+    select();
+    sync_music();
+  } else if (id == "music" || id == "set_music") {
+    audio->init();
+    settings.music = !settings.music;
+    save_settings();
+    apply_settings();
+    select();
+    sync_music();
+  } else if (id == "fullscreen") {
+    toggle_fullscreen();
+  } else if (id == "set_fx") {
+    settings.reduce_fx = !settings.reduce_fx;
+    save_settings();
+    apply_settings();
+    select();
+  } else if (id == "set_music_vol_down" || id == "set_music_vol_up") {
+    settings_idx = 0;
+    step_level(0, id.ends_with("_up") ? 1 : -1);
+  } else if (id == "set_sfx_vol_down" || id == "set_sfx_vol_up") {
+    settings_idx = 1;
+    step_level(1, id.ends_with("_up") ? 1 : -1);
+  } else if (id == "set_reset") {
+    settings = storage::normalize_settings(nullptr);
+    save_settings();
+    apply_settings();
+    select();
+    sync_music();
+  } else if (id == "back" || id == "quit") {
+    go_menu();
+  } else if (id == "resume") {
+    select();
+    set_state(State::PLAYING);
+    reset_clock();
+  } else if (id.starts_with("ship_")) {
+    choose_ship(id.substr(5));
+  } else if (id == "up_lines") {
+    up_finish_typing();
+  } else if (id.starts_with("up_")) {
+    const std::string_view n = id.substr(3);
+    if (n == "0" || n == "1" || n == "2") pick_upgrade(n[0] - '0');
+  } else if (id == "save") {
+    save_widget();
+  } else if (id == "share") {
+    share_card();
+  } else if (id == "retry") {
+    start_game();
+  } else if (id == "over_menu") {
+    go_menu();
+  }
+  dirty = true;
+}
+
+std::string_view menu_button(int i) { return MENU_BUTTONS[static_cast<std::size_t>(((i % 4) + 4) % 4)]; }
+
+}  // namespace vextaris::app

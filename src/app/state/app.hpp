@@ -1,0 +1,327 @@
+#pragma once
+// The application: the game in play, the menus' state and the way from the
+// title menu through play, pause, the story and upgrade screens to game over.
+// It advances everything one tick at a time, routes the game's events to the
+// audio and the renderer, decides what the menus' widgets do and writes the
+// player's choices to disk. It draws nothing itself: the frame is composed
+// from the renderer and the panels, which read the fields below.
+//
+// The class is spread over a few files: app.cpp (creation, states, the tick,
+// runs, choices, the frame), app_input.cpp (keys, mouse and focus),
+// app_story.cpp (story and upgrade screens), app_over.cpp (game over,
+// records, sharing), app_attract.cpp (the game behind the title menu) and
+// app_pad.cpp (game controllers).
+#include <SDL.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/startup/cli.hpp"
+#include "app/input/input.hpp"
+#include "app/input/pads.hpp"
+#include "app/window/viewport.hpp"
+#include "audio/audio_interface.hpp"
+#include "core/game.hpp"
+#include "core/numbers.hpp"
+#include "leaderboard/leaderboard_interface.hpp"
+#include "platform/sdl_ptr.hpp"
+#include "render/renderer.hpp"
+#include "screens/panel_view.hpp"
+#include "screens/screens.hpp"
+#include "sharecard/share.hpp"
+#include "storage/pending_saves.hpp"
+#include "storage/records.hpp"
+
+namespace vextaris::app {
+
+class Window;
+
+enum class State { START, CONTROLES, SCORES, SETTINGS, SHIPS, STORY, PLAYING, UPGRADE, PAUSED, GAME_OVER };
+inline constexpr std::array<State, 10> STATES{State::START,  State::CONTROLES, State::SCORES,  State::SETTINGS,
+                                              State::SHIPS,  State::STORY,     State::PLAYING, State::UPGRADE,
+                                              State::PAUSED, State::GAME_OVER};
+// "START", "CONTROLES", ...
+std::string_view state_name(State s);
+
+inline constexpr double PILLAR = 38;
+inline constexpr std::array<std::string_view, 3> DIFFICULTIES{"CASUAL", "NORMAL", "HARDCORE"};
+inline constexpr int UPGRADE_DELAY = 75;
+
+// Story and upgrade screens.
+inline constexpr int STORY_SKIP_GUARD = 12;
+inline constexpr int UPGRADE_GUARD = 20;
+inline constexpr std::string_view STORY_HINT = "PULSA UNA TECLA";
+inline constexpr std::string_view PAD_STORY_HINT = "PULSA A";
+inline constexpr int AUTOPILOT_STORY_DELAY = 20;
+inline constexpr int AUTOPILOT_UPGRADE_DELAY = 30;
+
+// Ticks of the game-over screen in which keys and buttons are not taken:
+// they still come from the last moments of play.
+inline constexpr int OVER_GUARD = 30;
+// The game-over status line while this run's record is not in the table.
+inline constexpr std::string_view RECORD_SAVING = "GUARDANDO RECORD...";
+inline constexpr std::string_view RECORD_REFUSED = "NO SE PUDO GUARDAR - REINTENTAR";
+
+// How long the share lines show, in ticks of anim_tick.
+inline constexpr int SHARE_MAIN_TICKS = 180;
+inline constexpr int SHARE_FOLDER_TICKS = 360;
+inline constexpr int SHARE_ERROR_TICKS = 240;
+
+// The attract game: renewed after this long running, or this long over.
+inline constexpr int DEMO_MAX_TICKS = 2400;
+inline constexpr int DEMO_OVER_TICKS = 90;
+inline constexpr int DEMO_PREROLL = 40;
+
+// What a share of the result card gave.
+using sharecard::ShareResult;
+// The last share of the game-over screen and when it was made.
+struct ShareState : ShareResult {
+  long long t0 = 0;  // anim_tick at the share
+};
+// Saves the card of a run (run summary with its sector as `wave` and
+// `best_combo`) under the player's initials. May throw; the App counts that
+// as a failed share.
+using Sharer =
+    std::function<std::optional<ShareResult>(const nlohmann::json& run, const std::string& initials, bool open_folder)>;
+
+// The random source the App gives its games and uses for its own picks: the
+// platform's uniform one, unless a seed was set (tests and tools replay runs).
+core::Rng random_source();
+void seed_random_source(std::optional<long long> seed);
+
+// The title menu's button at position i (wrapping): "play", "controls", "scores", "settings".
+std::string_view menu_button(int i);
+
+// A score-table row as the panels show it.
+using screens::BoardRow;
+
+class App {
+ public:
+  // Every collaborator may be absent: the silent audio, the offline
+  // leaderboard, the default data folder, no window; without a sharer the
+  // result card is saved in the pictures folder.
+  App(std::unique_ptr<audio::AudioInterface> audio = nullptr, leaderboard::LeaderboardInterface* leaderboard = nullptr,
+      std::optional<std::filesystem::path> data_dir = std::nullopt, std::string viewport_mode = "auto",
+      Window* window = nullptr, Sharer sharer = nullptr, std::optional<DebugStart> debug_start = std::nullopt);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Collaborators.
+  std::optional<std::filesystem::path> data_dir;
+  // Every save of the App goes through it; what the system refuses stays
+  // queued (made before the audio, whose mute changes it saves).
+  storage::PendingSaves saves;
+  std::unique_ptr<audio::AudioInterface> audio;
+  leaderboard::LeaderboardInterface* leaderboard;  // not owned
+  Sharer sharer;
+  Window* window;  // not owned; null without a display
+  std::optional<DebugStart> debug_start;
+  platform::SurfacePtr logical;
+  Viewport viewport;
+  InputState input;
+  std::unique_ptr<render::Renderer> renderer;
+  std::unique_ptr<screens::Screens> screens;  // draws with the renderer's sprites and fonts
+
+  // Saved choices.
+  storage::Settings settings;
+  int diff_idx = 1;
+  std::string stored_initials;
+  struct Progress {
+    int max_sector = 0;
+    int max_boss_sector = 0;
+  } progress;
+  std::string ship_id;
+  bool intro_seen = false;
+  std::vector<std::string> unlocked_at_start;
+
+  // Screen state.
+  State state = State::START;
+  int menu_idx = 0;
+  int settings_idx = 0;  // the settings' level row the keys step: 0 music, 1 effects
+  bool kbd = false;
+  long long anim_tick = 0;
+  int ship_sel = 0;
+  std::unique_ptr<core::Game> game;
+  bool score_saved = false;  // this run's record is in the local table
+  // This run's record once the player saved it: its place in the save queue,
+  // whether it was handed to the global board, and when it was last tried.
+  std::optional<storage::PendingSaves::Ticket> record_ticket;
+  bool record_sent = false;
+  long long record_t0 = 0;
+  bool debug_run = false;  // made with the debug start: never posted to the global board
+
+  // Game over.
+  std::string initials;
+  bool initials_focus = false;
+  bool initials_sel = false;
+  std::optional<std::string> over_focus;
+  std::optional<ShareState> share;
+  std::vector<std::string> last_fresh;
+  std::string over_line;
+  std::string over_hint;
+  int over_ticks = 0;  // ticks since the game-over screen opened
+
+  // Story and upgrade screens.
+  using Page = std::vector<std::string>;
+  std::string story_title;
+  std::vector<Page> story_pages;
+  int story_idx = 0;
+  Page story_lines;
+  double story_chars = 0;
+  std::function<void()> story_cb;
+  int story_age = 0;
+  std::string story_hint{STORY_HINT};
+  std::string up_title;
+  std::vector<std::string> up_lines;
+  double up_chars = 0;
+  int up_idx = 0;
+  int up_ticks = 0;
+  bool ending_shown = false;
+  int up_delay = 0;
+
+  // Self-driving and the attract game.
+  bool autopilot = false;
+  std::unique_ptr<core::Game> demo;
+  int demo_ticks = 0;
+  int demo_over_ticks = 0;
+
+  // Loop and pointer.
+  bool running = true;
+  bool dirty = true;
+  std::optional<PointF> mouse_logical;
+  std::optional<std::string> pressed_id;
+  double last_ts = 0;
+  double acc = 0;
+
+  // Game controllers.
+  Pads pads;
+  bool pad_last = false;    // the last device used was a pad: the screens name its buttons
+  int initials_cursor = 0;  // the letter a pad edits in the initials field
+
+  // Queries the panels use.
+  bool audio_muted() const { return audio && audio->muted; }
+  bool fullscreen() const;
+  long long high_score() const;
+  std::vector<BoardRow> board_rows() const;
+  std::string board_note() const;
+  std::vector<std::string> unlocked_ships() const;
+  std::string selected_ship() const;
+  // The share line under the game-over buttons and whether it reports a
+  // failure; while the run's record is not saved, the newer of the two lines.
+  std::pair<std::string, bool> share_message() const;
+  // The saved record stayed on this machine: never handed to the board, or
+  // refused by it.
+  bool record_local() const;
+  // Everything the panels read, with the queries answered now.
+  screens::PanelView panel_view() const;
+  // The widget of the current panel under a logical point, if any.
+  std::optional<screens::Widget> hit_widget(std::optional<PointF> point);
+
+  // The loop (app.cpp).
+  void run();
+  int advance(double ts);
+  void reset_clock();
+  // Draws the frame for the current state onto the logical surface.
+  SDL_Surface* render();
+  void toggle_fullscreen();
+  void fit_viewport();
+  void close();
+
+  // The tick and the states (app.cpp).
+  void update_game();
+  void set_state(State next);
+  void sync_music();
+  void reset_game();
+  void begin_run();
+  void start_game();
+  void go_menu();
+  void pause_if_playing();
+  void trigger_emp();
+  void activate(std::string_view id);
+  void set_menu_idx(int i);
+  void set_difficulty(int i);
+  void choose_ship(std::string_view id);
+  void move_ship_sel(int step);
+  void toggle_mute();
+  void apply_settings();
+  void save_settings();
+  // One step up or down of a sound level (row 0 music, 1 effects), saved and heard.
+  void step_level(int row, int step);
+  void bump_progress(const core::Game* g);
+  nlohmann::json game_options() const;
+  void on_game_event(const std::string& type, const nlohmann::json& data);
+
+  // Keys, mouse and focus (app_input.cpp).
+  void handle_event(const SDL_Event& e);
+  void on_focus_lost();
+  void on_focus_gained();
+  void on_key_down(const SDL_KeyboardEvent& e);
+  // A key by name through the current state's table; `hold` records it as
+  // held (pads keep their own holds).
+  void press_key(std::string_view name, Uint16 mod = KMOD_NONE, bool repeat = false, bool hold = true);
+  void on_initials_key(std::string_view name);
+  void on_mouse_motion(const SDL_MouseMotionEvent& e);
+  void on_mouse_down(const SDL_MouseButtonEvent& e);
+  void on_mouse_up(const SDL_MouseButtonEvent& e);
+  // A window point in logical pixels; absent outside the picture unless clamped.
+  std::optional<PointF> _logical(PointF window_point, bool clamp = false);
+
+  // Story and upgrade screens (app_story.cpp).
+  void show_story(std::string title, std::vector<Page> pages, std::function<void()> cb);
+  bool story_done() const;
+  void story_advance(bool everything = false);
+  void story_tick();
+  void enter_upgrade_ui();
+  void upgrade_tick();
+  void pick_upgrade(int i);
+  void set_up_idx(int i);
+  void up_finish_typing();
+
+  // Game over, records and sharing (app_over.cpp).
+  void render_game_over();
+  void enter_game_over();
+  void save_current_record();
+  // Notices this run's record landing in the table (on a later frame, when it
+  // was held up); `pressed` when the player has just asked for it.
+  void follow_record(bool pressed);
+  void save_widget();
+  std::vector<std::string> over_actions() const;
+  // Still within the game-over screen's first OVER_GUARD ticks.
+  bool over_guarded() const { return state == State::GAME_OVER && over_ticks < OVER_GUARD; }
+  void move_over_focus(int step);
+  void share_card();
+
+  // Game controllers (app_pad.cpp).
+  void on_pad_added(int device_index);
+  void on_pad_removed(SDL_JoystickID id);
+  void on_pad_button(const SDL_ControllerButtonEvent& e);
+  void on_pad_axis(const SDL_ControllerAxisEvent& e);
+  // The stick's menu auto-repeat, once a tick.
+  void pad_tick();
+  PadMode pad_mode() const;
+  void pad_press(int pad, PadButton b, bool hold);
+  void pad_rumble(std::string_view type, const nlohmann::json& data);
+
+  // The attract game (app_attract.cpp).
+  void new_demo(bool reduce);
+  void run_attract(bool reduce);
+
+ private:
+  const storage::Dir& dir() const { return dir_; }
+  storage::Dir dir_;                                                    // data_dir or empty for the default folder
+  bool fullscreen_flag_ = false;                                        // stands in when there is no window
+  bool closed_ = false;                                                 // the last saves were tried
+  std::unique_ptr<leaderboard::LeaderboardInterface> own_leaderboard_;  // when none was given
+};
+
+}  // namespace vextaris::app

@@ -1,0 +1,34 @@
+#include "app/state/app.hpp"
+#include "core/autopilot.hpp"
+
+namespace vextaris::app {
+
+void App::new_demo(bool reduce) {
+  renderer->reset();
+  nlohmann::json options = game_options();
+  options["difficulty"] = "NORMAL";
+  // Its events only paint: no sound, no hit-stop, nothing saved.
+  demo = std::make_unique<core::Game>(
+      options, random_source(),
+      [this](const std::string& type, const nlohmann::json& d) { renderer->on_event(type, d, true); });
+  demo_ticks = 0;
+  demo_over_ticks = 0;
+  if (!reduce) return;
+  // A still picture should show a game under way, not an empty field, and
+  // carry no explosions or floating scores.
+  for (int i = 0; i < DEMO_PREROLL; ++i) demo->step(core::autopilot_input(*demo));
+  renderer->reset();
+}
+
+void App::run_attract(bool reduce) {
+  if (!demo) new_demo(reduce);
+  if (reduce) return;
+  const core::Input in = core::autopilot_input(*demo);
+  if (in.emp) demo->emp();
+  demo->step(in);
+  ++demo_ticks;
+  if (demo->over) ++demo_over_ticks;
+  if (demo_ticks > DEMO_MAX_TICKS || demo_over_ticks > DEMO_OVER_TICKS) new_demo(false);
+}
+
+}  // namespace vextaris::app

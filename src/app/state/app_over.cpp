@@ -1,0 +1,190 @@
+#include <algorithm>
+#include <cmath>
+
+#include "app/state/app.hpp"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include "core/run_summary.hpp"
+#include "core/story_data.hpp"
+#include "core/upgrades.hpp"
+#include "platform/utf8.hpp"
+
+namespace vextaris::app {
+
+namespace {
+
+// One entry of a table for a draw in [0, 1).
+template <class Table>
+std::string pick(const Table& table, double d) {
+  const double i = std::floor(d * static_cast<double>(table.size()));
+  const std::size_t k = i > 0 ? std::min(table.size() - 1, static_cast<std::size_t>(i)) : 0;
+  return std::string(table[k]);
+}
+
+// The last two parts of a folder for the share line: "Pictures/VextarisKORVANE".
+// Windows paths come with back-slashes; "." and ".." are resolved as a path
+// normalisation would, and empty parts dropped.
+std::string folder_tail(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string part;
+  auto flush = [&] {
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else
+        parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (const char c : path) {
+    if (c == '/' || c == '\\')
+      flush();
+    else
+      part += c;
+  }
+  flush();
+  if (parts.empty()) return "";
+  if (parts.size() == 1) return parts.back();
+  return parts[parts.size() - 2] + "/" + parts.back();
+}
+
+}  // namespace
+
+void App::render_game_over() {
+  if (game) {
+    bump_progress(game.get());
+    last_fresh = core::unlock_check(
+        {{"max_sector", progress.max_sector}, {"max_boss_sector", progress.max_boss_sector}}, unlocked_at_start);
+  }
+  // Once per run: coming back to this screen keeps the pair already shown.
+  if (over_line.empty()) {
+    const core::Rng rng = random_source();
+    over_line = pick(core::GAME_OVER_LINES, rng());
+    over_hint = "CONSEJO: " + pick(core::HINTS, rng());
+  }
+}
+
+void App::enter_game_over() {
+  render_game_over();
+  initials = platform::utf8_prefix(stored_initials, 3);
+  initials_sel = true;
+  initials_focus = !score_saved && game && game->score > 0;
+}
+
+void App::save_current_record() {
+  if (score_saved || !game || game->score <= 0) return;
+  const std::string name = storage::sanitize_initials(initials);
+  stored_initials = name;
+  if (record_ticket) {
+    // Refused before: the same run tries again, under the initials now typed.
+    saves.rename_score(*record_ticket, name);
+    saves.save_player({.initials = name});
+  } else {
+    saves.save_player({.initials = name});
+    const nlohmann::json run = game->run_summary();
+    record_ticket = saves.add_score(name, run);
+    // Impossible runs and debug starts stay on this machine; the board has
+    // its own way of trying again, so it gets the run once, whatever the disk does.
+    if (core::is_plausible_run(run) && !debug_run) record_sent = leaderboard->submit(name, run);
+  }
+  record_t0 = anim_tick;
+  follow_record(true);
+}
+
+void App::follow_record(bool pressed) {
+  if (!record_ticket || score_saved) return;
+  switch (saves.score_state(*record_ticket)) {
+    case storage::PendingSaves::State::saved:
+      score_saved = true;
+      audio->powerup();
+      // The form is gone: its field and button no longer take the keyboard.
+      initials_focus = false;
+      if (over_focus == "save") over_focus = "share";
+      dirty = true;
+      break;
+    case storage::PendingSaves::State::refused:
+      if (pressed) audio->warn();
+      dirty = true;
+      break;
+    case storage::PendingSaves::State::waiting: break;
+  }
+}
+
+void App::save_widget() {
+  const bool was_focused = over_focus == "save";
+  save_current_record();
+  initials_focus = false;
+  // Refused, the button stays for another try and keeps the focus.
+  if (was_focused && score_saved) over_focus = game && game->score > 0 ? "share" : "retry";
+}
+
+std::vector<std::string> App::over_actions() const {
+  const long long score = game ? game->score : 0;
+  std::vector<std::string> ids;
+  if (score > 0 && !score_saved) ids.emplace_back("save");
+  if (score > 0) ids.emplace_back("share");
+  ids.emplace_back("retry");
+  ids.emplace_back("over_menu");
+  return ids;
+}
+
+void App::move_over_focus(int step) {
+  const std::vector<std::string> ids = over_actions();
+  const auto at = over_focus ? std::find(ids.begin(), ids.end(), *over_focus) : ids.end();
+  if (at == ids.end()) {
+    over_focus = step > 0 ? ids.front() : ids.back();
+    return;
+  }
+  const auto n = static_cast<long long>(ids.size());
+  over_focus = ids[static_cast<std::size_t>(core::floor_mod((at - ids.begin()) + step, n))];
+}
+
+void App::share_card() {
+  if (!game || game->score <= 0) return;
+  audio->select();
+  nlohmann::json run = game->run_summary();
+  if (game->sector != 0) run["wave"] = game->sector;
+  run["best_combo"] = game->best_combo;
+  ShareState result;
+  try {
+    // A fullscreen window would hide the file manager behind it.
+    const std::optional<ShareResult> r = sharer ? sharer(run, stored_initials, !fullscreen()) : std::nullopt;
+    if (r && r->ok) static_cast<ShareResult&>(result) = *r;
+  } catch (...) {
+    // A failed card is reported on the screen, never raised.
+  }
+  result.t0 = anim_tick;
+  share = std::move(result);
+#if defined(__GLIBC__)
+  // The card's surfaces are several megabytes each and freed at once; hand
+  // that memory back rather than let the allocator keep it for the next share.
+  malloc_trim(0);
+#endif
+}
+
+std::pair<std::string, bool> App::share_message() const {
+  std::pair<std::string, bool> line{"", false};
+  if (share) {
+    const long long age = anim_tick - share->t0;
+    if (!share->ok) {
+      if (age < SHARE_ERROR_TICKS) line = {"NO SE PUDO CREAR LA IMAGEN", true};
+    } else if (age < SHARE_MAIN_TICKS) {
+      line = {share->copied ? "TARJETA GUARDADA - TEXTO COPIADO" : "TARJETA GUARDADA", false};
+    } else if (age < SHARE_FOLDER_TICKS && share->folder) {
+      const std::string tail = folder_tail(*share->folder);
+      if (!tail.empty()) line = {"CARPETA: " + tail, false};
+    }
+  }
+  if (!record_ticket || score_saved) return line;
+  // The record's line until it is saved, unless a newer share line is showing.
+  if (!line.first.empty() && share->t0 >= record_t0) return line;
+  if (saves.score_state(*record_ticket) == storage::PendingSaves::State::refused)
+    return {std::string(RECORD_REFUSED), true};
+  return {std::string(RECORD_SAVING), false};
+}
+
+}  // namespace vextaris::app

@@ -1,0 +1,114 @@
+// Game controllers: plugged in and out at any time, their buttons pressed
+// through the keyboard's tables, the left stick steering in play and stepping
+// the menus, rumble on hits, deaths and the EMP.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "app/state/app.hpp"
+#include "core/numbers.hpp"
+
+namespace vextaris::app {
+
+namespace {
+// A stick or trigger counts as used past this, so resting noise never claims the screens.
+constexpr double PAD_USED = 0.5;
+constexpr double TICK_S = 1.0 / 60.0;
+}  // namespace
+
+PadMode App::pad_mode() const {
+  switch (state) {
+    case State::PLAYING: return PadMode::PLAY;
+    case State::START: return PadMode::TITLE;
+    case State::GAME_OVER: return initials_focus ? PadMode::INITIALS : PadMode::MENU;
+    default: return PadMode::MENU;
+  }
+}
+
+void App::on_pad_added(int device_index) {
+  pads.open(device_index);
+  dirty = true;
+}
+
+void App::on_pad_removed(SDL_JoystickID id) {
+  pads.close(id);
+  // Like a lost focus for the game: play stops, nothing stays held.
+  input.drop_pad(id);
+  pause_if_playing();
+  dirty = true;
+}
+
+void App::pad_press(int pad, PadButton b, bool hold) {
+  pad_last = true;
+  if (over_guarded()) return;
+  const PadAction a = pad_action(b, pad_mode());
+  if (a.letter_step != 0 || a.cursor_step != 0) {
+    initials_cursor = move_initials_cursor(initials, initials_cursor, a.cursor_step);
+    if (a.letter_step != 0) initials = step_initial(initials, initials_cursor, a.letter_step);
+    initials_sel = false;
+    dirty = true;
+    return;
+  }
+  if (a.key.empty()) return;
+  const bool had_field = state == State::GAME_OVER && initials_focus;
+  if (hold && !had_field) input.pad_down(pad, b, a.key);
+  press_key(a.key, KMOD_NONE, false, false);
+  // A pad entering the field starts on its first letter.
+  if (!had_field && state == State::GAME_OVER && initials_focus) initials_cursor = 0;
+  dirty = true;
+}
+
+void App::on_pad_button(const SDL_ControllerButtonEvent& e) {
+  const std::optional<PadButton> b = pad_button(e.button);
+  if (!b) return;
+  if (e.type == SDL_CONTROLLERBUTTONUP || e.state == SDL_RELEASED) {
+    input.pad_up(e.which, *b);
+    return;
+  }
+  pad_press(e.which, *b, true);
+}
+
+void App::on_pad_axis(const SDL_ControllerAxisEvent& e) {
+  PadHold& pad = input.pads[e.which];
+  const double v = axis_unit(e.value);
+  switch (e.axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX: pad.left.x = v; break;
+    case SDL_CONTROLLER_AXIS_LEFTY: pad.left.y = v; break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: pad.trigger = std::max(0.0, v); break;
+    default: return;
+  }
+  if (std::abs(v) > PAD_USED) pad_last = true;
+  if (state == State::PLAYING) return;
+  const std::optional<PadButton> dir = stick_direction(pad.left);
+  if (stick_repeat(pad.repeat, dir, 0)) pad_press(e.which, *dir, false);
+}
+
+void App::pad_tick() {
+  std::vector<std::pair<int, PadButton>> steps;
+  for (auto& [id, pad] : input.pads) {
+    const std::optional<PadButton> dir = stick_direction(pad.left);
+    if (state == State::PLAYING) {
+      // A stick still held when play stops steps nothing until it comes back.
+      pad.repeat = {dir, 0, std::numeric_limits<double>::infinity()};
+      continue;
+    }
+    if (stick_repeat(pad.repeat, dir, TICK_S)) steps.emplace_back(id, *dir);
+  }
+  // Pressed after the walk: a step may change the state, never the pads.
+  for (const auto& [id, b] : steps) pad_press(id, b, false);
+}
+
+void App::pad_rumble(std::string_view type, const nlohmann::json& data) {
+  if (pads.size() == 0) return;
+  const nlohmann::json lives = data.is_object() ? core::get_or(data, "lives", 1) : nlohmann::json(1);
+  const double n = core::or0(lives);
+  if (const auto r = rumble_for(type, std::isfinite(n) ? static_cast<int>(std::clamp(std::floor(n), -1.0, 1e6)) : 1,
+                                settings.reduce_fx))
+    pads.rumble(*r);
+}
+
+}  // namespace vextaris::app

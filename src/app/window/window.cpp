@@ -1,0 +1,254 @@
+#include "app/window/window.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/startup/cli.hpp"
+#include "app/window/frame_loop.hpp"
+#include "app/window/pixels.hpp"
+#include "app/window/renderer_probe.hpp"
+#include "app/window/window_manager.hpp"
+#include "platform/os.hpp"
+#include "platform/paths.hpp"
+
+namespace vextaris::app {
+
+namespace {
+
+constexpr Uint32 TEXTURE_FORMAT = SDL_PIXELFORMAT_RGB888;
+
+PixelView view_of(SDL_Surface* s) { return {static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch}; }
+
+// Holds a surface's lock for a scope where its pixels are touched.
+struct SurfaceLock {
+  explicit SurfaceLock(SDL_Surface* s) : s(s), ok(!SDL_MUSTLOCK(s) || SDL_LockSurface(s) == 0) {}
+  ~SurfaceLock() {
+    if (ok && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  }
+  SurfaceLock(const SurfaceLock&) = delete;
+  SurfaceLock& operator=(const SurfaceLock&) = delete;
+  SDL_Surface* s;
+  bool ok;
+};
+
+}  // namespace
+
+Window::Window(bool fullscreen, std::pair<int, int> size) : fullscreen(fullscreen), windowed_size(size) {
+  create_display();
+  const std::string icon_path = platform::asset_path({"favicon.png"}).string();
+  if (platform::SurfacePtr icon{IMG_Load(icon_path.c_str())}) {
+    SDL_SetWindowIcon(window_.get(), icon.get());
+    has_icon_ = true;
+  }
+  if (auto art = make_cursor()) {
+    cursor_.reset(SDL_CreateColorCursor(art.get(), 0, 0));
+    if (cursor_) SDL_SetCursor(cursor_.get());
+  }
+}
+
+void Window::create_display() {
+  const auto forced = forced_present_path(platform::process_env(ENV_RENDER));
+  if (!forced) {
+    std::optional<RendererProbe> probe = take_renderer_probe();
+    if (!probe) probe = probe_renderer();
+    path_ = probe->software ? PresentPath::surface : PresentPath::gpu;
+    renderer_description_ = probe->description;
+  } else {
+    path_ = *forced;
+  }
+
+  const std::string title(TITLE);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  // Made fullscreen before it is first shown, once it is known who does it.
+  if (fullscreen) flags |= SDL_WINDOW_HIDDEN;
+  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_size.first,
+                                 windowed_size.second, flags));
+  if (!window_) {
+    // The plain fixed window, counted as windowed.
+    fullscreen = false;
+    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_size.first,
+                                   windowed_size.second, 0));
+  }
+  if (!window_) throw std::runtime_error(std::string("could not open the window: ") + SDL_GetError());
+  covering_ = false;
+  presented_.reset();
+
+  // Made fullscreen only now: an OpenGL renderer may make the window anew,
+  // where it was first placed.
+  if (path_ == PresentPath::gpu && open_gpu_renderer(forced == PresentPath::gpu)) return show_fullscreen();
+  path_ = PresentPath::surface;
+  if (forced == PresentPath::surface || renderer_description_.empty()) renderer_description_ = "window surface";
+  // Without this SDL on X11 routes the plain window surface through OpenGL
+  // as well, which on a software OpenGL is the very cost we avoid here.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  show_fullscreen();
+  if (!SDL_GetWindowSurface(window_.get()))
+    throw std::runtime_error(std::string("could not draw to the window: ") + SDL_GetError());
+}
+
+void Window::show_fullscreen() {
+  if (!fullscreen) return;
+  if (!fullscreen_honoured(window_.get()))
+    cover_screen();
+  else if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    fullscreen = false;
+  SDL_ShowWindow(window_.get());
+}
+
+bool Window::open_gpu_renderer(bool forced) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  if (!renderer_) {
+    if (forced) throw std::runtime_error(std::string("could not draw to the window: ") + SDL_GetError());
+    return false;
+  }
+  renderer_description_ = inspect_renderer(renderer_.get()).description;
+  texture_.reset(SDL_CreateTexture(renderer_.get(), TEXTURE_FORMAT, SDL_TEXTUREACCESS_STREAMING, LOGICAL_W, LOGICAL_H));
+  if (!texture_) throw std::runtime_error(std::string("could not create the frame: ") + SDL_GetError());
+  return true;
+}
+
+std::pair<int, int> Window::size() const {
+  if (!window_) return windowed_size;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  return {w, h};
+}
+
+void Window::toggle_fullscreen() {
+  if (!window_) return;
+  if (!fullscreen) {
+    windowed_size = size();
+    if (!fullscreen_honoured(window_.get())) {
+      cover_screen();
+      fullscreen = true;
+    } else if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+      fullscreen = true;
+    }
+  } else if (covering_) {
+    uncover_screen();
+    fullscreen = false;
+  } else {
+    SDL_SetWindowFullscreen(window_.get(), 0);
+    SDL_SetWindowSize(window_.get(), windowed_size.first, windowed_size.second);
+    fullscreen = false;
+  }
+  presented_.reset();
+}
+
+void Window::cover_screen() {
+  SDL_Rect screen{0, 0, windowed_size.first, windowed_size.second};
+  SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &screen);
+  SDL_SetWindowBordered(window_.get(), SDL_FALSE);
+  SDL_SetWindowPosition(window_.get(), screen.x, screen.y);
+  SDL_SetWindowSize(window_.get(), screen.w, screen.h);
+  covering_ = true;
+}
+
+void Window::uncover_screen() {
+  SDL_SetWindowBordered(window_.get(), SDL_TRUE);
+  SDL_SetWindowSize(window_.get(), windowed_size.first, windowed_size.second);
+  SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  covering_ = false;
+}
+
+void Window::present(SDL_Surface* logical, Viewport& viewport) {
+  if (!window_ || !logical) return;
+  if (path_ == PresentPath::gpu)
+    present_gpu(logical, viewport);
+  else
+    present_surface(logical, viewport);
+}
+
+SDL_Surface* Window::in_format(SDL_Surface* logical, Uint32 format) {
+  if (logical->format->format == format) return logical;
+  if (!upload_ || upload_->w != logical->w || upload_->h != logical->h || upload_->format->format != format)
+    upload_.reset(SDL_CreateRGBSurfaceWithFormat(0, logical->w, logical->h, 32, format));
+  if (!upload_ || SDL_BlitSurface(logical, nullptr, upload_.get(), nullptr) != 0) return nullptr;
+  return upload_.get();
+}
+
+void Window::present_gpu(SDL_Surface* logical, Viewport& viewport) {
+  if (!renderer_) return;
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh) != 0) return;
+  const Rect d = viewport.fit(ow, oh);
+  SDL_Surface* src = in_format(logical, TEXTURE_FORMAT);
+  if (!src) return;
+  SDL_UpdateTexture(texture_.get(), nullptr, src->pixels, src->pitch);
+  // A renderer's back buffer holds nothing from the last frame, so the bars
+  // are cleared every time; on a GPU that costs next to nothing.
+  SDL_SetRenderDrawColor(renderer_.get(), BG_RGB.r, BG_RGB.g, BG_RGB.b, 255);
+  SDL_RenderClear(renderer_.get());
+  const SDL_Rect dst{d.x, d.y, d.w, d.h};
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+  SDL_RenderPresent(renderer_.get());
+}
+
+void Window::present_surface(SDL_Surface* logical, Viewport& viewport) {
+  SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
+  if (!screen) return;  // the window is gone: skip the frame
+  const Rect d = viewport.fit(screen->w, screen->h);
+  const Geometry now{screen->w, screen->h, d, screen};
+  const Uint32 bg = SDL_MapRGB(screen->format, BG_RGB.r, BG_RGB.g, BG_RGB.b);
+  if (screen->format->BytesPerPixel != 4) {
+    // Rare deep-colour-less screens: let SDL convert and scale.
+    if (presented_ != now) SDL_FillRect(screen, nullptr, bg);
+    presented_ = now;
+    SDL_Rect dst{d.x, d.y, d.w, d.h};
+    SDL_BlitScaled(logical, nullptr, screen, &dst);
+    SDL_UpdateWindowSurface(window_.get());
+    return;
+  }
+  SDL_Surface* src = in_format(logical, screen->format->format);
+  if (!src) return;
+  std::vector<SDL_Rect> rects;
+  {
+    SurfaceLock lock_dst(screen);
+    SurfaceLock lock_src(src);
+    if (!lock_dst.ok || !lock_src.ok) return;
+    if (presented_ != now) {
+      // A new size or a new surface: its contents are undefined, bars included.
+      fill_pixels(view_of(screen), 0, 0, screen->w, screen->h, bg);
+      presented_ = now;
+      bars_shown_ = false;
+      damage_.forget();
+    }
+    // Rows the screen already shows as they are now are left alone.
+    for (const RowRun run : damage_.changed(view_of(src))) {
+      const RowRun out = scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, bg, run);
+      if (out.end > out.begin) rects.push_back({d.x, out.begin, d.w, out.end - out.begin});
+    }
+  }
+  // Once the bars are on the screen only the changed rows of the picture need sending.
+  int sent = 0;
+  if (!bars_shown_)
+    sent = SDL_UpdateWindowSurface(window_.get());
+  else if (!rects.empty())
+    sent = SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
+  if (sent == 0)
+    bars_shown_ = true;
+  else
+    damage_.forget();  // what reached the screen is unknown: send it all next time
+}
+
+platform::SurfacePtr Window::read_screen() const {
+  if (!window_) return nullptr;
+  if (path_ == PresentPath::gpu) {
+    int w = 0, h = 0;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) return nullptr;
+    platform::SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!out || SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) != 0)
+      return nullptr;
+    return out;
+  }
+  SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
+  if (!screen) return nullptr;
+  return platform::SurfacePtr(SDL_ConvertSurfaceFormat(screen, SDL_PIXELFORMAT_ARGB8888, 0));
+}
+
+}  // namespace vextaris::app

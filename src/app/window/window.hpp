@@ -1,0 +1,82 @@
+#pragma once
+// The real display window and the way frames reach it. On a real GPU the
+// logical picture is uploaded to a streaming texture and scaled on the way
+// to the screen; everywhere else it is scaled by our own code straight into
+// the window surface, whose letterbox bars are painted only when the
+// geometry changes.
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <SDL.h>
+
+#include "app/window/damage.hpp"
+#include "app/window/present_path.hpp"
+#include "app/window/scale.hpp"
+#include "app/window/viewport.hpp"
+#include "platform/sdl_ptr.hpp"
+
+namespace vextaris::app {
+
+class Window {
+ public:
+  explicit Window(bool fullscreen = false, std::pair<int, int> size = {LOGICAL_W, LOGICAL_H});
+
+  bool fullscreen;
+  std::pair<int, int> windowed_size;
+
+  std::pair<int, int> size() const;
+  void toggle_fullscreen();
+  void present(SDL_Surface* logical, Viewport& viewport);
+  // The next present paints the bars again and sends the whole window.
+  void repaint() { presented_.reset(); }
+
+  PresentPath path() const { return path_; }
+  // The renderer SDL chose and, for OpenGL, the driver's renderer string.
+  const std::string& renderer_description() const { return renderer_description_; }
+  // A copy of what the last present put on the screen (ARGB8888), for
+  // checking pixels; null when nothing can be read back.
+  platform::SurfacePtr read_screen() const;
+
+  SDL_Window* sdl_window() const { return window_.get(); }
+  SDL_Renderer* sdl_renderer() const { return renderer_.get(); }
+  bool has_cursor() const { return cursor_ != nullptr; }
+  bool has_icon() const { return has_icon_; }
+
+ private:
+  struct Geometry {
+    int w = 0, h = 0;
+    Rect dest;
+    SDL_Surface* screen = nullptr;
+    bool operator==(const Geometry&) const = default;
+  };
+
+  void create_display();
+  // Shows the window that was opened hidden for fullscreen, made fullscreen.
+  void show_fullscreen();
+  // Fullscreen without a window manager to do it: a borderless window over
+  // the whole screen, and back.
+  void cover_screen();
+  void uncover_screen();
+  bool open_gpu_renderer(bool forced);
+  void present_gpu(SDL_Surface* logical, Viewport& viewport);
+  void present_surface(SDL_Surface* logical, Viewport& viewport);
+  // The logical picture in `format`, converted through a kept buffer when needed.
+  SDL_Surface* in_format(SDL_Surface* logical, Uint32 format);
+
+  PresentPath path_ = PresentPath::surface;
+  std::string renderer_description_;
+  platform::WindowPtr window_;
+  platform::RendererPtr renderer_;
+  platform::TexturePtr texture_;
+  platform::SurfacePtr upload_;  // conversion buffer for surfaces of another format
+  platform::CursorPtr cursor_;
+  std::optional<Geometry> presented_;  // absent: the bars are due
+  bool bars_shown_ = false;            // the bars of presented_ have reached the screen
+  Scaler scaler_;
+  RowDamage damage_;  // what the window surface shows, to send only changed rows
+  bool has_icon_ = false;
+  bool covering_ = false;  // fullscreen by cover_screen
+};
+
+}  // namespace vextaris::app
