@@ -49,6 +49,12 @@ void fill_edges(SDL_Surface* s, Rounding rule, double x0, double y0, double x1, 
   fill_pixels(s, SDL_Rect{left, top, std::max(1, right - left), std::max(1, bottom - top)}, map_rgb(s, c));
 }
 
+void draw_image(SDL_Surface* target, Rounding rule, SDL_Surface* img, double x, double y) {
+  if (!target || !img) return;
+  SDL_Rect at{to_px(x, rule), to_px(y, rule), 0, 0};
+  SDL_BlitSurface(img, nullptr, target, &at);
+}
+
 std::optional<std::pair<int, int>> stepped_span(int r, int w, int h, int n, int s) {
   if (r < 0 || r >= h) return std::nullopt;
   int inset = 0;
@@ -82,8 +88,7 @@ void draw_text(SDL_Surface* target, Fonts& fonts, Rounding rule, std::string_vie
   const double left = aligned_left(t.x, t.width ? *t.width : img->w, t.align);
   const double top = t.line_h ? t.y + (*t.line_h - img->h) / 2 : t.y;
   auto blit = [&](SDL_Surface* image, double dx, double dy) {
-    SDL_Rect at{to_px((left + dx + t.origin_x) * t.scale, rule), to_px((top + dy + t.origin_y) * t.scale, rule), 0, 0};
-    SDL_BlitSurface(image, nullptr, target, &at);
+    draw_image(target, rule, image, (left + dx + t.origin_x) * t.scale, (top + dy + t.origin_y) * t.scale);
   };
   if (t.shadow)
     if (const auto back = fonts.render(s, t.family, t.size, t.shadow->colour))

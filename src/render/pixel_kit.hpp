@@ -45,6 +45,10 @@ void fill_rect(SDL_Surface* s, Rounding rule, double x, double y, double w, doub
 // neighbouring rectangles meet without gaps; at least one pixel each way.
 void fill_edges(SDL_Surface* s, Rounding rule, double x0, double y0, double x1, double y1, fx::Rgb c);
 
+// An image with its top left at (x, y) put on the grid by `rule`; nothing for
+// a null image or target.
+void draw_image(SDL_Surface* target, Rounding rule, SDL_Surface* img, double x, double y);
+
 // Stepped corners: a shape with n steps of s pixels at each corner, the
 // outermost row inset the most. Step k (0 at the edge) is inset this many
 // steps.

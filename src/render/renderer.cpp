@@ -149,11 +149,8 @@ std::optional<fx::SpriteSize> Renderer::sprite(std::string_view key, double x, d
   if (!native) return std::nullopt;
   const fx::SpriteSize sz = fx::sprite_draw_size(native->w, native->h, target_w * _sz, _view.px_scale, fx::ART_PX);
   SDL_Surface* img = _sprites->scaled(key, sz.k, mode);
-  if (img && _surface) {
-    SDL_Rect at{to_px((sn(x - sz.w / 2) + _ox) * _view.px_scale, Rounding::toward_zero),
-                to_px((sn(y - sz.h / 2) + _oy) * _view.px_scale, Rounding::toward_zero), 0, 0};
-    SDL_BlitSurface(img, nullptr, _surface, &at);
-  }
+  draw_image(_surface, Rounding::toward_zero, img, (sn(x - sz.w / 2) + _ox) * _view.px_scale,
+             (sn(y - sz.h / 2) + _oy) * _view.px_scale);
   return sz;
 }
 

@@ -72,9 +72,7 @@ void Ctx::rect(Rgb colour, double x, double y, double w, double h) {
 }
 
 void Ctx::image(SDL_Surface* img, double x, double y) {
-  if (!drawing() || !img) return;
-  SDL_Rect at{_i(x), _i(y), 0, 0};
-  SDL_BlitSurface(img, nullptr, surface, &at);
+  if (drawing()) render::draw_image(surface, ROUND, img, x, y);
 }
 
 void Ctx::add(std::string id, double x, double y, double w, double h, std::string kind) {

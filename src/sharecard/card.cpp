@@ -124,11 +124,6 @@ void fill_disc(SDL_Surface* s, int cx, int cy, int r, fx::Rgb c) {
   }
 }
 
-void blit(SDL_Surface* img, SDL_Surface* onto, int x, int y) {
-  SDL_Rect at{x, y, 0, 0};
-  SDL_BlitSurface(img, nullptr, onto, &at);
-}
-
 using render::Align;
 
 struct Shadow {
@@ -343,7 +338,7 @@ platform::SurfacePtr ShareCard::render_card(const json& run, const std::optional
     const int size = 104, ex = cx, ey = 192;
     fill_disc(s, ex, ey, size / 2 + 14 + 3, c.gold);
     fill_disc(s, ex, ey, size / 2 + 14 - 3, c.plate);
-    if (SDL_Surface* logo = _logo(size)) blit(logo, s, ex - size / 2, ey - size / 2);
+    if (SDL_Surface* logo = _logo(size)) render::draw_image(s, ROUND, logo, ex - size / 2, ey - size / 2);
   }
 
   const Shadow gold_shadow{c.gold_shadow, 6, 6};
@@ -354,7 +349,8 @@ platform::SurfacePtr ShareCard::render_card(const json& run, const std::optional
 
   // The ship in its window.
   stepped_panel(s, 350, 504, 380, 320, 3, 14, c.card, c.jade, 4);
-  if (SDL_Surface* ship = sprites_.scaled("player", 16)) blit(ship, s, cx - ship->w / 2, 664 - ship->h / 2);
+  if (SDL_Surface* ship = sprites_.scaled("player", 16))
+    render::draw_image(s, ROUND, ship, cx - ship->w / 2, 664 - ship->h / 2);
 
   const std::string pilot = "PILOTO " + name;
   draw_text(fonts_, s, pilot, cx, 856, fit_font_size(chars(pilot), 820, 32, 16), c.jade_bright);
