@@ -8,12 +8,6 @@
 
 namespace vextaris::render {
 
-namespace {
-constexpr std::string_view PS2P = "ps2p";
-constexpr std::string_view VT = "vt";
-
-}  // namespace
-
 Renderer::Renderer(SDL_Surface* target, Sprites* sprite_source, Fonts* font_source, const TileSet* tiles, bool backdrop)
     : _surface(target), _sprites(sprite_source), _fonts(font_source), _theme(&fx::theme_for_wave(1)) {
   if (!_sprites) {

@@ -17,11 +17,11 @@
 
 #include "core/geometry.hpp"
 #include "fx/colour.hpp"
+#include "render/fonts.hpp"
 #include "render/pixel_kit.hpp"
 #include "screens/panel_view.hpp"
 
 namespace vextaris::render {
-class Fonts;
 class Sprites;
 }  // namespace vextaris::render
 
@@ -33,8 +33,8 @@ using render::Align;
 // Panel coordinates round half away from zero, unlike the playfield's
 // floor(x + 0.5).
 inline constexpr render::Rounding ROUND = render::Rounding::half_away;
-inline constexpr std::string_view PS2P = "ps2p";  // titles and numbers
-inline constexpr std::string_view VT = "vt";      // labels
+using render::PS2P;  // titles and numbers
+using render::VT;    // labels
 inline constexpr int NOTCH = 4;
 inline constexpr int PANEL_TOP = 56;
 inline constexpr int PANEL_BOTTOM = 24;  // the band ends at 656

@@ -136,7 +136,7 @@ struct Shadow {
 void draw_text(render::Fonts& fonts, SDL_Surface* s, std::string_view text, int x, int y, int size, fx::Rgb colour,
                Align align = Align::centre, std::optional<Shadow> shadow = std::nullopt) {
   render::TextSpec t;
-  t.family = "ps2p";
+  t.family = render::PS2P;
   t.size = _px(size);
   t.colour = colour;
   t.x = x;
