@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "core/geometry.hpp"
 #include "platform/sdl_ptr.hpp"
 #include "render/bg.hpp"
 #include "render/renderer.hpp"
@@ -15,7 +16,8 @@ using namespace vextaris;
 namespace {
 
 platform::SurfacePtr logical() {
-  return platform::SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, 960, 680, 32, SDL_PIXELFORMAT_RGB888));
+  return platform::SurfacePtr(
+      SDL_CreateRGBSurfaceWithFormat(0, core::LOGICAL_W, core::LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888));
 }
 
 }  // namespace
@@ -23,7 +25,7 @@ platform::SurfacePtr logical() {
 static void BM_BgFrame(benchmark::State& state) {
   auto target = logical();
   render::bg::Bg bg;
-  bg.resize(960, 680, 2);
+  bg.resize(core::LOGICAL_W, core::LOGICAL_H, 2);
   for (auto _ : state) {
     bg.update();  // scrolls, so the strips split at a moving wrap
     bg.draw(target.get(), 0);
@@ -36,7 +38,7 @@ BENCHMARK(BM_BgFrame)->Unit(benchmark::kMicrosecond);
 static void BM_BgDissolveFrame(benchmark::State& state) {
   auto target = logical();
   render::bg::Bg bg;
-  bg.resize(960, 680, 2);
+  bg.resize(core::LOGICAL_W, core::LOGICAL_H, 2);
   bg.set_sector("MAGENTA");
   for (int i = 0; i < 10; ++i) bg.update();
   for (auto _ : state) {
@@ -49,10 +51,10 @@ BENCHMARK(BM_BgDissolveFrame)->Unit(benchmark::kMicrosecond);
 
 static void BM_BgRepaint(benchmark::State& state) {
   render::bg::Bg bg;
-  int w = 960;
+  int w = core::LOGICAL_W;
   for (auto _ : state) {
-    w = w == 960 ? 961 : 960;  // a new size each time
-    benchmark::DoNotOptimize(bg.resize(w, 680, 2));
+    w = w == core::LOGICAL_W ? core::LOGICAL_W + 1 : core::LOGICAL_W;  // a new size each time
+    benchmark::DoNotOptimize(bg.resize(w, core::LOGICAL_H, 2));
   }
 }
 BENCHMARK(BM_BgRepaint)->Unit(benchmark::kMillisecond);

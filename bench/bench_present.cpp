@@ -13,6 +13,7 @@
 #include "app/startup/media.hpp"
 #include "app/window/scale.hpp"
 #include "app/window/window.hpp"
+#include "core/geometry.hpp"
 
 using namespace vextaris;
 
@@ -42,7 +43,7 @@ BENCHMARK(BM_Present)
     ->ArgNames({"gpu0_surface1", "w", "h", "changing"})
     ->Apply([](benchmark::internal::Benchmark* b) {
       for (int path : {0, 1})
-        for (auto [w, h] : {std::pair{960, 680}, std::pair{1920, 1080}})
+        for (auto [w, h] : {std::pair{core::LOGICAL_W, core::LOGICAL_H}, std::pair{1920, 1080}})
           for (int changing : {1, 0}) b->Args({path, w, h, changing});
     })
     ->Unit(benchmark::kMicrosecond);
@@ -64,7 +65,11 @@ static void BM_Scale(benchmark::State& state) {
   }
   state.SetLabel(std::to_string(d.w) + "x" + std::to_string(d.h));
 }
-BENCHMARK(BM_Scale)->Args({960, 680})->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scale)
+    ->Args({core::LOGICAL_W, core::LOGICAL_H})
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Unit(benchmark::kMicrosecond);
 
 // Video starts once for the whole run: SDL on X11 will not start again in a
 // process where an OpenGL driver has been loaded and let go.

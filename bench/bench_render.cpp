@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/game.hpp"
+#include "core/geometry.hpp"
 #include "core/numbers.hpp"
 #include "render/bg.hpp"
 #include "render/renderer.hpp"
@@ -76,9 +77,10 @@ struct Stage {
     for (int i = 0; i < 9; ++i) r.update(&g, {.banner = true});  // the card typing, the dissolve midway
     for (int i = 0; i < 28; ++i) r.on_event("enemyKill", {{"x", 100 + i * 28}, {"y", 300}, {"type", "striker"}});
     for (int i = 0; i < 8; ++i) r.add_float(100 + i * 100, 400, "+1500", "#ffd600");
-    for (int i = 0; i < 4; ++i) r.on_event("emp", {{"x", 480}, {"y", 600}});
-    r.vignette = 20;
-    for (auto& e : r.explosions) e.age = 6;
+    for (int i = 0; i < 4; ++i) r.on_event("emp", {{"x", core::CENTRE_X}, {"y", 600}});
+    // Six ticks on, the explosions past their first frames.
+    for (int i = 0; i < 6; ++i) r.effects().age();
+    r.effects().show_vignette(20);
   }
 };
 

@@ -67,15 +67,15 @@ constexpr HexText rgb_to_hex(Rgb rgb) {
 
 // a at t = 0 to b at t = 1, t clamped, each channel rounded with js_round.
 // A t that is not a number counts as 0.
-constexpr HexText _mix_hex(std::string_view a, std::string_view b, double t) {
+constexpr HexText mix_hex_value(std::string_view a, std::string_view b, double t) {
   const double f = (t == t) ? clamp(t, 0, 1) : 0;
   const Rgb x = hex_to_rgb(a), y = hex_to_rgb(b);
   auto ch = [f](int p, int q) { return static_cast<int>(js_round(p + (q - p) * f)); };
   return rgb_to_hex({ch(x.r, y.r), ch(x.g, y.g), ch(x.b, y.b)});
 }
-// _mix_hex as a string.
+// mix_hex_value as a string.
 inline std::string mix_hex(std::string_view a, std::string_view b, double t) {
-  return std::string(_mix_hex(a, b, t).view());
+  return std::string(mix_hex_value(a, b, t).view());
 }
 
 }  // namespace vextaris::fx

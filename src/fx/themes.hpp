@@ -13,7 +13,7 @@ struct Theme {
   std::string_view name;    // also names the sector tile palette
   std::string_view accent;  // "#rrggbb"
 };
-inline constexpr HexText _TEAL_ACCENT = _mix_hex(PALETTE.jade, PALETTE.cyan, 0.5);
+inline constexpr HexText _TEAL_ACCENT = mix_hex_value(PALETTE.jade, PALETTE.cyan, 0.5);
 // Theme index order; the names select the sector tile palettes too.
 inline constexpr std::array<Theme, 4> THEMES{{
     {0, core::THEMES[0], PALETTE.jade},

@@ -89,4 +89,15 @@ std::string temp_dir(Os os, const EnvLookup& env) {
   return absolute_path(os, env("TMP")).value_or("C:/Windows/Temp");
 }
 
+std::tm local_now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm out{};
+#if defined(_WIN32)
+  localtime_s(&out, &t);
+#else
+  localtime_r(&t, &out);
+#endif
+  return out;
+}
+
 }  // namespace vextaris::platform

@@ -1,5 +1,6 @@
 #pragma once
 // What the program needs to know about the system it runs on.
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,5 +39,8 @@ std::optional<std::string> home_dir(Os os, const EnvLookup& env, const AccountLo
 // The system's folder for temporary files: TEMP or TMP on Windows, TMPDIR
 // elsewhere, when absolute; else C:/Windows/Temp or /tmp.
 std::string temp_dir(Os os, const EnvLookup& env);
+
+// The local date and time now.
+std::tm local_now();
 
 }  // namespace vextaris::platform

@@ -17,14 +17,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/rules.hpp"
 #include "fx/colour.hpp"
 #include "platform/sdl_ptr.hpp"
 #include "render/tiles.hpp"
 
 namespace vextaris::render::bg {
 
-// Sector names by sector index.
-inline constexpr std::array<std::string_view, 4> SECTORS{"JADE", "TEAL", "MAGENTA", "AMBER"};
+// Sector names by sector index: the themes'.
+inline constexpr const std::array<std::string_view, 4>& SECTORS = core::THEMES;
 
 // The three scrolling layers.
 enum class Layer { far, mid, near };

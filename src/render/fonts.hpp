@@ -21,9 +21,12 @@ struct FontFamily {
   std::string_view key;
   std::string_view file;
 };
+// The two families by key.
+inline constexpr std::string_view PS2P = "ps2p";  // wide 8 x 8: titles, numbers, HUD values
+inline constexpr std::string_view VT = "vt";      // narrow terminal: labels, story and banner lines
 inline constexpr std::array<FontFamily, 2> FAMILIES{{
-    {"ps2p", "press-start-2p-latin.ttf"},  // wide 8 x 8: titles, numbers, HUD values
-    {"vt", "vt323-latin.ttf"},             // narrow terminal: labels, story and banner lines
+    {PS2P, "press-start-2p-latin.ttf"},
+    {VT, "vt323-latin.ttf"},
 }};
 
 // The cache is emptied whole when a new text finds it this full.

@@ -16,13 +16,17 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game.hpp"
+#include "core/geometry.hpp"
 #include "fx/banner.hpp"
 #include "fx/colour.hpp"
 #include "fx/policy.hpp"
 #include "fx/sizing.hpp"
 #include "fx/themes.hpp"
 #include "platform/sdl_ptr.hpp"
+#include "render/banners.hpp"
+#include "render/effects.hpp"
 #include "render/fonts.hpp"
+#include "render/pixel_kit.hpp"
 #include "render/sprites.hpp"
 #include "render/tiles.hpp"
 
@@ -38,42 +42,14 @@ inline const std::string GOLD_SHADOW = fx::mix_hex(fx::PALETTE.gold, fx::PALETTE
 // Screen offsets in blocks by the game's shake_ticks mod 6.
 inline constexpr std::array<std::pair<int, int>, 6> SHAKE{{{1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {0, 1}, {1, 0}}};
 
+// The logical picture the renderer draws and the room the playfield leaves.
 struct View {
   double W = core::LOGICAL_W;
   double H = core::LOGICAL_H;
   double px_scale = 1;
   double css_scale = 1;
-  double pillar = 38;
-  double field_top = 80;
-  nlohmann::json extra = nlohmann::json::object();  // fields given but not read
-};
-
-struct Explosion {
-  double x = 0, y = 0;
-  double age = 0;
-  bool big = false;
-  std::string tint;
-  double spin = 0;
-};
-
-struct FloatingText {
-  double x = 0, y = 0;
-  double age = 0;
-  std::string main;
-  std::string color;
-};
-
-struct Ring {
-  double x = 0, y = 0;
-  double age = 0;
-};
-
-struct BannerState {
-  double t = fx::BANNER_TICKS;
-  double D = fx::BANNER_TICKS;
-  long long wave = 1;
-  fx::BannerPlan plan = fx::banner_plan(1);
-  bool hold = false;
+  double pillar = core::PILLAR;
+  double field_top = core::FIELD_TOP;
 };
 
 struct RenderOptions {
@@ -110,13 +86,12 @@ std::string boss_bar_fill(int phase);
 std::string_view tint_for(std::string_view type);
 
 // Fixed steps between palette colours used on the playfield.
-inline constexpr fx::HexText ENEMY_BULLET_CORE = fx::_mix_hex(fx::PALETTE.danger, fx::PALETTE.text, 0.6);
-inline constexpr fx::HexText FLARE_STRIPE = fx::_mix_hex(fx::PALETTE.gold, fx::PALETTE.text, 0.5);
-inline constexpr fx::HexText BOSS_BAR_BACK = fx::_mix_hex(fx::PALETTE.bg, fx::PALETTE.danger, 0.16);
-inline constexpr fx::HexText EMP_RING_FADED = fx::_mix_hex(fx::PALETTE.cyan, fx::PALETTE.bg, 0.5);
-inline constexpr fx::HexText EMP_RING_INNER = fx::_mix_hex(fx::PALETTE.cyan, fx::PALETTE.bg, 0.4);
+inline constexpr fx::HexText ENEMY_BULLET_CORE = fx::mix_hex_value(fx::PALETTE.danger, fx::PALETTE.text, 0.6);
+inline constexpr fx::HexText FLARE_STRIPE = fx::mix_hex_value(fx::PALETTE.gold, fx::PALETTE.text, 0.5);
+inline constexpr fx::HexText BOSS_BAR_BACK = fx::mix_hex_value(fx::PALETTE.bg, fx::PALETTE.danger, 0.16);
+inline constexpr fx::HexText EMP_RING_FADED = fx::mix_hex_value(fx::PALETTE.cyan, fx::PALETTE.bg, 0.5);
+inline constexpr fx::HexText EMP_RING_INNER = fx::mix_hex_value(fx::PALETTE.cyan, fx::PALETTE.bg, 0.4);
 
-enum class Align { left, center, right };
 enum class Baseline { top, alphabetic };
 
 class Renderer {
@@ -130,26 +105,24 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  SDL_Surface* surface;
-  Sprites* sprites;
-  Fonts* fonts;
-  View V;
-  double SZ = 1;
-  fx::FxPolicy policy = fx::fx_policy(false);
-  BannerState banner_state;
-  std::vector<Explosion> explosions;
-  std::vector<FloatingText> floats;
-  std::vector<Ring> rings;
-  int vignette = 0;
-  int emp_outline = 0;
-  int hit_stop = 0;
-  long long emp_pts = 0;
-  long long tick = 0;
-  bool pad_hints = false;  // a pad was used last: hints name its button
-
-  void set_surface(SDL_Surface* s) { surface = s; }
-  void set_view(const nlohmann::json& v);
-  void set_policy(bool reduce_fx) { policy = fx::fx_policy(reduce_fx); }
+  SDL_Surface* surface() const { return _surface; }
+  void set_surface(SDL_Surface* s) { _surface = s; }
+  Sprites* sprites() const { return _sprites; }
+  Fonts* fonts() const { return _fonts; }
+  const View& view() const { return _view; }
+  void set_view(const View& v) { _view = v; }
+  const fx::FxPolicy& policy() const { return _policy; }
+  void set_policy(bool reduce_fx) { _policy = fx::fx_policy(reduce_fx); }
+  // A pad was used last: hints name its button.
+  void set_pad_hints(bool on) { _pad_hints = on; }
+  // The renderer's own clock, in ticks of update.
+  long long tick() const { return _tick; }
+  void set_tick(long long t) { _tick = t; }
+  // What the events left on screen, and the wave banner.
+  Effects& effects() { return _effects; }
+  const Effects& effects() const { return _effects; }
+  Banners& banners() { return _banners; }
+  const Banners& banners() const { return _banners; }
   void reset();
   const fx::Theme& theme() const { return *_theme; }
   // The sector background; null when there is none.
@@ -241,25 +214,35 @@ class Renderer {
   void update(const core::Game* g, UpdateOptions opts = {});
   void add_float(double x, double y, std::string main, std::string_view color);
   // True while the simulation must stay frozen, counting the freeze down.
-  bool consume_hit_stop();
+  bool consume_hit_stop() { return _effects.consume_hit_stop(); }
 
  private:
   // Tests set the shake offset and draw unnamed bosses through it.
   friend struct RendererTestAccess;
 
   // Colour text to its components, converted once.
-  const fx::Rgb& _rgb(std::string_view color);
-  Uint32 _pixel(std::string_view color);
+  fx::Rgb _rgb(std::string_view color);
   // The full-surface "sparse" dither in one colour, straight onto the target.
   void paint_sparse(std::string_view color);
-  double draw_text(std::string_view s, std::string_view family, double size, double x, double y, std::string_view color,
-                   std::string_view shadow, double d, Align align, Baseline baseline);
+  // The kit's text at logical x, y, moved with the shake; returns the measured width.
+  double _text(std::string_view s, std::string_view family, double size, double x, double y, std::string_view color,
+               std::string_view shadow, double d, Align align, Baseline baseline);
   platform::SurfacePtr make_pattern(std::string_view color, bool dense) const;
   // The boss `id` (any text, known or not) with its decoy and health bar.
   void _draw_boss(std::string_view id, const core::Boss& b);
   void _draw_boss_sprites(std::string_view id, const core::Boss& b);
   void _draw_boss_bar(std::string_view id, const core::Boss& b);
 
+  SDL_Surface* _surface;
+  Sprites* _sprites;
+  Fonts* _fonts;
+  View _view;
+  double _sz = 1;  // sprite widths are multiplied by it
+  fx::FxPolicy _policy = fx::fx_policy(false);
+  Effects _effects;
+  Banners _banners;
+  long long _tick = 0;
+  bool _pad_hints = false;
   std::unique_ptr<Sprites> own_sprites_;
   std::unique_ptr<bg::Bg> _bg;
   std::unique_ptr<Fonts> own_fonts_;
@@ -268,9 +251,8 @@ class Renderer {
   int _ox = 0, _oy = 0;      // the playfield's shake offset while the scene draws, logical px
   std::map<std::string, fx::Rgb, std::less<>> _rgb_cache;
   std::map<std::tuple<std::string, std::string, int, int, int>, platform::SurfacePtr> _pats;
-  std::string _last_color;  // the colour _pixel mapped last, for this format
-  SDL_PixelFormat* _last_format = nullptr;
-  Uint32 _last_pixel = 0;
+  std::string _last_color;  // the colour _rgb converted last
+  fx::Rgb _last_rgb;
   std::string _flash_key;
   platform::SurfacePtr _flash;
 };

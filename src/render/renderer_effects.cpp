@@ -35,8 +35,7 @@ void Renderer::on_event(std::string_view type, const nlohmann::json& d, bool qui
   const auto pal = fx::PALETTE;
   auto explode = [&](std::string_view tint, double spin, bool big = false, double age = 0, double ex = 0,
                      double ey = 0) {
-    fx::push_capped(explosions, Explosion{ex, ey, age, big, std::string(tint), spin},
-                    static_cast<std::size_t>(fx::MAX_EXPLOSIONS));
+    _effects.explode(Explosion{ex, ey, age, big, std::string(tint), spin});
   };
   // A small explosion where the event happened; an event without a place has none.
   auto at_event = [&](std::string_view tint, double spin) {
@@ -59,7 +58,7 @@ void Renderer::on_event(std::string_view type, const nlohmann::json& d, bool qui
       }
     } else {
       at_event(pal.cyan, spin);
-      if (pts == pts) emp_pts += static_cast<long long>(pts);
+      if (pts == pts) _effects.add_emp_points(static_cast<long long>(pts));
     }
   } else if (type == "bossKill") {
     if (x) {
@@ -72,7 +71,7 @@ void Renderer::on_event(std::string_view type, const nlohmann::json& d, bool qui
       const double pts = data_number(d, "pts").value_or(0);
       if (pts != 0) add_float(*x, y - 40, "+" + fx::num_str(pts), pal.gold);
     }
-    if (!quiet) hit_stop = policy.hit_stop;
+    if (!quiet) _effects.freeze(_policy.hit_stop);
   } else if (type == "hazardBreak") {
     at_event(pal.muted, 1);
   } else if (type == "solarBurst") {
@@ -83,12 +82,12 @@ void Renderer::on_event(std::string_view type, const nlohmann::json& d, bool qui
     at_event(pal.text, 2);
   } else if (type == "playerHit") {
     at_event(pal.pink, 0.3);
-    if (!quiet && policy.vignette) vignette = 24;
+    if (!quiet && _policy.vignette) _effects.show_vignette(24);
   } else if (type == "emp") {
-    if (x) fx::push_capped(rings, Ring{*x, y, 0}, static_cast<std::size_t>(fx::MAX_RINGS));
-    if (policy.emp_outline) emp_outline = 14;
+    if (x) _effects.add_ring(Ring{*x, y, 0});
+    if (_policy.emp_outline) _effects.show_emp_outline(14);
+    const long long emp_pts = _effects.take_emp_points();
     if (emp_pts > 0 && x) add_float(*x, y - 70, "+" + fx::num_str(static_cast<double>(emp_pts)), pal.cyan);
-    emp_pts = 0;
   }
 }
 
@@ -98,6 +97,7 @@ void Renderer::add_float(double x, double y, std::string main, std::string_view 
   // Moves above any young float it would overprint, up to four passes.
   for (int pass = 0; pass < 4; ++pass) {
     bool moved = false;
+    const std::vector<FloatingText>& floats = _effects.floats();
     for (auto it = floats.rbegin(); it != floats.rend(); ++it) {
       if (it->age >= 30) continue;
       const double fy = it->y - std::floor(it->age / 4) * 2;
@@ -109,23 +109,15 @@ void Renderer::add_float(double x, double y, std::string main, std::string_view 
     }
     if (!moved) break;
   }
-  fx::push_capped(floats, FloatingText{x, std::max(V.field_top + 10, y), 0, std::move(main), std::string(color)},
-                  static_cast<std::size_t>(fx::MAX_FLOATS));
+  _effects.add_float(FloatingText{x, std::max(_view.field_top + 10, y), 0, std::move(main), std::string(color)});
 }
 
 void Renderer::update(const core::Game* g, UpdateOptions opts) {
   if (opts.frozen) return;
-  ++tick;
-  if (_bg) _bg->update(policy.parallax);
-  for (Explosion& e : explosions) e.age += 1;
-  std::erase_if(explosions, [](const Explosion& e) { return fx::explosion_frame(e.age, e.big).done; });
-  for (FloatingText& f : floats) f.age += 1;
-  std::erase_if(floats, [](const FloatingText& f) { return f.age >= 40; });
-  for (Ring& r : rings) r.age += 1;
-  std::erase_if(rings, [](const Ring& r) { return r.age >= 30; });
-  if (vignette > 0) --vignette;
-  if (emp_outline > 0) --emp_outline;
-  if (banner_state.t < banner_state.D) banner_state.t += 1;
+  ++_tick;
+  if (_bg) _bg->update(_policy.parallax);
+  _effects.age();
+  _banners.advance();
 
   if (g && g->wave != _last_wave) {
     const bool fresh = _last_wave == 0;
@@ -133,16 +125,10 @@ void Renderer::update(const core::Game* g, UpdateOptions opts) {
     const fx::Theme& next = fx::theme_for_wave(static_cast<double>(g->wave));
     if (next.index != _theme->index || fresh) {
       _theme = &next;
-      if (_bg) _bg->set_sector(next.name, fresh || !policy.banner_slide);
+      if (_bg) _bg->set_sector(next.name, fresh || !_policy.banner_slide);
     }
     if (opts.banner) _start_banner(g->wave);
   }
-}
-
-bool Renderer::consume_hit_stop() {
-  if (hit_stop <= 0) return false;
-  --hit_stop;
-  return true;
 }
 
 }  // namespace vextaris::render

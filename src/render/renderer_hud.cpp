@@ -51,7 +51,7 @@ void Renderer::draw_hud(const core::Game& g) {
   const std::string code = std::to_string(sector) + "-" + (k >= 3 ? std::string("B") : std::to_string(k));
   const std::string_view name = core::sector_entry(static_cast<double>(sector)).name;
   const double group_w = measure_label(name, 28) + GAP + std::max(measure("00-B", 14), measure(code, 14));
-  const double group_x = V.W / 2 - group_w / 2;
+  const double group_x = _view.W / 2 - group_w / 2;
   label(name, group_x, HUD_BASELINE, 28, P.muted, Align::left, Baseline::alphabetic);
   text(code, group_x + group_w, HUD_BASELINE, 14, P.jade_bright, Align::right, {}, Baseline::alphabetic);
 
@@ -69,7 +69,7 @@ void Renderer::draw_hud(const core::Game& g) {
     const double w = text(sub.empty() ? "x1" : sub, COMBO_X, 86, 12, combo_color);
     label("COMBO " + std::to_string(g.combo), COMBO_X + w + GAP, 84, 26, P.muted);
   }
-  if (frac > 0) rect(COMBO_X, TIMER_Y, (V.W - 120) * frac, u(), combo_color);
+  if (frac > 0) rect(COMBO_X, TIMER_Y, (_view.W - 120) * frac, u(), combo_color);
 
   draw_upgrade_row(g);
 }
@@ -82,7 +82,7 @@ void Renderer::draw_upgrade_row(const core::Game& g) {
   std::vector<Taken> taken;
   for (const auto& icon : fx::UPGRADE_ICON)
     if (const int level = g.player.upgrade(icon.upgrade); level > 0) taken.push_back({icon.sprite, level});
-  const double right = V.W - side_w() - 24;
+  const double right = _view.W - side_w() - 24;
   for (std::size_t i = 0; i < taken.size(); ++i) {
     const double cx = right - static_cast<double>(taken.size() - 1 - i) * 38;
     rect(cx - 15, UPGRADE_Y - 15, 30, 30, fx::PALETTE.bg);
@@ -92,18 +92,18 @@ void Renderer::draw_upgrade_row(const core::Game& g) {
 }
 
 Renderer::BannerLayout Renderer::banner_layout() {
-  const BannerState& b = banner_state;
-  const fx::BannerPlan& p = b.plan;
-  const bool slide = policy.banner_slide;
+  const Banners& b = _banners;
+  const fx::BannerPlan& p = b.plan();
+  const bool slide = _policy.banner_slide;
   const double q = u();
   BannerLayout L;
-  const fx::BannerPos pos = fx::banner_timeline(b.t, b.D, slide);
+  const fx::BannerPos pos = fx::banner_timeline(b.t(), b.duration(), slide);
   L.visible = pos.visible;
-  L.width = V.W - 2 * side_w() - 4 * q;
+  L.width = _view.W - 2 * side_w() - 4 * q;
   L.inner_w = L.width - 12 * q;
-  L.cx = V.W / 2 + pos.offset * (V.W / 2 + L.width / 2);
+  L.cx = _view.W / 2 + pos.offset * (_view.W / 2 + L.width / 2);
 
-  L.shown = fx::typed_lines(p.lines, static_cast<double>(fx::banner_chars(b.t, slide)));
+  L.shown = fx::typed_lines(p.lines, static_cast<double>(fx::banner_chars(b.t(), slide)));
   L.done = fx::count_chars(L.shown) >= fx::count_chars(p.lines);
 
   std::vector<std::string> fitted = p.lines;
@@ -129,8 +129,8 @@ Renderer::BannerLayout Renderer::banner_layout() {
   if (!p.lines.empty()) L.height += 0.8 * L.sub_size + 3 * q;  // room for the hint
 
   // Boss cards sit lower; a card never climbs into the HUD.
-  const double centre = V.H * (p.kind == "boss" ? 0.56 : 0.5);
-  L.top = sn(fx::clamp(centre - L.height / 2, V.field_top + 8, V.H));
+  const double centre = _view.H * (p.kind == "boss" ? 0.56 : 0.5);
+  L.top = sn(fx::clamp(centre - L.height / 2, _view.field_top + 8, _view.H));
   double y = L.top + 7 * q;
   for (auto& r : L.rows) {
     r.top = y;
@@ -143,8 +143,8 @@ void Renderer::draw_banner() {
   const BannerLayout L = banner_layout();
   if (!L.visible) return;
   const auto& P = fx::PALETTE;
-  const fx::BannerPlan& p = banner_state.plan;
-  const double t = banner_state.t;
+  const fx::BannerPlan& p = _banners.plan();
+  const double t = _banners.t();
   const double q = u();
   const std::string_view accent = theme().accent;
   const double left = L.cx - L.width / 2;
@@ -161,10 +161,10 @@ void Renderer::draw_banner() {
   const std::string name_color = fx::mix_hex(accent, P.text, 0.4);
   for (const auto& r : L.rows) {
     switch (r.kind) {
-      case BannerRowKind::eyebrow: label(p.eyebrow, L.cx, r.top, L.sub_size, P.danger, Align::center); break;
-      case BannerRowKind::title: text(p.title, L.cx, r.top, 22, P.gold, Align::center, GOLD_SHADOW); break;
-      case BannerRowKind::name: text(p.name, L.cx, r.top, 16, name_color, Align::center); break;
-      case BannerRowKind::sub: label(p.sub, L.cx, r.top, L.sub_size, P.muted, Align::center); break;
+      case BannerRowKind::eyebrow: label(p.eyebrow, L.cx, r.top, L.sub_size, P.danger, Align::centre); break;
+      case BannerRowKind::title: text(p.title, L.cx, r.top, 22, P.gold, Align::centre, GOLD_SHADOW); break;
+      case BannerRowKind::name: text(p.name, L.cx, r.top, 16, name_color, Align::centre); break;
+      case BannerRowKind::sub: label(p.sub, L.cx, r.top, L.sub_size, P.muted, Align::centre); break;
       case BannerRowKind::gap: break;
       case BannerRowKind::line: {
         // Laid out where the whole line will stand, so the typing grows to the right.
@@ -180,7 +180,7 @@ void Renderer::draw_banner() {
   }
 
   if (!p.lines.empty() && L.done && even_phase(t, 16))
-    label(pad_hints ? "PULSA A" : "PULSA UNA TECLA", left + L.width - 6 * q, bottom - (4 * q + 0.8 * L.sub_size), 24,
+    label(_pad_hints ? "PULSA A" : "PULSA UNA TECLA", left + L.width - 6 * q, bottom - (4 * q + 0.8 * L.sub_size), 24,
           P.dim, Align::right);
 }
 
@@ -195,35 +195,12 @@ double Renderer::fit_label(const std::vector<std::string>& lines, double base, d
   return size;
 }
 
-bool Renderer::card_holding() const { return banner_state.hold && banner_state.t < banner_state.D; }
+bool Renderer::card_holding() const { return _banners.holding(); }
 
-bool Renderer::skip_card() {
-  if (!card_holding()) return false;
-  BannerState& b = banner_state;
-  const bool slide = policy.banner_slide;
-  const double typed_at =
-      (slide ? fx::BANNER_IN : 0) + std::ceil(static_cast<double>(fx::count_chars(b.plan.lines)) / fx::TYPE_RATE);
-  // The first key shows all the text; the second starts the slide-out, or
-  // closes the card at once without the slide.
-  if (b.t < typed_at) {
-    b.t = typed_at;
-  } else {
-    b.t = std::max(b.t, b.D - (slide ? fx::BANNER_OUT : 0));
-  }
-  return true;
-}
+bool Renderer::skip_card() { return _banners.skip(_policy.banner_slide); }
 
-void Renderer::end_card() {
-  if (banner_state.hold) banner_state.t = banner_state.D;
-}
+void Renderer::end_card() { _banners.end(); }
 
-void Renderer::_start_banner(long long wave) {
-  BannerState& b = banner_state;
-  b.plan = fx::banner_plan(static_cast<double>(wave));
-  b.hold = b.plan.kind != "wave";
-  b.D = fx::banner_length(b.plan, policy.banner_slide);
-  b.t = 0;
-  b.wave = wave;
-}
+void Renderer::_start_banner(long long wave) { _banners.start(wave, _policy.banner_slide); }
 
 }  // namespace vextaris::render

@@ -61,7 +61,7 @@ void Renderer::draw_scene(const core::Game& g) {
   // A pouncing jaguar marks its lane with dashes marching down towards the player.
   for (const auto& e : g.enemies) {
     if (e.type != core::EnemyType::jaguar || e.tele <= 0) continue;
-    for (double y = e.y + 24 + floor_mod(floor_div(tick, 2), 4) * q; y < g.player.y; y += 8 * q)
+    for (double y = e.y + 24 + floor_mod(floor_div(_tick, 2), 4) * q; y < g.player.y; y += 8 * q)
       rect(e.lock_x - q, y, 2 * q, 4 * q, P.danger);
   }
 
@@ -78,12 +78,12 @@ void Renderer::draw_scene(const core::Game& g) {
 
   for (const auto& p : g.powerups) sprite(core::name(p.type), p.x, p.y, SPRITE_W.powerup);
 
-  double bw = sn(6 * SZ);
+  double bw = sn(6 * _sz);
   if (bw <= 0) bw = q;
-  const double bh = 18 * SZ;
+  const double bh = 18 * _sz;
   for (const auto& b : g.bullets) {
     rect(b.x - bw / 2, b.y - 10, bw, bh, core::color_text(b.color));
-    rect(b.x - bw / 2 + bw / 3, b.y - 10, std::max(bw / 3, 1 / V.px_scale), 2 * q, P.text);
+    rect(b.x - bw / 2 + bw / 3, b.y - 10, std::max(bw / 3, 1 / _view.px_scale), 2 * q, P.text);
   }
 
   for (const auto& b : g.enemy_bullets) {
@@ -94,7 +94,7 @@ void Renderer::draw_scene(const core::Game& g) {
 
   const core::Player& pl = g.player;
   // While invulnerable the ship is hidden two ticks in six.
-  if (!g.over && (pl.invuln_ticks <= 0 || floor_mod(tick, 6) < 4)) {
+  if (!g.over && (pl.invuln_ticks <= 0 || floor_mod(_tick, 6) < 4)) {
     const std::string ship = fx::ship_sprite_key(pl.ship);
     sprite_or(fx::ship_sprite_key(pl.ship, pl.overdrive_ticks > 0), ship, pl.x, pl.y, SPRITE_W.player);
     if (pl.weapon_level >= 3) {
@@ -104,7 +104,7 @@ void Renderer::draw_scene(const core::Game& g) {
       sprite_or(ship, "player", pl.x + 42, pl.y - d, SPRITE_W.drone);
     }
     if (pl.shield)
-      block_ring(pl.x, pl.y, static_cast<int>(fx::js_round(36 * SZ / q)), q, P.cyan, even(floor_div(tick, 8)));
+      block_ring(pl.x, pl.y, static_cast<int>(fx::js_round(36 * _sz / q)), q, P.cyan, even(floor_div(_tick, 8)));
   }
 
   for (const auto& p : g.particles) {
@@ -112,9 +112,9 @@ void Renderer::draw_scene(const core::Game& g) {
     rect(p.x - q / 2, p.y - q / 2, q, q, p.life > 10 ? c : fx::mix_hex(c, P.bg, 0.5));
   }
 
-  for (const auto& e : explosions) draw_explosion(e);
+  for (const auto& e : _effects.explosions()) draw_explosion(e);
 
-  for (const auto& ring : rings) {
+  for (const auto& ring : _effects.rings()) {
     const double a = ring.age;
     const double rad = a * 26 + 20;
     const int n = static_cast<int>(std::min(240.0, std::max(24.0, fx::js_round(rad * TAU / (3 * q)))));
@@ -131,12 +131,12 @@ void Renderer::draw_scene(const core::Game& g) {
   }
 
   const double side = side_w();
-  for (const auto& f : floats) {
+  for (const auto& f : _effects.floats()) {
     const double a = f.age;
     const long long phase = static_cast<long long>(std::floor(a / 4));
     if (a >= 28 && !even(phase)) continue;  // blinks out over its last ticks
     const double w = measure(f.main, 10);
-    const double left = fx::clamp(f.x - w / 2, side + 4, V.W - side - 4 - w);
+    const double left = fx::clamp(f.x - w / 2, side + 4, _view.W - side - 4 - w);
     text(f.main, left, f.y - static_cast<double>(phase) * 2, 10, f.color);
   }
 
@@ -157,15 +157,15 @@ void Renderer::_draw_boss(std::string_view id, const core::Boss& b) {
 std::string Renderer::boss_frame_key(std::string_view key) const {
   const std::string base(key);
   int frames = 1;
-  while (frames < MAX_BOSS_FRAMES && sprites->native_size(base + "_f" + std::to_string(frames))) ++frames;
+  while (frames < MAX_BOSS_FRAMES && _sprites->native_size(base + "_f" + std::to_string(frames))) ++frames;
   // The frames run round in a loop: rain keeps falling, smoke keeps rising, a ring keeps turning.
-  const long long frame = floor_mod(floor_div(tick, BOSS_FRAME_TICKS), frames);
+  const long long frame = floor_mod(floor_div(_tick, BOSS_FRAME_TICKS), frames);
   return frame == 0 ? base : base + "_f" + std::to_string(frame);
 }
 
 void Renderer::_draw_boss_sprites(std::string_view id, const core::Boss& b) {
   const std::string key = fx::boss_sprite_key(id);
-  const std::string shown = sprites->native_size(key) ? boss_frame_key(key) : boss_frame_key("boss");
+  const std::string shown = _sprites->native_size(key) ? boss_frame_key(key) : boss_frame_key("boss");
   if (b.decoy) sprite(shown, b.decoy->x, b.decoy->y, SPRITE_W.boss, "ghost");
   sprite(shown, b.x, b.y, SPRITE_W.boss);
 }
@@ -173,9 +173,9 @@ void Renderer::_draw_boss_sprites(std::string_view id, const core::Boss& b) {
 void Renderer::_draw_boss_bar(std::string_view id, const core::Boss& b) {
   const double q = 2;
   const double bar_w = 360;
-  const double bx = (V.W - bar_w) / 2;
+  const double bx = (_view.W - bar_w) / 2;
   const double bh = vt_font(26) + 2 * q;
-  const double by = V.field_top - 2;
+  const double by = _view.field_top - 2;
   frame(bx - 3 * q, by - 3 * q, bx + bar_w + 3 * q, by + bh + 3 * q, 3 * q, P.gold, P.bg);
 
   const std::string_view phase_color = boss_phase_color(b.phase);
@@ -204,7 +204,7 @@ void Renderer::draw_beam(const core::Hazard& h) {
     const std::string_view warn_color = P.danger;
     const bool late = h.warn <= 20;
     // Late in the warning the box blinks in 4-tick phases.
-    if (!late || even(h.warn / 4)) dashed_box(x1, y1, x2, y2, warn_color, floor_div(tick, 2));
+    if (!late || even(h.warn / 4)) dashed_box(x1, y1, x2, y2, warn_color, floor_div(_tick, 2));
     if (h.warn <= 30) fill_dither(x1 + 2 * q, y1, (x2 - x1) - 4 * q, y2 - y1, warn_color, "quarter");
     // A downward arrow of three shrinking bars.
     const std::string_view marker = late ? P.text : hot;
@@ -218,7 +218,7 @@ void Renderer::draw_beam(const core::Hazard& h) {
   if (lightning) {
     const double seg = 6 * q;
     const int n = static_cast<int>(std::ceil(h.h / seg));
-    const long long beat = 3 * floor_div(tick, 2);
+    const long long beat = 3 * floor_div(_tick, 2);
     for (int i = 0; i < n; ++i) {
       const double sy = y1 + i * seg;
       const double sh = std::min(seg, y2 - sy);  // the last one stops at the bottom edge
@@ -231,7 +231,7 @@ void Renderer::draw_beam(const core::Hazard& h) {
 
   rect(x1, y1, h.w, h.h, P.gold_deep);
   rect(x1 + 2 * q, y1, h.w - 4 * q, h.h, P.gold);
-  rect(h.x - h.w / 6, y1, h.w / 3, h.h, even(floor_div(tick, 2)) ? P.text : FLARE_STRIPE.view());
+  rect(h.x - h.w / 6, y1, h.w / 3, h.h, even(floor_div(_tick, 2)) ? P.text : FLARE_STRIPE.view());
   rect(x1 - 2 * q, y1, h.w + 4 * q, 4 * q, P.danger);
 }
 
@@ -262,11 +262,11 @@ void Renderer::draw_wind(const core::Game& g) {
   if (!blowing && !even(g.wind_warn / 8)) return;  // the warning blinks in 8-tick phases
   const std::string_view color = blowing ? P.cyan : P.gold;
   const double b = 2 * u();
-  const double shift = blowing ? static_cast<double>(floor_mod(floor_div(tick, 4), 3)) * b * g.wind_dir : 0;
+  const double shift = blowing ? static_cast<double>(floor_mod(floor_div(_tick, 4), 3)) * b * g.wind_dir : 0;
   const double side = side_w();
-  const double xs[]{side + 3 * b, side + 6 * b, V.W - side - 6 * b, V.W - side - 3 * b};
+  const double xs[]{side + 3 * b, side + 6 * b, _view.W - side - 6 * b, _view.W - side - 3 * b};
   for (double f : {0.3, 0.46, 0.62}) {
-    const double y = V.field_top + (V.H - V.field_top) * f;
+    const double y = _view.field_top + (_view.H - _view.field_top) * f;
     for (double x : xs) chevron(x + shift, y, g.wind_dir, b, color);
   }
 }
@@ -274,7 +274,7 @@ void Renderer::draw_wind(const core::Game& g) {
 void Renderer::block_ring(double cx, double cy, int r, double q, std::string_view color, bool dither) {
   const double ox = sn(cx - q / 2), oy = sn(cy - q / 2);
   double qs = sn(q);
-  if (qs <= 0) qs = 1 / V.px_scale;
+  if (qs <= 0) qs = 1 / _view.px_scale;
   for (const auto& b : fx::ring_blocks(r)) {
     if (dither && !even(b.i + b.j)) continue;
     rect(ox + b.i * qs, oy + b.j * qs, qs, qs, color);
@@ -324,15 +324,15 @@ void Renderer::draw_border_band(int level, std::string_view color, std::string_v
   const bool solid = mode == "solid", dither = mode == "dither";
   auto across = [&](long long ix) { return solid || (dither ? ix % 2 == 0 : ix % 4 == 0); };
   auto down = [&](long long iy) { return solid || (dither ? iy % 2 == 1 : iy % 4 == 2); };
-  for (double x = 0; x < V.W; x += c) {
+  for (double x = 0; x < _view.W; x += c) {
     if (!across(static_cast<long long>(fx::js_round(x / c)))) continue;
     rect(x, inset, c, c, color);
-    rect(x, V.H - inset - c, c, c, color);
+    rect(x, _view.H - inset - c, c, c, color);
   }
-  for (double y = 0; y < V.H; y += c) {
+  for (double y = 0; y < _view.H; y += c) {
     if (!down(static_cast<long long>(fx::js_round(y / c)))) continue;
     rect(inset, y, c, c, color);
-    rect(V.W - inset - c, y, c, c, color);
+    rect(_view.W - inset - c, y, c, c, color);
   }
   _ox = ox;
   _oy = oy;

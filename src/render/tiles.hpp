@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/rules.hpp"
+
 namespace vextaris::render {
 
 inline constexpr int TILE = 16;
@@ -20,13 +22,13 @@ struct SectorColors {
 };
 
 inline constexpr std::array<SectorColors, 4> SECTORS{{
-    {"JADE",
+    {core::THEMES[0],
      {"#040807", "#07140e", "#0a2116", "#0e3322", "#12472f", "#1a6b47", "#2fa866", "#22e57a", "#ffd600", "#f0fdf4"}},
-    {"TEAL",
+    {core::THEMES[1],
      {"#040807", "#061416", "#0a2326", "#0e3638", "#12494d", "#1a6b70", "#2ea8a6", "#22e5c8", "#ffd600", "#f0fdf4"}},
-    {"MAGENTA",
+    {core::THEMES[2],
      {"#040807", "#14070d", "#220a16", "#350e22", "#4a1230", "#6b1a47", "#a82e72", "#ff2a6d", "#ffd600", "#fdf0f6"}},
-    {"AMBER",
+    {core::THEMES[3],
      {"#040807", "#141007", "#211a0a", "#33260e", "#473412", "#6b4c1a", "#a8782e", "#ffab00", "#ffd600", "#fffbe6"}},
 }};
 

@@ -19,19 +19,9 @@ const BtnStyle& btn_style(std::string_view name) {
   return BTN_STYLES[0];
 }
 
-int _i(double v) {
-  if (!std::isfinite(v)) return 0;
-  constexpr double LIMIT = std::numeric_limits<int>::max();
-  return static_cast<int>(std::round(std::clamp(v, -LIMIT, LIMIT)));
-}
-
 namespace {
 
-void _fill(SDL_Surface* s, Rgb c, int x, int y, int w, int h) {
-  if (!s || w <= 0 || h <= 0) return;
-  SDL_Rect r{x, y, w, h};
-  SDL_FillRect(s, &r, SDL_MapRGB(s->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b)));
-}
+void _fill(SDL_Surface* s, Rgb c, int x, int y, int w, int h) { render::fill_rect(s, ROUND, x, y, w, h, c); }
 
 }  // namespace
 
@@ -39,16 +29,10 @@ void notched_box(SDL_Surface* surface, double xf, double yf, double wf, double h
                  std::optional<Rgb> inset) {
   if (!surface) return;
   const int x = _i(xf), y = _i(yf), w = _i(wf), h = _i(hf);
-  _fill(surface, border, x + n, y, w - 2 * n, b);
-  _fill(surface, border, x + n, y + h - b, w - 2 * n, b);
-  _fill(surface, border, x, y + n, b, h - 2 * n);
-  _fill(surface, border, x + w - b, y + n, b, h - 2 * n);
-  _fill(surface, fill, x + b, y + n, w - 2 * b, h - 2 * n);
-  if (b < n) {
-    // Thin borders leave a gap between the top and bottom strips and the body.
-    _fill(surface, fill, x + n, y + b, w - 2 * n, n - b);
-    _fill(surface, fill, x + n, y + h - n, w - 2 * n, n - b);
-  }
+  // A square notch is one corner step of n; the fill inside the border keeps
+  // what is left of it.
+  render::fill_stepped(surface, x, y, w, h, 2, n, border);
+  render::fill_stepped(surface, x + b, y + b, w - 2 * b, h - 2 * b, 2, std::max(0, n - b), fill);
   if (inset) {
     const int m = std::max(b, n);
     _fill(surface, *inset, x + m, y + h - b - 4, w - 2 * m, 4);
@@ -65,16 +49,21 @@ double Ctx::measure(std::string_view s, std::string_view family, double size) co
 }
 
 double Ctx::text(std::string_view s, std::string_view family, double size, Rgb colour, double x, double y,
-                 double line_h, std::string_view align, std::optional<Rgb> shadow, double off) {
+                 double line_h, Align align, std::optional<Rgb> shadow, double off) {
   const double w = measure(s, family, size);
   if (!drawing() || s.empty() || !media.fonts) return w;
-  const auto img = media.fonts->render(s, family, size, colour);
-  if (!img) return w;
-  const double top = y + (line_h - img->h) / 2;
+  render::TextSpec t;
+  t.family = family;
+  t.size = size;
+  t.colour = colour;
+  t.x = x;
+  t.y = y;
+  t.align = align;
   // Placed by the measured advance, not the image's own width.
-  const double left = align == "center" ? x - w / 2 : align == "right" ? x - w : x;
-  if (shadow) image(media.fonts->render(s, family, size, *shadow).get(), left + off, top + off);
-  image(img.get(), left, top);
+  t.width = w;
+  t.line_h = line_h;
+  if (shadow) t.shadow = render::TextShadow{*shadow, off, off};
+  render::draw_text(surface, *media.fonts, ROUND, s, t);
   return w;
 }
 
@@ -83,9 +72,7 @@ void Ctx::rect(Rgb colour, double x, double y, double w, double h) {
 }
 
 void Ctx::image(SDL_Surface* img, double x, double y) {
-  if (!drawing() || !img) return;
-  SDL_Rect at{_i(x), _i(y), 0, 0};
-  SDL_BlitSurface(img, nullptr, surface, &at);
+  if (drawing()) render::draw_image(surface, ROUND, img, x, y);
 }
 
 void Ctx::add(std::string id, double x, double y, double w, double h, std::string kind) {
@@ -119,7 +106,7 @@ void Ctx::btn(const std::string& id, std::string_view label, double cx, double y
   // The press sinks the picture; the widget stays where it was registered.
   const double dy = down ? 4 : 0;
   notched_box(surface, x, y + dy, w, BTN_H, 4, border, fill, NOTCH, inset);
-  this->text(text, PS2P, 16, ink, cx, y + dy + 18, 24, "center");
+  this->text(text, PS2P, 16, ink, cx, y + dy + 18, 24, Align::centre);
 }
 
 double Ctx::chip(const std::string& id, std::string_view label, double x, double y, bool off) {
@@ -128,7 +115,7 @@ double Ctx::chip(const std::string& id, std::string_view label, double x, double
   if (!drawing()) return w;
   const double dy = _pressed(id) ? 2 : 0;
   notched_box(surface, x, y + dy, w, CHIP_H, 2, off ? DANGER : CHIP_BORDER, DARK);
-  text(label, PS2P, 8, off ? DANGER : JADE_B, x + w / 2, y + dy + 17, 12, "center");
+  text(label, PS2P, 8, off ? DANGER : JADE_B, x + w / 2, y + dy + 17, 12, Align::centre);
   return w;
 }
 
@@ -154,7 +141,7 @@ void Ctx::chip_sq(const std::string& id, std::string_view label, double x, doubl
   if (!drawing()) return;
   const double dy = _pressed(id) ? 2 : 0;
   notched_box(surface, x, y + dy, 48, CHIP_H, 2, CHIP_BORDER, DARK);
-  text(label, PS2P, 16, GOLD, x + 24, y + dy + 10, 24, "center");
+  text(label, PS2P, 16, GOLD, x + 24, y + dy + 10, 24, Align::centre);
 }
 
 void Ctx::card(double x, double y, double w, double h) {
@@ -184,13 +171,13 @@ int Ctx::sel_card(const std::string& id, double x, double y, double w, double h,
 double _card_panel(Ctx& ctx, const PanelView&, double top, const Body& body, double w, double pad_y) {
   Ctx probe = ctx.measuring();
   const double h = body(probe, 0) + 2 * pad_y;
-  ctx.card(480 - w / 2, top, w, h);
+  ctx.card(core::CENTRE_X - w / 2, top, w, h);
   body(ctx, top + pad_y);
   return h;
 }
 
 double _title(Ctx& ctx, double y, std::string_view text, Rgb colour, Rgb shadow) {
-  ctx.text(text, PS2P, 16, colour, 480, y, 24, "center", shadow, 2);
+  ctx.text(text, PS2P, 16, colour, core::CENTRE_X, y, 24, Align::centre, shadow, 2);
   return 24;
 }
 

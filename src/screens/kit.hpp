@@ -15,29 +15,34 @@
 #include <string_view>
 #include <vector>
 
+#include "core/geometry.hpp"
 #include "fx/colour.hpp"
+#include "render/fonts.hpp"
+#include "render/pixel_kit.hpp"
 #include "screens/panel_view.hpp"
 
 namespace vextaris::render {
-class Fonts;
 class Sprites;
 }  // namespace vextaris::render
 
 namespace vextaris::screens {
 
 using fx::Rgb;
+using render::Align;
 
-inline constexpr int W = 960;
-inline constexpr int H = 680;
-inline constexpr std::string_view PS2P = "ps2p";  // titles and numbers
-inline constexpr std::string_view VT = "vt";      // labels
+// Panel coordinates round half away from zero, unlike the playfield's
+// floor(x + 0.5).
+inline constexpr render::Rounding ROUND = render::Rounding::half_away;
+using render::PS2P;  // titles and numbers
+using render::VT;    // labels
 inline constexpr int NOTCH = 4;
 inline constexpr int PANEL_TOP = 56;
 inline constexpr int PANEL_BOTTOM = 24;  // the band ends at 656
 inline constexpr int PANEL_GAP = 10;
 inline constexpr int BTN_H = 58;
 inline constexpr int CHIP_H = 44;
-inline constexpr int CARD_W = 480;
+// A card panel spans half the picture.
+inline constexpr int CARD_W = core::LOGICAL_W / 2;
 inline constexpr int CARD_PAD_X = 24;
 inline constexpr int CARD_PAD_Y = 28;
 inline constexpr int CARD_GAP = 16;
@@ -95,9 +100,8 @@ struct Widget {
 };
 
 // Panel coordinates are fractions until drawn or registered; then they are
-// rounded half away from zero (2.5 -> 3, -2.5 -> -3), unlike the renderer's
-// floor(x + 0.5).
-int _i(double v);
+// rounded by ROUND (2.5 -> 3, -2.5 -> -3).
+inline int _i(double v) { return render::to_px(v, ROUND); }
 
 // A rectangle with an n x n square cut from each corner, a border of b px
 // along the straight sides and, with an inset colour, a 4 px hard shadow just
@@ -130,11 +134,10 @@ class Ctx {
   // A fresh measuring pass over the same application.
   Ctx measuring() const { return Ctx(nullptr, app, media); }
 
-  // align: "left", "center" or "right"; x is then that edge or the centre.
-  // The glyphs are centred in a line box of line_h from y. Returns the
-  // measured width, in both passes.
+  // x is the edge or the centre that align names. The glyphs are centred in
+  // a line box of line_h from y. Returns the measured width, in both passes.
   double text(std::string_view s, std::string_view family, double size, Rgb colour, double x, double y, double line_h,
-              std::string_view align = "left", std::optional<Rgb> shadow = std::nullopt, double off = 2);
+              Align align = Align::left, std::optional<Rgb> shadow = std::nullopt, double off = 2);
   double measure(std::string_view s, std::string_view family, double size) const;
   void rect(Rgb colour, double x, double y, double w, double h);
   // Blits a colour-keyed image with its top left at (x, y); nothing for null.
@@ -157,7 +160,7 @@ class Ctx {
 
 using Body = std::function<double(Ctx&, double y)>;
 
-// A card of width w centred on x = 480 around body; returns the card height.
+// A card of width w centred on the picture around body; returns the card height.
 double _card_panel(Ctx& ctx, const PanelView& app, double top, const Body& body, double w = CARD_W,
                    double pad_y = CARD_PAD_Y);
 // A centred panel title; returns its 24 px.

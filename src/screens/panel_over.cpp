@@ -29,42 +29,44 @@ double _over_body(Ctx& c, const PanelView& app, double y0, bool compact) {
   _title(c, y0, "FIN DE LA OPERACION", DANGER, RED_SH);
   double y = y0 + 24 + gap;
   if (!app.over_line.empty()) {
-    c.text(app.over_line, VT, 24, TEXT, 480, y, 26.4, "center");
+    c.text(app.over_line, VT, 24, TEXT, core::CENTRE_X, y, 26.4, Align::centre);
     y += 26.4 + (compact ? 2 : 6);
   }
 
-  c.text("SCORE FINAL", VT, 22, GOLD, 480, y, compact ? 24 : 30.8, "center");
-  c.text(std::to_string(score), PS2P, 24, TEXT, 480, compact ? y + 24 + 4 : y + 30.8 + 8, 28.8, "center", LINE, 2);
+  c.text("SCORE FINAL", VT, 22, GOLD, core::CENTRE_X, y, compact ? 24 : 30.8, Align::centre);
+  c.text(std::to_string(score), PS2P, 24, TEXT, core::CENTRE_X, compact ? y + 24 + 4 : y + 30.8 + 8, 28.8,
+         Align::centre, LINE, 2);
   y += (compact ? 56.8 : 67.6) + gap;
 
   if (game) {
     c.text("SECTOR " + std::to_string(game->sector) + " - OLEADA " + std::to_string(game->wave) + " - COMBO MAX " +
                std::to_string(game->best_combo),
-           VT, 22, MUTED, 480, y, 26.4, "center");
+           VT, 22, MUTED, core::CENTRE_X, y, 26.4, Align::centre);
     y += 26.4;
     const long long best = std::max<long long>(app.progress.max_sector, game->sector);
-    c.text("MEJOR SECTOR " + std::to_string(best), VT, 22, MUTED, 480, y, 26.4, "center");
+    c.text("MEJOR SECTOR " + std::to_string(best), VT, 22, MUTED, core::CENTRE_X, y, 26.4, Align::centre);
     y += 26.4;
   }
   y += gap;
 
-  if (fresh) y += _unlock_box(c, app, 480, y, OVER_W) + gap;
+  if (fresh) y += _unlock_box(c, app, core::CENTRE_X, y, OVER_W) + gap;
 
   if (show_form) {
-    c.text("REGISTRA TUS INICIALES", VT, 24, JADE_B, 480, y, 24, "center");
+    c.text("REGISTRA TUS INICIALES", VT, 24, JADE_B, core::CENTRE_X, y, 24, Align::centre);
     y += 24 + (compact ? 4 : 12);
-    _draw_initials(c, app, 480, y);
+    _draw_initials(c, app, core::CENTRE_X, y);
     y += BTN_H + (compact ? 8 : 12);
     if (app.pad) {
       // Only with a pad in hand: the keyboard's layout stays as it was.
-      c.text(PAD_INITIALS_HINT, VT, 20, MUTED, 480, y, 22, "center");
+      c.text(PAD_INITIALS_HINT, VT, 20, MUTED, core::CENTRE_X, y, 22, Align::centre);
       y += 22 + (compact ? 4 : 8);
     }
-    c.btn("save", "GUARDAR RECORD", 480, y, OVER_W, "gold", false, focused("save"));
+    c.btn("save", "GUARDAR RECORD", core::CENTRE_X, y, OVER_W, "gold", false, focused("save"));
     y += BTN_H + gap;
   }
   if (app.score_saved) {
-    c.text(app.record_local ? "RECORD LOCAL - NO ENVIADO" : "¡RECORD ENVIADO!", VT, 22, JADE_B, 480, y, 26.4, "center");
+    c.text(app.record_local ? "RECORD LOCAL - NO ENVIADO" : "¡RECORD ENVIADO!", VT, 22, JADE_B, core::CENTRE_X, y, 26.4,
+           Align::centre);
     y += 26.4 + gap;
   }
 
@@ -74,26 +76,26 @@ double _over_body(Ctx& c, const PanelView& app, double y0, bool compact) {
       c.btn("share", "COMPARTIR", 370, y, 212, "normal", false, focused("share"));
       c.btn("over_menu", "MENU", 590, y, 212, "normal", false, focused("over_menu"));
     } else {
-      c.btn("share", "COMPARTIR", 480, y, OVER_W, "normal", false, focused("share"));
+      c.btn("share", "COMPARTIR", core::CENTRE_X, y, OVER_W, "normal", false, focused("share"));
     }
     y += BTN_H + 4;
     const auto& [message, failed] = app.share_message;
-    if (!message.empty()) c.text(message, VT, 20, failed ? DANGER : JADE_B, 480, y, 20, "center");
+    if (!message.empty()) c.text(message, VT, 20, failed ? DANGER : JADE_B, core::CENTRE_X, y, 20, Align::centre);
     y += 24;  // kept for the status line, shown or not
   }
 
-  c.btn("retry", "JUGAR DE NUEVO", 480, y, OVER_W, "main", false, focused("retry"));
+  c.btn("retry", "JUGAR DE NUEVO", core::CENTRE_X, y, OVER_W, "main", false, focused("retry"));
   y += BTN_H;
   if (!side_by_side) {
     y += gap;
-    c.btn("over_menu", "MENU", 480, y, OVER_W, "normal", false, focused("over_menu"));
+    c.btn("over_menu", "MENU", core::CENTRE_X, y, OVER_W, "normal", false, focused("over_menu"));
     y += BTN_H;
   }
 
   if (!app.over_hint.empty() && c.media.fonts) {
     y += compact ? 4 : 8;
     for (const std::string& line : wrap_text(*c.media.fonts, app.over_hint, VT, 20, OVER_W)) {
-      c.text(line, VT, 20, DIM, 480, y, 22, "center");
+      c.text(line, VT, 20, DIM, core::CENTRE_X, y, 22, Align::centre);
       y += 22;
     }
   }
@@ -147,7 +149,7 @@ double _unlock_box(Ctx& ctx, const PanelView& app, double cx, double y, double w
 
 double panel_over(Ctx& ctx, const PanelView& app, double top) {
   Ctx probe = ctx.measuring();
-  const bool compact = _over_body(probe, app, 0, false) + 2 * CARD_PAD_Y > H - 12;
+  const bool compact = _over_body(probe, app, 0, false) + 2 * CARD_PAD_Y > core::LOGICAL_H - 12;
   const Body body = [&](Ctx& c, double y0) { return _over_body(c, app, y0, compact); };
   return _card_panel(ctx, app, top, body, CARD_W, compact ? 20 : CARD_PAD_Y);
 }

@@ -93,7 +93,7 @@ inline constexpr int UP_GAP = 10;
 inline constexpr int UP_CARD_H = 190;
 inline constexpr int SHIP_CARD_H = 212;
 constexpr int _up_card_w() { return (UP_W - 2 * UP_GAP) / 3; }
-constexpr double _card_x(int i) { return 480 - UP_W / 2.0 + i * (_up_card_w() + UP_GAP); }
+constexpr double _card_x(int i) { return core::CENTRE_X - UP_W / 2.0 + i * (_up_card_w() + UP_GAP); }
 
 // The ship's display name; an id the ship table lacks is shown as it is.
 std::string _ship_name(std::string_view id);

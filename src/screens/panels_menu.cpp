@@ -30,11 +30,11 @@ double panel_start(Ctx& ctx, const PanelView& app, double top) {
   double y = top;
   // The logo rises 4 px for 36 of every 72 ticks; its place is kept without it.
   const double bob = ((app.anim_tick % 72) + 72) % 72 >= 36 ? -4 : 0;
-  if (ctx.drawing() && ctx.media.logo) ctx.image(ctx.media.logo(), 480 - 52, y + bob);
+  if (ctx.drawing() && ctx.media.logo) ctx.image(ctx.media.logo(), core::CENTRE_X - 52, y + bob);
   y += 104 + PANEL_GAP;
 
-  ctx.text("VEXTARIS", PS2P, 24, GOLD, 480, y, 33.6, "center", GOLD_SH, 4);
-  ctx.text("KORVANE", PS2P, 24, TEXT, 480, y + 33.6, 33.6, "center", LINE, 4);
+  ctx.text("VEXTARIS", PS2P, 24, GOLD, core::CENTRE_X, y, 33.6, Align::centre, GOLD_SH, 4);
+  ctx.text("KORVANE", PS2P, 24, TEXT, core::CENTRE_X, y + 33.6, 33.6, Align::centre, LINE, 4);
   y += 67.2 + PANEL_GAP;
 
   struct Main {
@@ -45,14 +45,15 @@ double panel_start(Ctx& ctx, const PanelView& app, double top) {
                            {"scores", "SCORES", "normal"},
                            {"settings", "AJUSTES", "normal"}};
   for (int i = 0; i < 4; ++i) {
-    ctx.btn(MAIN[i].id, MAIN[i].label, 480, y, 352, MAIN[i].style, false, app.kbd && app.menu_idx == i);
+    ctx.btn(MAIN[i].id, MAIN[i].label, core::CENTRE_X, y, 352, MAIN[i].style, false, app.kbd && app.menu_idx == i);
     y += i < 3 ? BTN_H + 12 : BTN_H;
   }
   y += PANEL_GAP;
 
   // "<"  MODO: NORMAL  ">", its left edge at 316.
   ctx.chip_sq("diff_prev", "<", 316, y);
-  ctx.text("MODO: " + std::string(_difficulty_name(app.diff_idx)), PS2P, 16, GOLD, 480, y + 10, 24, "center");
+  ctx.text("MODO: " + std::string(_difficulty_name(app.diff_idx)), PS2P, 16, GOLD, core::CENTRE_X, y + 10, 24,
+           Align::centre);
   ctx.chip_sq("diff_next", ">", 596, y);
   y += CHIP_H + PANEL_GAP;
 
@@ -66,37 +67,37 @@ double panel_start(Ctx& ctx, const PanelView& app, double top) {
   double total = probe.chip_ship("ship", ship_label, 0, 0, ship_sprite) + probe.chip("music", music, 0, 0);
   if (windowed) total += probe.chip("fullscreen", "PANTALLA COMPLETA", 0, 0);
   total += 8.0 * (windowed ? 2 : 1);
-  double x = 480 - total / 2;
+  double x = core::CENTRE_X - total / 2;
   x += ctx.chip_ship("ship", ship_label, x, y, ship_sprite) + 8;
   x += ctx.chip("music", music, x, y, !music_on) + 8;
   if (windowed) ctx.chip("fullscreen", "PANTALLA COMPLETA", x, y);
   y += CHIP_H + PANEL_GAP;
 
-  ctx.text("VOVE DA ZERUVADOVUZ - KORVANE", VT, 20, DIM, 480, y, 24, "center");
+  ctx.text("VOVE DA ZERUVADOVUZ - KORVANE", VT, 20, DIM, core::CENTRE_X, y, 24, Align::centre);
   y += 24;
 
   // The corners, outside the column and its height.
   ctx.text("HIGH SCORE", VT, 20, MUTED, 16, 12, 20);
-  ctx.text(_six_digits(static_cast<double>(app.high_score)), PS2P, 16, GOLD, 16, 36, 16, "left", GOLD_SH, 2);
+  ctx.text(_six_digits(static_cast<double>(app.high_score)), PS2P, 16, GOLD, 16, 36, 16, Align::left, GOLD_SH, 2);
   const bool sfx_on = !app.audio_muted && app.audio_available;
   const char* sfx = sfx_on ? "SFX ON" : "SFX OFF";
-  ctx.chip("sfx", sfx, W - 16 - (ctx.measure(sfx, PS2P, 8) + 28), 12, !sfx_on);
+  ctx.chip("sfx", sfx, core::LOGICAL_W - 16 - (ctx.measure(sfx, PS2P, 8) + 28), 12, !sfx_on);
   return y - top;
 }
 
 double panel_controls(Ctx& ctx, const PanelView& app, double top) {
   const Body body = [](Ctx& c, double y0) {
-    const double left = 480 - CONTROLS_W / 2.0 + 24, right = 480 + CONTROLS_W / 2.0 - 24;
+    const double left = core::CENTRE_X - CONTROLS_W / 2.0 + 24, right = core::CENTRE_X + CONTROLS_W / 2.0 - 24;
     _title(c, y0, "CONTROLES");
     double y = y0 + 24 + 12;
     for (std::size_t i = 0; i < CONTROL_ROWS.size(); ++i) {
       c.text(CONTROL_ROWS[i].keys, VT, 24, GOLD, left, y, 26.4);
       if (!PAD_CONTROLS[i].empty()) c.text(PAD_CONTROLS[i], VT, 24, CYAN, left + PAD_COLUMN, y, 26.4);
-      c.text(CONTROL_ROWS[i].action, VT, 24, JADE_B, right, y, 26.4, "right");
+      c.text(CONTROL_ROWS[i].action, VT, 24, JADE_B, right, y, 26.4, Align::right);
       y += 26.4 + (i + 1 < CONTROL_ROWS.size() ? 4 : 0);
     }
     y += 12;
-    c.text("TABLA DE PUNTOS", VT, 24, JADE_B, 480, y, 24, "center");
+    c.text("TABLA DE PUNTOS", VT, 24, JADE_B, core::CENTRE_X, y, 24, Align::centre);
     y += 34;
     const double cw = (right - left - 24) / 2;
     for (std::size_t i = 0; i < PTS_ROWS.size(); ++i) {
@@ -113,10 +114,10 @@ double panel_controls(Ctx& ctx, const PanelView& app, double top) {
         }
       }
       c.text(row.label, VT, 22, row.colour, cx + 64, ry, 38);
-      c.text(row.points, PS2P, 12, row.colour, cx + cw, ry, 38, "right");
+      c.text(row.points, PS2P, 12, row.colour, cx + cw, ry, 38, Align::right);
     }
     y += 5 * 42 - 4 + 12;
-    c.btn("back", "VOLVER", 480, y, CONTROLS_W - 48, "main");
+    c.btn("back", "VOLVER", core::CENTRE_X, y, CONTROLS_W - 48, "main");
     return y + BTN_H - y0;
   };
   return _card_panel(ctx, app, top, body, CONTROLS_W, 24);
@@ -133,11 +134,11 @@ double panel_scores(Ctx& ctx, const PanelView& app, double top) {
   const std::vector<BoardRow>& rows = app.board_rows;
   const std::string& note = app.board_note;
   const Body body = [&](Ctx& c, double y0) {
-    const double left = 480 - 240 + 24;
+    const double left = core::CENTRE_X - 240 + 24;
     _title(c, y0, "HIGH SCORES");
     double y = y0 + 24 + 16;
     if (!note.empty()) {
-      c.text(note, VT, 20, MUTED, 480, y, 24, "center");
+      c.text(note, VT, 20, MUTED, core::CENTRE_X, y, 24, Align::centre);
       y += 24 + 16;
     }
     c.text("#", VT, 20, DANGER, left + 12, y, 20);
@@ -148,7 +149,7 @@ double panel_scores(Ctx& ctx, const PanelView& app, double top) {
     if (rows.empty()) {
       c.rect(LINE, left, y, 432, 94);
       c.rect(CARD, left + 4, y + 4, 424, 86);
-      c.text(board_empty_text(app), VT, 22, JADE_B, 480, y + 36, 22, "center");
+      c.text(board_empty_text(app), VT, 22, JADE_B, core::CENTRE_X, y + 36, 22, Align::centre);
       y += 94;
     } else {
       const double n = static_cast<double>(rows.size());
@@ -166,7 +167,7 @@ double panel_scores(Ctx& ctx, const PanelView& app, double top) {
       y += 36 * n + 8;
     }
     y += 16;
-    c.btn("back", "VOLVER", 480, y, 432, "main");
+    c.btn("back", "VOLVER", core::CENTRE_X, y, 432, "main");
     return y + BTN_H - y0;
   };
   return _card_panel(ctx, app, top, body);
@@ -179,7 +180,7 @@ namespace {
 // in gold. The row the keys step is marked with a dark band.
 void _level_row(Ctx& c, double y, std::string_view label, std::string_view id, int level, bool selected) {
   constexpr int STEPS = core::SOUND_LEVEL_MAX, STEP_W = 14, STEP_GAP = 4;
-  const double left = 480 - 216, right = 480 + 216;
+  const double left = core::CENTRE_X - 216, right = core::CENTRE_X + 216;
   const double bar = right - 48 - 12 - (STEPS * STEP_W + (STEPS - 1) * STEP_GAP);
   if (selected) c.rect(DARK, left, y, right - left, CHIP_H);
   c.text(label, VT, 24, level > 0 ? (selected ? GOLD : JADE_B) : MUTED, left + 12, y, CHIP_H);
@@ -199,18 +200,19 @@ double panel_settings(Ctx& ctx, const PanelView& app, double top) {
     double y = y0 + 24 + 16;
     const bool music = app.settings.music && app.audio_available, reduced = app.settings.reduce_fx;
     // The off look marks what is unusual: music off, reduced effects on.
-    c.btn("set_music", std::string("MUSICA: ") + (music ? "SI" : "NO"), 480, y, 432, "normal", !music);
+    c.btn("set_music", std::string("MUSICA: ") + (music ? "SI" : "NO"), core::CENTRE_X, y, 432, "normal", !music);
     y += BTN_H + 16;
     const bool keys = app.kbd;
     _level_row(c, y, "MUSICA", "set_music_vol", app.settings.music_level, keys && app.settings_idx == 0);
     y += CHIP_H + 12;
     _level_row(c, y, "EFECTOS", "set_sfx_vol", app.settings.effects_level, keys && app.settings_idx == 1);
     y += CHIP_H + 16;
-    c.btn("set_fx", std::string("EFECTOS REDUCIDOS: ") + (reduced ? "SI" : "NO"), 480, y, 432, "normal", reduced);
+    c.btn("set_fx", std::string("EFECTOS REDUCIDOS: ") + (reduced ? "SI" : "NO"), core::CENTRE_X, y, 432, "normal",
+          reduced);
     y += BTN_H + 16;
-    c.btn("set_reset", "RESTABLECER", 480, y, 432, "danger");
+    c.btn("set_reset", "RESTABLECER", core::CENTRE_X, y, 432, "danger");
     y += BTN_H + 16;
-    c.btn("back", "VOLVER", 480, y, 432, "main");
+    c.btn("back", "VOLVER", core::CENTRE_X, y, 432, "main");
     return y + BTN_H - y0;
   };
   return _card_panel(ctx, app, top, body);
@@ -220,9 +222,9 @@ double panel_pause(Ctx& ctx, const PanelView& app, double top) {
   const Body body = [](Ctx& c, double y0) {
     _title(c, y0, "JUEGO EN PAUSA");
     double y = y0 + 24 + 16;
-    c.btn("resume", "CONTINUAR", 480, y, 432, "main");
+    c.btn("resume", "CONTINUAR", core::CENTRE_X, y, 432, "main");
     y += BTN_H + 16;
-    c.btn("quit", "SALIR AL MENU", 480, y, 432, "danger");
+    c.btn("quit", "SALIR AL MENU", core::CENTRE_X, y, 432, "danger");
     return y + BTN_H - y0;
   };
   return _card_panel(ctx, app, top, body);

@@ -22,7 +22,7 @@ constexpr double WRAP_W = _up_card_w() - 36;  // the text column of a picker car
 double _paragraph(Ctx& ctx, std::string_view text, double c, double ty) {
   if (!ctx.media.fonts) return ty;
   for (const std::string& line : wrap_text(*ctx.media.fonts, text, VT, 22, WRAP_W)) {
-    ctx.text(line, VT, 22, MUTED, c, ty, 22, "center");
+    ctx.text(line, VT, 22, MUTED, c, ty, 22, Align::centre);
     ty += 22;
   }
   return ty;
@@ -49,10 +49,11 @@ double panel_story(Ctx& ctx, const PanelView& app, double top) {
   const Body body = [&](Ctx& c, double y0) {
     _title(c, y0, app.story_title);
     double y = y0 + 24 + 16;
-    _typed_block(c, app.story_lines, app.story_chars, 28, TEXT, 480, y, 30.8, 6, app.anim_tick, 10, 20);
+    _typed_block(c, app.story_lines, app.story_chars, 28, TEXT, core::CENTRE_X, y, 30.8, 6, app.anim_tick, 10, 20);
     y += 196 + 16;  // room for five lines, however many there are
     const bool complete = app.story_chars >= static_cast<double>(fx::count_chars(app.story_lines));
-    if (complete && _floor_div(app.anim_tick, 30) % 2 == 0) c.text(app.story_hint, VT, 20, DIM, 480, y, 20, "center");
+    if (complete && _floor_div(app.anim_tick, 30) % 2 == 0)
+      c.text(app.story_hint, VT, 20, DIM, core::CENTRE_X, y, 20, Align::centre);
     return y + 20 - y0;
   };
   return _card_panel(ctx, app, top, body);
@@ -64,14 +65,14 @@ double panel_upgrade(Ctx& ctx, const PanelView& app, double top) {
   double y = top;
   const Body text_card = [&](Ctx& c, double y0) {
     _title(c, y0, app.up_title);
-    const double block =
-        _typed_block(c, app.up_lines, app.up_chars, 26, TEXT, 480, y0 + 24 + 16, 28.6, 6, app.anim_tick, 10, 18);
+    const double block = _typed_block(c, app.up_lines, app.up_chars, 26, TEXT, core::CENTRE_X, y0 + 24 + 16, 28.6, 6,
+                                      app.anim_tick, 10, 18);
     return 24 + 16 + std::max(117.0, block);
   };
   const double h = _card_panel(ctx, app, y, text_card, UP_W);
-  ctx.add("up_lines", 480 - UP_W / 2.0, y, UP_W, h, "lines");
+  ctx.add("up_lines", core::CENTRE_X - UP_W / 2.0, y, UP_W, h, "lines");
   y += h + 14;
-  ctx.text("ELIGE UNA MEJORA", VT, 24, JADE_B, 480, y, 24, "center");
+  ctx.text("ELIGE UNA MEJORA", VT, 24, JADE_B, core::CENTRE_X, y, 24, Align::centre);
   y += 38;
 
   const std::size_t count = std::min<std::size_t>(game.upgrade_options.size(), 3);
@@ -89,14 +90,14 @@ double panel_upgrade(Ctx& ctx, const PanelView& app, double top) {
     const double c = x + _up_card_w() / 2.0;
     _centred(ctx, _sprite(ctx, fx::upgrade_icon(u), 4), c, y + dy + 16);
     double ty = y + dy + 66;
-    ctx.text(name, PS2P, 16, GOLD, c, ty, 20.8, "center", GOLD_SH, 2);
+    ctx.text(name, PS2P, 16, GOLD, c, ty, 20.8, Align::centre, GOLD_SH, 2);
     ty += 26.8;
     ty = _paragraph(ctx, info ? info->desc : "", c, ty);
     if (level > 0) {
       ty += 6;
-      ctx.text("NIVEL " + std::to_string(level + 1), VT, 22, JADE_B, c, ty, 22, "center");
+      ctx.text("NIVEL " + std::to_string(level + 1), VT, 22, JADE_B, c, ty, 22, Align::centre);
     }
-    ctx.text("[" + std::to_string(i + 1) + "]", PS2P, 8, DIM, x + _up_card_w() - 10, y + dy + 10, 8, "right");
+    ctx.text("[" + std::to_string(i + 1) + "]", PS2P, 8, DIM, x + _up_card_w() - 10, y + dy + 10, 8, Align::right);
   }
   return y + UP_CARD_H - top;
 }
@@ -108,7 +109,8 @@ double panel_ships(Ctx& ctx, const PanelView& app, double top) {
     double by = y0 + 24;
     if (app.progress.max_sector != 0) {
       by += 16;
-      c.text("MEJOR SECTOR " + std::to_string(app.progress.max_sector), VT, 22, MUTED, 480, by, 26.4, "center");
+      c.text("MEJOR SECTOR " + std::to_string(app.progress.max_sector), VT, 22, MUTED, core::CENTRE_X, by, 26.4,
+             Align::centre);
       by += 26.4;
     }
     return by - y0;
@@ -131,15 +133,15 @@ double panel_ships(Ctx& ctx, const PanelView& app, double top) {
     double ty = y + dy + 94;
     const std::string name = _ship_name(s);
     if (unlocked)
-      ctx.text(name, PS2P, 16, GOLD, c, ty, 20.8, "center", GOLD_SH, 2);
+      ctx.text(name, PS2P, 16, GOLD, c, ty, 20.8, Align::centre, GOLD_SH, 2);
     else
-      ctx.text(name, PS2P, 16, DIM, c, ty, 20.8, "center");
+      ctx.text(name, PS2P, 16, DIM, c, ty, 20.8, Align::centre);
     ty += 26.8;
     if (unlocked) {
       ty = _paragraph(ctx, info ? info->desc : "", c, ty);
       if (current) {
         ty += 6;
-        ctx.text("EN USO", VT, 22, JADE_B, c, ty, 22, "center");
+        ctx.text("EN USO", VT, 22, JADE_B, c, ty, 22, Align::centre);
       }
     } else {
       const double w = ctx.measure("BLOQUEADA", VT, 22);
@@ -151,7 +153,7 @@ double panel_ships(Ctx& ctx, const PanelView& app, double top) {
     }
   }
   y += SHIP_CARD_H + 14;
-  ctx.btn("back", "VOLVER", 480, y, 432, "main");
+  ctx.btn("back", "VOLVER", core::CENTRE_X, y, 432, "main");
   y += BTN_H;
   return y - top;
 }

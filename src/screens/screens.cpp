@@ -42,10 +42,10 @@ Panel _panel_of(std::string_view state) {
 }  // namespace
 
 double _panel_top(double h) {
-  constexpr double band = H - PANEL_TOP - PANEL_BOTTOM;
+  constexpr double band = core::LOGICAL_H - PANEL_TOP - PANEL_BOTTOM;
   if (h <= band) return PANEL_TOP + (band - h) / 2;
-  if (PANEL_TOP + h <= H - 6) return PANEL_TOP;
-  return std::max(6.0, (H - h) / 2);
+  if (PANEL_TOP + h <= core::LOGICAL_H - 6) return PANEL_TOP;
+  return std::max(6.0, (core::LOGICAL_H - h) / 2);
 }
 
 std::optional<Widget> _hit(std::vector<Widget> widgets, Point pos) {

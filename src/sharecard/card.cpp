@@ -9,6 +9,7 @@
 
 #include "core/numbers.hpp"
 #include "platform/utf8.hpp"
+#include "render/pixel_kit.hpp"
 
 namespace vextaris::sharecard {
 
@@ -77,22 +78,10 @@ std::string group_digits(const std::string& digits) {
   return out;
 }
 
-Uint32 map(const SDL_Surface* s, fx::Rgb c) {
-  return SDL_MapRGB(s->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b));
-}
+// The card is drawn in whole pixels; its fractions round half up.
+constexpr render::Rounding ROUND = render::Rounding::half_up;
 
-void fill(SDL_Surface* s, int x, int y, int w, int h, fx::Rgb c) {
-  if (w <= 0 || h <= 0) return;
-  SDL_Rect r{x, y, w, h};
-  SDL_FillRect(s, &r, map(s, c));
-}
-
-// The stepped shape painted row by row, clipped to the surface's rows.
-void fill_stepped(SDL_Surface* s, int x, int y, int w, int h, int n, int step, fx::Rgb c) {
-  for (int r = std::max(0, -y); r < h && y + r < s->h; ++r)
-    if (const auto span = stepped_span(r, w, h, n, step))
-      fill(s, x + span->first, y + r, span->second - span->first, 1, c);
-}
+void fill(SDL_Surface* s, int x, int y, int w, int h, fx::Rgb c) { render::fill_rect(s, ROUND, x, y, w, h, c); }
 
 // The ring between the shape grown and shrunk by half the stroke, then the
 // inside: a stroke of 3 paints 2 pixels.
@@ -102,11 +91,11 @@ void stepped_panel(SDL_Surface* s, int x, int y, int w, int h, int n, int step, 
   const int ox = x - d, oy = y - d, ow = w + 2 * d, oh = h + 2 * d;
   const int ix = x + d, iy = y + d, iw = w - 2 * d, ih = h - 2 * d;
   for (int r = std::max(0, -oy); r < oh && oy + r < s->h; ++r) {
-    const auto outer = stepped_span(r, ow, oh, n, step);
+    const auto outer = render::stepped_span(r, ow, oh, n, step);
     if (!outer) continue;
     const int row = oy + r;
     const int a = ox + outer->first, b = ox + outer->second;
-    const auto inner = iw > 0 ? stepped_span(row - iy, iw, ih, n, step) : std::nullopt;
+    const auto inner = iw > 0 ? render::stepped_span(row - iy, iw, ih, n, step) : std::nullopt;
     if (inner && inner->first < inner->second) {
       fill(s, a, row, ix + inner->first - a, 1, stroke);
       fill(s, ix + inner->second, row, b - (ix + inner->second), 1, stroke);
@@ -114,7 +103,7 @@ void stepped_panel(SDL_Surface* s, int x, int y, int w, int h, int n, int step, 
       fill(s, a, row, b - a, 1, stroke);
     }
   }
-  if (inside) fill_stepped(s, ix, iy, iw, ih, n, step, *inside);
+  if (inside) render::fill_stepped(s, ix, iy, iw, ih, n, step, *inside);
 }
 
 // Pixels whose centres lie within r of (cx, cy), in doubled whole numbers so
@@ -135,12 +124,7 @@ void fill_disc(SDL_Surface* s, int cx, int cy, int r, fx::Rgb c) {
   }
 }
 
-void blit(SDL_Surface* img, SDL_Surface* onto, int x, int y) {
-  SDL_Rect at{x, y, 0, 0};
-  SDL_BlitSurface(img, nullptr, onto, &at);
-}
-
-enum class Align { left, center, right };
+using render::Align;
 
 struct Shadow {
   fx::Rgb colour;
@@ -148,21 +132,20 @@ struct Shadow {
   int dy = 0;
 };
 
-// y is the text's vertical middle.
+// y is the text's vertical middle; aligned by the image's own width.
 void draw_text(render::Fonts& fonts, SDL_Surface* s, std::string_view text, int x, int y, int size, fx::Rgb colour,
-               Align align = Align::center, std::optional<Shadow> shadow = std::nullopt) {
-  if (text.empty()) return;
-  const int px = _px(size);
-  const auto img = fonts.render(text, "ps2p", px, colour);
-  if (!img) return;
-  const int w = img->w, h = img->h;
-  const int left = align == Align::center ? x - w / 2 : align == Align::right ? x - w : x;
-  const int top = y - h / 2;
-  if (shadow) {
-    const auto back = fonts.render(text, "ps2p", px, shadow->colour);
-    if (back) blit(back.get(), s, left + shadow->dx, top + shadow->dy);
-  }
-  blit(img.get(), s, left, top);
+               Align align = Align::centre, std::optional<Shadow> shadow = std::nullopt) {
+  render::TextSpec t;
+  t.family = render::PS2P;
+  t.size = _px(size);
+  t.colour = colour;
+  t.x = x;
+  t.y = y;
+  t.align = align;
+  t.line_h = 0;
+  if (shadow)
+    t.shadow = render::TextShadow{shadow->colour, static_cast<double>(shadow->dx), static_cast<double>(shadow->dy)};
+  render::draw_text(s, fonts, ROUND, text, t);
 }
 
 int chars(std::string_view text) { return static_cast<int>(platform::utf8_length(text)); }
@@ -248,18 +231,6 @@ int fit_font_size(int chars, double max_width, double mx, double mn, double step
 
 int _px(int size) { return size >= 8 ? size / 8 * 8 : std::max(1, size); }
 
-std::optional<std::pair<int, int>> stepped_span(int r, int w, int h, int n, int s) {
-  if (r < 0 || r >= h) return std::nullopt;
-  int inset = 0;
-  if (s > 0 && n > 0) {
-    if (r < n * s)
-      inset = (n - 1 - r / s) * s;
-    else if (r >= h - n * s)
-      inset = (n - 1 - (h - 1 - r) / s) * s;
-  }
-  return std::make_pair(inset, w - inset);
-}
-
 std::vector<Star> starfield(long long seed, int count, int w, int h) {
   const core::Rng rng = core::create_rng(seed);
   std::vector<Star> stars;
@@ -286,17 +257,6 @@ std::string build_share_text(const json& run, bool full_url) {
   text += ". Puedes superarme? Juega gratis: ";
   text += full_url ? SITE_URL : SITE_LABEL;
   return text;
-}
-
-std::tm local_now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm out{};
-#if defined(_WIN32)
-  localtime_s(&out, &t);
-#else
-  localtime_r(&t, &out);
-#endif
-  return out;
 }
 
 SDL_Surface* ShareCard::_logo(int size) {
@@ -362,7 +322,7 @@ platform::SurfacePtr ShareCard::render_card(const json& run, const std::optional
 
   // A row of stepped pyramids under the top edge.
   {
-    const int left = 120, right = 960, base = 112, unit = 5, pitch = 8 * unit;
+    const int left = 120, right = CARD_W - left, base = 112, unit = 5, pitch = 8 * unit;
     const int count = (right - left) / pitch;
     const int first = left + ((right - left) - count * pitch) / 2;
     for (int i = 0; i < count; ++i) {
@@ -378,18 +338,19 @@ platform::SurfacePtr ShareCard::render_card(const json& run, const std::optional
     const int size = 104, ex = cx, ey = 192;
     fill_disc(s, ex, ey, size / 2 + 14 + 3, c.gold);
     fill_disc(s, ex, ey, size / 2 + 14 - 3, c.plate);
-    if (SDL_Surface* logo = _logo(size)) blit(logo, s, ex - size / 2, ey - size / 2);
+    if (SDL_Surface* logo = _logo(size)) render::draw_image(s, ROUND, logo, ex - size / 2, ey - size / 2);
   }
 
   const Shadow gold_shadow{c.gold_shadow, 6, 6};
   draw_text(fonts_, s, "VOVE DA ZERUVADOVUZ PRESENTA", cx, 292, fit_font_size(28, 860, 24, 12), c.jade_bright);
-  draw_text(fonts_, s, "VEXTARIS", cx, 360, fit_font_size(8, 880, 80, 32, 8), c.gold, Align::center, gold_shadow);
-  draw_text(fonts_, s, "KORVANE", cx, 360 + 80 + 10, fit_font_size(7, 880, 80, 32, 8), c.gold, Align::center,
+  draw_text(fonts_, s, "VEXTARIS", cx, 360, fit_font_size(8, 880, 80, 32, 8), c.gold, Align::centre, gold_shadow);
+  draw_text(fonts_, s, "KORVANE", cx, 360 + 80 + 10, fit_font_size(7, 880, 80, 32, 8), c.gold, Align::centre,
             gold_shadow);
 
   // The ship in its window.
   stepped_panel(s, 350, 504, 380, 320, 3, 14, c.card, c.jade, 4);
-  if (SDL_Surface* ship = sprites_.scaled("player", 16)) blit(ship, s, cx - ship->w / 2, 664 - ship->h / 2);
+  if (SDL_Surface* ship = sprites_.scaled("player", 16))
+    render::draw_image(s, ROUND, ship, cx - ship->w / 2, 664 - ship->h / 2);
 
   const std::string pilot = "PILOTO " + name;
   draw_text(fonts_, s, pilot, cx, 856, fit_font_size(chars(pilot), 820, 32, 16), c.jade_bright);
@@ -400,7 +361,7 @@ platform::SurfacePtr ShareCard::render_card(const json& run, const std::optional
 
   draw_text(fonts_, s, "SCORE", cx, 942, 24, c.muted);
   const std::string score = format_score(field_of(run, "score"));
-  draw_text(fonts_, s, score, cx, 1012, fit_font_size(chars(score), 880, 88, 40, 8), c.gold, Align::center,
+  draw_text(fonts_, s, score, cx, 1012, fit_font_size(chars(score), 880, 88, 40, 8), c.gold, Align::centre,
             gold_shadow);
 
   // Sector, best combo and mode.
@@ -424,7 +385,7 @@ platform::SurfacePtr ShareCard::render_card(const json& run, const std::optional
       stepped_panel(s, bx, by, bw, bh, 2, 10, c.card, b.border, 4);
       draw_text(fonts_, s, b.label, bx + bw / 2, by + 30, 20, c.muted);
       draw_text(fonts_, s, b.value, bx + bw / 2, by + 74, _px(fit_font_size(chars(b.value), 240, 40, 16, 4)), b.colour,
-                Align::center, Shadow{c.ink, 3, 3});
+                Align::centre, Shadow{c.ink, 3, 3});
     }
   }
 

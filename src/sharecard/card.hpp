@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fx/colour.hpp"
+#include "platform/os.hpp"
 #include "platform/sdl_ptr.hpp"
 #include "render/fonts.hpp"
 #include "render/sprites.hpp"
@@ -73,10 +74,6 @@ int fit_font_size(int chars, double max_width, double mx = 64, double mn = 8, do
 // Press Start 2P stays crisp at multiples of 8.
 int _px(int size);
 
-// Row r of a w x h rectangle with n corner steps of s pixels: [from, to),
-// absent outside the shape.
-std::optional<std::pair<int, int>> stepped_span(int r, int w, int h, int n, int s);
-
 struct Star {
   int x = 0;
   int y = 0;
@@ -90,7 +87,7 @@ std::vector<Star> starfield(long long seed, int count, int w, int h);
 std::string build_share_text(const json& run, bool full_url = false);
 
 // The local date and time now.
-std::tm local_now();
+using platform::local_now;
 
 // Draws cards with the game's sprites and fonts; keeps the circular logo.
 class ShareCard {

@@ -34,7 +34,7 @@ TEST_F(AppTest, StartsOnTheTitleWithTheSavedChoices) {
   EXPECT_EQ(app->diff_idx, 2);
   EXPECT_EQ(app->initials, "ABC");
   EXPECT_FALSE(app->audio->music_enabled);
-  EXPECT_FALSE(app->renderer->policy.shake);
+  EXPECT_FALSE(app->renderer->policy().shake);
   // The jaguar ship is not unlocked by sector 3: the default flies, and the
   // file keeps what it says until the player chooses.
   EXPECT_EQ(app->selected_ship(), "quetzal");
@@ -72,7 +72,7 @@ TEST_F(AppTest, SettingsSwitchesAndResetAreAppliedAndSaved) {
   auto app = make();
   app->activate("set_fx");
   EXPECT_TRUE(storage::load_settings(dir.path()).reduce_fx);
-  EXPECT_FALSE(app->renderer->policy.shake);
+  EXPECT_FALSE(app->renderer->policy().shake);
   app->activate("set_music");
   EXPECT_FALSE(app->audio->music_enabled);
   EXPECT_EQ((*sound)["init"], 1);
@@ -81,7 +81,7 @@ TEST_F(AppTest, SettingsSwitchesAndResetAreAppliedAndSaved) {
   EXPECT_TRUE(s.music);
   EXPECT_FALSE(s.reduce_fx);
   EXPECT_TRUE(app->audio->music_enabled);
-  EXPECT_TRUE(app->renderer->policy.shake);
+  EXPECT_TRUE(app->renderer->policy().shake);
 }
 
 // The two level rows: each press one step, within 0 to 10, saved, handed
@@ -163,17 +163,17 @@ TEST_F(AppTest, CardsAndHitStopHoldTheGame) {
   const long long t = app->game->tick;
   for (int i = 0; i < 30; ++i) app->update_game();
   EXPECT_EQ(app->game->tick, t);                 // the card holds the game
-  EXPECT_EQ(app->renderer->banner_state.t, 30);  // while the card plays on
+  EXPECT_EQ(app->renderer->banners().t(), 30);   // while the card plays on
   app->autopilot = true;                         // the autopilot never waits for a card
   app->update_game();
   EXPECT_EQ(app->game->tick, t + 1);
   // A boss kill's freeze: only anim_tick moves.
-  app->renderer->hit_stop = 2;
-  const long long rt = app->renderer->tick, at = app->anim_tick;
+  app->renderer->effects().freeze(2);
+  const long long rt = app->renderer->tick(), at = app->anim_tick;
   app->update_game();
   app->update_game();
   EXPECT_EQ(app->game->tick, t + 1);
-  EXPECT_EQ(app->renderer->tick, rt);
+  EXPECT_EQ(app->renderer->tick(), rt);
   EXPECT_EQ(app->anim_tick, at + 2);
   app->update_game();
   EXPECT_EQ(app->game->tick, t + 2);
@@ -245,7 +245,7 @@ TEST_F(AppTest, GameEventsReachTheAudioThenTheRenderer) {
   app->begin_run();
   app->on_game_event("enemyKill", {{"x", 100}, {"y", 100}, {"pts", 50}, {"type", "swarmer"}});
   EXPECT_EQ(sound->events.back(), "enemyKill");
-  EXPECT_EQ(app->renderer->explosions.size(), 1u);
+  EXPECT_EQ(app->renderer->effects().explosions().size(), 1u);
 }
 
 TEST_F(AppTest, TheSeededSourceReplaysTheSameGame) {

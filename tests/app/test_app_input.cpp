@@ -588,29 +588,29 @@ TEST_F(AppInputTest, ACardIsHurriedByAnyKeyButPauseAndByAPress) {
   auto app = playing();
   app->update_game();  // the first tick starts the sector card
   if (!app->renderer->card_holding()) GTEST_SKIP() << "the renderer shows no cards in this build";
-  const render::BannerState card = app->renderer->banner_state;
+  const render::Banners card = app->renderer->banners();
   struct Case {
     SDL_Keycode key;
     bool skips;
   } cases[] = {{SDLK_p, false}, {SDLK_ESCAPE, false}, {SDLK_a, true}, {SDLK_1, true}, {SDLK_RETURN, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetKeyName(c.key));
-    app->renderer->banner_state = card;
+    app->renderer->banners() = card;
     app->set_state(State::PLAYING);
     press(*app, c.key);
-    EXPECT_EQ(app->renderer->banner_state.t > card.t, c.skips);
+    EXPECT_EQ(app->renderer->banners().t() > card.t(), c.skips);
   }
   // "x" both hurries the card and fires.
-  app->renderer->banner_state = card;
+  app->renderer->banners() = card;
   app->set_state(State::PLAYING);
   const int charges = app->game->player.emp_count;
   press(*app, SDLK_x);
-  EXPECT_GT(app->renderer->banner_state.t, card.t);
+  EXPECT_GT(app->renderer->banners().t(), card.t());
   EXPECT_EQ(app->game->player.emp_count, charges - 1);
   // A press hurries it as well, and starts steering.
-  app->renderer->banner_state = card;
+  app->renderer->banners() = card;
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 480, 340));
-  EXPECT_GT(app->renderer->banner_state.t, card.t);
+  EXPECT_GT(app->renderer->banners().t(), card.t());
   EXPECT_TRUE(app->input.mouse_held);
   // A second key closes the card.
   press(*app, SDLK_a);

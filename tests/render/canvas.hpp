@@ -27,6 +27,13 @@ struct RendererTestAccess {
   static void draw_boss(Renderer& r, std::string_view id, const core::Boss& b) { r._draw_boss(id, b); }
   static void draw_boss_bar(Renderer& r, std::string_view id, const core::Boss& b) { r._draw_boss_bar(id, b); }
 };
+
+// The default view at another pixel scale.
+inline View at_scale(double px_scale) {
+  View v;
+  v.px_scale = px_scale;
+  return v;
+}
 }  // namespace vextaris::render
 
 // A "#rrggbb" colour as Canvas::at reads it, and the palette's most used ones.

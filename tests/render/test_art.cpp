@@ -249,7 +249,8 @@ TEST(BossArt, EveryFrameClearsTheBarAtEveryHeightTheBossTakes) {
       full.clear(BG);
       Renderer ra(alone.s.get(), &sprites, nullptr, nullptr, false);
       Renderer rf(full.s.get(), &sprites, nullptr, nullptr, false);
-      ra.tick = rf.tick = frame * BOSS_FRAME_TICKS;
+      ra.set_tick(frame * BOSS_FRAME_TICKS);
+      rf.set_tick(frame * BOSS_FRAME_TICKS);
       ASSERT_TRUE(ra.sprite(ra.boss_frame_key(fx::boss_sprite_key(id)), b.x, b.y, SPRITE_W.boss));
       RendererTestAccess::draw_boss(rf, id, b);
       int art_top = -1;

@@ -399,7 +399,7 @@ TEST(BgRenderer, DrawsTheBackdropWithItsFrieze) {
   EXPECT_EQ(c.at(0, 300), 0x040807u);
 
   // At a larger view scale the columns keep their art width in logical units.
-  with.set_view({{"px_scale", 1.5}});
+  with.set_view(at_scale(1.5));
   EXPECT_EQ(with.tile_scale(), 3);
   EXPECT_EQ(with.side_w(), 44);
 }

@@ -44,28 +44,28 @@ TEST_F(EffectsTest, KillsExplodeWithTheirOwnSpinAndFloatTheirPoints) {
     SCOPED_TRACE(c.x);
     r.reset();
     kill(c.x, c.y, c.pts);
-    ASSERT_EQ(r.explosions.size(), 1u);
-    EXPECT_EQ(r.explosions[0].spin, c.spin);
-    EXPECT_FALSE(r.explosions[0].big);
-    EXPECT_EQ(r.explosions[0].tint, tint_for("swarmer"));
-    ASSERT_EQ(r.floats.size(), c.floats);
+    ASSERT_EQ(r.effects().explosions().size(), 1u);
+    EXPECT_EQ(r.effects().explosions()[0].spin, c.spin);
+    EXPECT_FALSE(r.effects().explosions()[0].big);
+    EXPECT_EQ(r.effects().explosions()[0].tint, tint_for("swarmer"));
+    ASSERT_EQ(r.effects().floats().size(), c.floats);
     if (c.floats) {
-      EXPECT_EQ(r.floats[0].main, "+" + fx::num_str(c.pts));
-      EXPECT_EQ(r.floats[0].x, c.x);
+      EXPECT_EQ(r.effects().floats()[0].main, "+" + fx::num_str(c.pts));
+      EXPECT_EQ(r.effects().floats()[0].x, c.x);
     }
   }
 }
 
 TEST_F(EffectsTest, EveryListKeepsOnlyItsNewestEntries) {
   for (int i = 0; i < 29; ++i) r.on_event("hazardBreak", {{"x", i}, {"y", 300}});
-  ASSERT_EQ(r.explosions.size(), 28u);
-  EXPECT_EQ(r.explosions.front().x, 1);  // the first one made room
+  ASSERT_EQ(r.effects().explosions().size(), 28u);
+  EXPECT_EQ(r.effects().explosions().front().x, 1);  // the first one made room
   for (int i = 0; i < 9; ++i) r.add_float(100 + 120 * (i % 7), 300 + 60 * (i / 7), "+10", "#ffd600");
-  ASSERT_EQ(r.floats.size(), 8u);
-  EXPECT_EQ(r.floats.front().x, 220);
+  ASSERT_EQ(r.effects().floats().size(), 8u);
+  EXPECT_EQ(r.effects().floats().front().x, 220);
   for (int i = 0; i < 5; ++i) r.on_event("emp", {{"x", i}, {"y", 500}});
-  ASSERT_EQ(r.rings.size(), 4u);
-  EXPECT_EQ(r.rings.front().x, 1);
+  ASSERT_EQ(r.effects().rings().size(), 4u);
+  EXPECT_EQ(r.effects().rings().front().x, 1);
 }
 
 TEST_F(EffectsTest, ABossKillFreezesThePlayedGameOnly) {
@@ -78,13 +78,13 @@ TEST_F(EffectsTest, ABossKillFreezesThePlayedGameOnly) {
     r.reset();
     r.set_policy(c.reduced);
     r.on_event("bossKill", {{"x", 480}, {"y", 200}, {"pts", 5000}}, c.quiet);
-    EXPECT_EQ(r.hit_stop, c.hit_stop);
-    ASSERT_EQ(r.explosions.size(), 5u);  // the same explosions and float either way
-    ASSERT_EQ(r.floats.size(), 1u);
-    EXPECT_EQ(r.floats[0].main, "+5000");
-    EXPECT_EQ(r.floats[0].y, 160);
+    EXPECT_EQ(r.effects().hit_stop(), c.hit_stop);
+    ASSERT_EQ(r.effects().explosions().size(), 5u);  // the same explosions and float either way
+    ASSERT_EQ(r.effects().floats().size(), 1u);
+    EXPECT_EQ(r.effects().floats()[0].main, "+5000");
+    EXPECT_EQ(r.effects().floats()[0].y, 160);
     ticks(5);
-    EXPECT_EQ(r.hit_stop, c.hit_stop);  // the per-tick update never counts it down
+    EXPECT_EQ(r.effects().hit_stop(), c.hit_stop);  // the per-tick update never counts it down
     for (int i = 0; i < c.hit_stop; ++i) EXPECT_TRUE(r.consume_hit_stop());
     EXPECT_FALSE(r.consume_hit_stop());
   }
@@ -92,72 +92,72 @@ TEST_F(EffectsTest, ABossKillFreezesThePlayedGameOnly) {
 
 TEST_F(EffectsTest, BossKillExplosionsStartLateAndRunOut) {
   r.on_event("bossKill", {{"x", 480}, {"y", 200}, {"pts", 0}});
-  ASSERT_EQ(r.explosions.size(), 5u);
-  EXPECT_TRUE(r.explosions[0].big);
+  ASSERT_EQ(r.effects().explosions().size(), 5u);
+  EXPECT_TRUE(r.effects().explosions()[0].big);
   std::vector<double> ages;
-  for (std::size_t i = 1; i < 5; ++i) ages.push_back(r.explosions[i].age);
+  for (std::size_t i = 1; i < 5; ++i) ages.push_back(r.effects().explosions()[i].age);
   EXPECT_EQ(ages, (std::vector<double>{-6, -11, -16, -21}));
-  EXPECT_EQ(r.explosions[1].tint, fx::PALETTE.gold_deep);
-  EXPECT_EQ(r.explosions[2].tint, fx::PALETTE.jade_bright);
-  EXPECT_TRUE(r.floats.empty());
+  EXPECT_EQ(r.effects().explosions()[1].tint, fx::PALETTE.gold_deep);
+  EXPECT_EQ(r.effects().explosions()[2].tint, fx::PALETTE.jade_bright);
+  EXPECT_TRUE(r.effects().floats().empty());
   // The big one lasts 30 ticks, as does the first delayed one (6 + 24); the
   // last starts after 21 ticks and runs 24 more.
   ticks(29);
-  EXPECT_EQ(r.explosions.size(), 5u);
+  EXPECT_EQ(r.effects().explosions().size(), 5u);
   ticks(1);
-  EXPECT_EQ(r.explosions.size(), 3u);
+  EXPECT_EQ(r.effects().explosions().size(), 3u);
   ticks(44 - 30);
-  EXPECT_EQ(r.explosions.size(), 1u);
+  EXPECT_EQ(r.effects().explosions().size(), 1u);
   ticks(1);
-  EXPECT_TRUE(r.explosions.empty());
+  EXPECT_TRUE(r.effects().explosions().empty());
 }
 
 TEST_F(EffectsTest, HitsAndEmpsFollowThePolicy) {
   r.on_event("playerHit", {{"x", 400}, {"y", 600}});
-  EXPECT_EQ(r.vignette, 24);
+  EXPECT_EQ(r.effects().vignette(), 24);
   r.on_event("playerHit", {{"x", 400}, {"y", 600}}, true);  // the attract game hurts nobody
   r.reset();
   r.on_event("playerHit", {{"lives", 2}});  // no place: no explosion, still the vignette
-  EXPECT_TRUE(r.explosions.empty());
-  EXPECT_EQ(r.vignette, 24);
+  EXPECT_TRUE(r.effects().explosions().empty());
+  EXPECT_EQ(r.effects().vignette(), 24);
   r.reset();
   r.set_policy(true);
   r.on_event("playerHit", {{"x", 400}, {"y", 600}});
-  EXPECT_EQ(r.vignette, 0);
-  EXPECT_EQ(r.explosions.size(), 1u);
+  EXPECT_EQ(r.effects().vignette(), 0);
+  EXPECT_EQ(r.effects().explosions().size(), 1u);
   r.on_event("emp", {{"x", 400}, {"y", 600}});
-  EXPECT_EQ(r.emp_outline, 14);
+  EXPECT_EQ(r.effects().emp_outline(), 14);
   ticks(14);
-  EXPECT_EQ(r.emp_outline, 0);
+  EXPECT_EQ(r.effects().emp_outline(), 0);
   r.set_policy(false);
   r.on_event("emp", {{"x", 400}, {"y", 600}});
-  EXPECT_EQ(r.emp_outline, 0);
+  EXPECT_EQ(r.effects().emp_outline(), 0);
 }
 
 TEST_F(EffectsTest, AnEmpShowsTheTotalOfItsOwnKillsOnce) {
   for (double pts : {100, 250}) r.on_event("empKill", {{"x", 300}, {"y", 300}, {"pts", pts}, {"type", "striker"}});
-  EXPECT_EQ(r.explosions.back().tint, fx::PALETTE.cyan);
-  EXPECT_TRUE(r.floats.empty());
+  EXPECT_EQ(r.effects().explosions().back().tint, fx::PALETTE.cyan);
+  EXPECT_TRUE(r.effects().floats().empty());
   r.on_event("emp", {{"x", 480}, {"y", 600}});
-  ASSERT_EQ(r.floats.size(), 1u);
-  EXPECT_EQ(r.floats[0].main, "+350");
-  EXPECT_EQ(r.floats[0].y, 530);
+  ASSERT_EQ(r.effects().floats().size(), 1u);
+  EXPECT_EQ(r.effects().floats()[0].main, "+350");
+  EXPECT_EQ(r.effects().floats()[0].y, 530);
   r.on_event("empKill", {{"x", 300}, {"y", 300}, {"pts", 40}});
   r.on_event("emp", {{"x", 480}, {"y", 600}});
-  EXPECT_EQ(r.floats.back().main, "+40");
+  EXPECT_EQ(r.effects().floats().back().main, "+40");
   r.on_event("emp", {{"x", 480}, {"y", 600}});  // nothing killed: nothing shown
-  EXPECT_EQ(r.floats.size(), 2u);
+  EXPECT_EQ(r.effects().floats().size(), 2u);
 }
 
 TEST_F(EffectsTest, LifePickupsFloatWhatTheyGave) {
   r.on_event("powerup", {{"type", "life"}, {"x", 200}, {"y", 400}, {"gained", true}});
   r.on_event("powerup", {{"type", "life"}, {"x", 600}, {"y", 400}, {"gained", false}});
   r.on_event("powerup", {{"type", "shield"}, {"x", 200}, {"y", 400}});
-  ASSERT_EQ(r.floats.size(), 2u);
-  EXPECT_EQ(r.floats[0].main, "+1 VIDA");
-  EXPECT_EQ(r.floats[0].y, 376);
-  EXPECT_EQ(r.floats[1].main, "+250");
-  EXPECT_EQ(r.floats[1].color, fx::PALETTE.jade_bright);
+  ASSERT_EQ(r.effects().floats().size(), 2u);
+  EXPECT_EQ(r.effects().floats()[0].main, "+1 VIDA");
+  EXPECT_EQ(r.effects().floats()[0].y, 376);
+  EXPECT_EQ(r.effects().floats()[1].main, "+250");
+  EXPECT_EQ(r.effects().floats()[1].color, fx::PALETTE.jade_bright);
 }
 
 TEST_F(EffectsTest, FloatsAtOneSpotStackUpwardsAndStayBelowTheHud) {
@@ -165,42 +165,42 @@ TEST_F(EffectsTest, FloatsAtOneSpotStackUpwardsAndStayBelowTheHud) {
     kill(400 + i, 300, 100);
     r.update(nullptr);
   }
-  ASSERT_EQ(r.floats.size(), 3u);
+  ASSERT_EQ(r.effects().floats().size(), 3u);
   const double fs = r.font(10);
   // Each one clears the one before it as that one stands now.
   for (std::size_t i = 1; i < 3; ++i) {
-    const FloatingText &a = r.floats[i - 1], &b = r.floats[i];
+    const FloatingText &a = r.effects().floats()[i - 1], &b = r.effects().floats()[i];
     EXPECT_LE(b.y, a.y - std::floor(a.age / 4) * 2 - fs - 4) << i;
   }
   r.add_float(480, 20, "+10", "#ffd600");
-  EXPECT_EQ(r.floats.back().y, 90);
+  EXPECT_EQ(r.effects().floats().back().y, 90);
   // Far apart, nothing moves.
   r.reset();
   r.add_float(100, 300, "+10", "#ffd600");
   r.add_float(700, 300, "+10", "#ffd600");
-  EXPECT_EQ(r.floats[1].y, 300);
+  EXPECT_EQ(r.effects().floats()[1].y, 300);
 }
 
 TEST_F(EffectsTest, EffectsAgeAndDie) {
   r.on_event("emp", {{"x", 400}, {"y", 600}});
   r.add_float(300, 300, "+10", "#ffd600");
   r.on_event("playerHit", {{"x", 400}, {"y", 600}});
-  const long long t0 = r.tick;
+  const long long t0 = r.tick();
   ticks(10, {.frozen = true});  // paused: nothing at all moves
-  EXPECT_EQ(r.tick, t0);
-  EXPECT_EQ(r.rings[0].age, 0);
-  EXPECT_EQ(r.floats[0].age, 0);
-  EXPECT_EQ(r.vignette, 24);
+  EXPECT_EQ(r.tick(), t0);
+  EXPECT_EQ(r.effects().rings()[0].age, 0);
+  EXPECT_EQ(r.effects().floats()[0].age, 0);
+  EXPECT_EQ(r.effects().vignette(), 24);
   ticks(24);
-  EXPECT_EQ(r.tick, t0 + 24);
-  EXPECT_EQ(r.vignette, 0);
-  EXPECT_EQ(r.rings[0].age, 24);
+  EXPECT_EQ(r.tick(), t0 + 24);
+  EXPECT_EQ(r.effects().vignette(), 0);
+  EXPECT_EQ(r.effects().rings()[0].age, 24);
   ticks(6);
-  EXPECT_TRUE(r.rings.empty());  // at age 30
+  EXPECT_TRUE(r.effects().rings().empty());  // at age 30
   ticks(9);
-  EXPECT_EQ(r.floats.size(), 1u);
+  EXPECT_EQ(r.effects().floats().size(), 1u);
   ticks(1);
-  EXPECT_TRUE(r.floats.empty());  // at age 40
+  EXPECT_TRUE(r.effects().floats().empty());  // at age 40
 }
 
 TEST_F(EffectsTest, TheBannerAndThemeFollowTheWave) {
@@ -208,13 +208,13 @@ TEST_F(EffectsTest, TheBannerAndThemeFollowTheWave) {
   g.wave = 4;  // a game that starts in sector 2
   r.update(&g, {.banner = true});
   EXPECT_EQ(r.theme().name, "TEAL");
-  EXPECT_EQ(r.banner_state.wave, 4);
-  EXPECT_EQ(r.banner_state.t, 0);  // a fresh banner is drawn from its first tick
+  EXPECT_EQ(r.banners().wave(), 4);
+  EXPECT_EQ(r.banners().t(), 0);  // a fresh banner is drawn from its first tick
   r.update(&g, {.banner = true});
-  EXPECT_EQ(r.banner_state.t, 1);
+  EXPECT_EQ(r.banners().t(), 1);
   g.wave = 5;
   r.update(&g);  // no banners asked for: none starts
-  EXPECT_EQ(r.banner_state.wave, 4);
+  EXPECT_EQ(r.banners().wave(), 4);
   EXPECT_EQ(r.theme().name, "TEAL");
   g.wave = 7;
   r.update(&g);

@@ -197,7 +197,9 @@ TEST_F(HudTest, UpgradeRowInTableOrderFromTheRight) {
   EXPECT_EQ(c.count(0, 600, 70, 960, 130), 360 * 60) << "nothing taken, nothing drawn";
 
   // The 44-pixel side column of the background puts the rightmost at 892.
-  r->set_view({{"pillar", 44}});
+  View wide;
+  wide.pillar = 44;
+  r->set_view(wide);
   g.player.upgrade_ref("plating") = 3;
   g.player.upgrade_ref("spread") = 1;
   r->draw_upgrade_row(g);
@@ -232,39 +234,39 @@ TEST_F(HudTest, CardTimingsAndSkips) {
     SCOPED_TRACE(k.slide);
     r->set_policy(!k.slide);
     r->_start_banner(1);
-    BannerState& b = r->banner_state;
-    EXPECT_EQ(b.D, k.D);
-    EXPECT_EQ(b.t, 0);
-    EXPECT_EQ(b.wave, 1);
-    EXPECT_TRUE(b.hold);
+    Banners& b = r->banners();
+    EXPECT_EQ(b.duration(), k.D);
+    EXPECT_EQ(b.t(), 0);
+    EXPECT_EQ(b.wave(), 1);
+    EXPECT_TRUE(b.hold());
     EXPECT_TRUE(r->card_holding());
 
-    b.t = k.typed_at - 1;
+    b.seek(k.typed_at - 1);
     EXPECT_FALSE(r->banner_layout().done);
-    b.t = k.typed_at;
+    b.seek(k.typed_at);
     EXPECT_TRUE(r->banner_layout().done);
-    b.t = k.out_at - 1;
+    b.seek(k.out_at - 1);
     EXPECT_EQ(r->banner_layout().cx, 480);
     if (k.slide) {
-      b.t = k.out_at;
+      b.seek(k.out_at);
       EXPECT_GT(r->banner_layout().cx, 480);
     }
 
     // A first key shows all the text, a second closes the card.
-    b.t = 50;
+    b.seek(50);
     EXPECT_TRUE(r->skip_card());
-    EXPECT_EQ(b.t, k.typed_at);
+    EXPECT_EQ(b.t(), k.typed_at);
     EXPECT_TRUE(r->skip_card());
-    EXPECT_EQ(b.t, k.out_at);
+    EXPECT_EQ(b.t(), k.out_at);
     if (k.slide) {
       // Twelve ticks of slide-out, which more keys do not cut short.
       for (int i = 0; i < 12; ++i) {
         EXPECT_TRUE(r->card_holding()) << i;
         if (i == 5) {
           EXPECT_TRUE(r->skip_card());
-          EXPECT_EQ(b.t, k.out_at + 5);
+          EXPECT_EQ(b.t(), k.out_at + 5);
         }
-        b.t += 1;
+        b.seek(b.t() + 1);
       }
     }
     EXPECT_FALSE(r->card_holding());
@@ -273,31 +275,31 @@ TEST_F(HudTest, CardTimingsAndSkips) {
 }
 
 TEST_F(HudTest, SkipAndEndLeavePlainBannersAlone) {
-  BannerState& b = r->banner_state;
+  Banners& b = r->banners();
   // Nothing showing.
   EXPECT_FALSE(r->card_holding());
   EXPECT_FALSE(r->skip_card());
-  EXPECT_EQ(b.t, 100);
+  EXPECT_EQ(b.t(), 100);
   r->end_card();
-  EXPECT_EQ(b.t, 100);
+  EXPECT_EQ(b.t(), 100);
 
   // A plain wave banner never holds the game.
   r->_start_banner(2);
-  EXPECT_FALSE(b.hold);
-  EXPECT_EQ(b.D, 100);
-  b.t = 30;
+  EXPECT_FALSE(b.hold());
+  EXPECT_EQ(b.duration(), 100);
+  b.seek(30);
   EXPECT_FALSE(r->card_holding());
   EXPECT_FALSE(r->skip_card());
   r->end_card();
-  EXPECT_EQ(b.t, 30);
+  EXPECT_EQ(b.t(), 30);
 
   // The autopilot ends a boss card at once, slide-out and all.
   r->_start_banner(3);
   EXPECT_TRUE(r->card_holding());
-  EXPECT_EQ(b.D, 113);
-  b.t = 20;
+  EXPECT_EQ(b.duration(), 113);
+  b.seek(20);
   r->end_card();
-  EXPECT_EQ(b.t, 113);
+  EXPECT_EQ(b.t(), 113);
   EXPECT_FALSE(r->card_holding());
   EXPECT_FALSE(r->banner_layout().visible);
 
@@ -327,7 +329,7 @@ TEST_F(HudTest, BannerBoxGeometry) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.wave);
     r->_start_banner(k.wave);
-    r->banner_state.t = 40;
+    r->banners().seek(40);
     const auto L = r->banner_layout();
     ASSERT_TRUE(L.visible);
     EXPECT_EQ(L.width, 960 - 2 * r->side_w() - 8);
@@ -361,18 +363,23 @@ TEST_F(HudTest, BannerBoxGeometry) {
 }
 
 TEST_F(HudTest, TallCardsStayBelowTheHudAndLongTextsShrink) {
-  BannerState& b = r->banner_state;
+  Banners& b = r->banners();
   r->_start_banner(1);
-  b.plan.lines.assign(14, "UNA LINEA MAS");
-  b.D = 400;
-  b.t = 100;
+  fx::BannerPlan tall = b.plan();
+  tall.lines.assign(14, "UNA LINEA MAS");
+  b.play(tall, 400);
+  b.seek(100);
   EXPECT_EQ(r->banner_layout().top, 88);
-  b.plan.kind = "boss";
+  tall.kind = "boss";
+  b.play(tall, 400);
+  b.seek(100);
   EXPECT_EQ(r->banner_layout().top, 88);
 
   // A sub line too wide for the box shrinks itself, and the lines with it.
   r->_start_banner(2);
-  b.plan.sub = std::string(120, 'W');
+  fx::BannerPlan wide = b.plan();
+  wide.sub = std::string(120, 'W');
+  b.play(wide, b.duration());
   const auto L = r->banner_layout();
   EXPECT_LT(L.sub_size, 30);
   EXPECT_EQ(L.line_size, L.sub_size);
@@ -400,15 +407,15 @@ TEST_F(HudTest, FitLabelShrinksByTwoDownToSixteen) {
 
 TEST_F(HudTest, TypingGrowsToTheRightWithCursorAndHint) {
   r->_start_banner(1);
-  BannerState& b = r->banner_state;
-  const std::string line = b.plan.lines[0];
+  Banners& b = r->banners();
+  const std::string line = b.plan().lines[0];
   auto row0 = [&] {
     const auto L = r->banner_layout();
     return std::make_pair(static_cast<int>(L.rows[4].top), static_cast<int>(L.rows[4].top + 28));
   };
   const auto [y0, y1] = row0();
   auto draw_at = [&](double t) {
-    b.t = t;
+    b.seek(t);
     c.clear(0);
     r->draw_banner();
   };
@@ -443,7 +450,7 @@ TEST_F(HudTest, TypingGrowsToTheRightWithCursorAndHint) {
   draw_at(128);  // an even phase, but still typing: no hint
   EXPECT_EQ(c.count(DIM, 0, 0, 960, 680), 0);
   // After a pad was used the hint names its button, right-aligned at the same edge.
-  r->pad_hints = true;
+  r->set_pad_hints(true);
   draw_at(192);
   const int px0 = static_cast<int>(480 + L.width / 2 - 12 - r->measure_label("PULSA A", 24));
   EXPECT_GT(c.count(DIM, px0, hy0, px0 + 200, hy0 + 30), 0);
@@ -469,7 +476,7 @@ TEST(HudPictures, FramesOfAGameInPlay) {
 
   // Without the HUD option neither HUD nor banner is drawn.
   r._start_banner(2);
-  r.banner_state.t = 50;
+  r.banners().seek(50);
   r.render(&g, {false, false});
   EXPECT_EQ(c.at(480, 12), BG);
   EXPECT_EQ(c.at(480, 293), BG);
@@ -486,7 +493,7 @@ TEST(HudPictures, FramesOfAGameInPlay) {
     SCOPED_TRACE(s.file);
     if (s.wave > 0) {
       r._start_banner(s.wave);
-      r.banner_state.t = s.t;
+      r.banners().seek(s.t);
     } else {
       r.reset();
     }

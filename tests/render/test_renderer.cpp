@@ -81,7 +81,7 @@ TEST_F(RendererTest, DitherFillsAreAnchoredToTheScreen) {
 TEST_F(RendererTest, OtherPixelScales) {
   // Both edges land on the device grid: 9.9 and 12.1 snap to 10 and 12, five
   // device pixels apart at 2.5 (the size, 2.2, would give 5.5).
-  r->set_view({{"px_scale", 2.5}});
+  r->set_view(at_scale(2.5));
   r->rect(9.9, 20.1, 2.2, 1.9, "#ffd600");
   for (int y : {50, 54}) EXPECT_EQ(c.span(y, GOLD), std::make_pair(25, 29)) << y;
   EXPECT_EQ(c.span(49, GOLD), std::make_pair(-1, -1));
@@ -107,7 +107,7 @@ TEST_F(RendererTest, OtherPixelScales) {
   } cases[] = {{0.5, 2}, {0.6, 2}, {1.25, 3}, {2.5, 5}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.px_scale);
-    r->set_view({{"px_scale", k.px_scale}});
+    r->set_view(at_scale(k.px_scale));
     c.clear();
     r->fill_dither(0, 0, 12 / k.px_scale, 12 / k.px_scale, "#ffd600", "quarter");
     for (int y = 0; y < 14; ++y)
@@ -118,7 +118,7 @@ TEST_F(RendererTest, OtherPixelScales) {
   }
 
   // Font sizes follow the view's scale: 72 and 70 device pixels at 3.2.
-  r->set_view({{"px_scale", 3.2}});
+  r->set_view(at_scale(3.2));
   EXPECT_DOUBLE_EQ(r->font(22), 22.5);
   EXPECT_DOUBLE_EQ(r->vt_font(22), 21.875);
 }
@@ -153,11 +153,11 @@ TEST_F(RendererTest, TextShadowsAndBaselines) {
   c.clear();
   r->text("I", 100, 120, 14, "#ffd600", Align::left, {}, Baseline::alphabetic);
   const int top_alpha = first(GOLD).second;
-  EXPECT_EQ(top_plain - top_alpha, r->fonts->ascent("ps2p", 16));
+  EXPECT_EQ(top_plain - top_alpha, r->fonts()->ascent("ps2p", 16));
 
   // Labels always shadow by 2 pixels in the backdrop colour; centring halves the width.
   c.clear();
-  const double lw = r->label("HOLA", 480, 300, 20, "#ffd600", Align::center);
+  const double lw = r->label("HOLA", 480, 300, 20, "#ffd600", Align::centre);
   EXPECT_EQ(lw, r->measure_label("HOLA", 20));
   const auto span = c.span(300 + 10, GOLD);
   if (span.first >= 0) {
@@ -217,17 +217,20 @@ TEST_F(RendererTest, FrameOrderShakeAndFlash) {
 }
 
 TEST_F(RendererTest, ResetAndViewAndThemeDefaults) {
-  r->vignette = 9;
-  r->tick = 40;
-  r->explosions.push_back({});
-  r->banner_state.t = 3;
+  r->effects().show_vignette(9);
+  r->set_tick(40);
+  r->effects().explode({});
+  r->banners().seek(3);
   r->reset();
-  EXPECT_EQ(r->vignette, 0);
-  EXPECT_TRUE(r->explosions.empty());
-  EXPECT_EQ(r->banner_state.t, 100);
-  EXPECT_EQ(r->tick, 40);  // the renderer's own clock keeps running
-  r->set_view({{"W", 960}, {"field_top", 80}, {"mystery", 5}});
-  EXPECT_EQ(r->V.extra["mystery"], 5);
+  EXPECT_EQ(r->effects().vignette(), 0);
+  EXPECT_TRUE(r->effects().explosions().empty());
+  EXPECT_EQ(r->banners().t(), 100);
+  EXPECT_EQ(r->tick(), 40);  // the renderer's own clock keeps running
+  View v;
+  v.field_top = 90;
+  r->set_view(v);
+  EXPECT_EQ(r->view().field_top, 90);
+  EXPECT_EQ(r->view().W, core::LOGICAL_W);
   EXPECT_EQ(r->u(), 2);
   EXPECT_EQ(r->tile_scale(), 2);
   EXPECT_EQ(r->side_w(), 38);

@@ -231,18 +231,18 @@ TEST_F(SceneTest, BossArtCyclesThroughItsFrames) {
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << k.id << " " << k.tick);
     c.clear(BG);
-    r->tick = k.tick;
+    r->set_tick(k.tick);
     RendererTestAccess::draw_boss(*r, k.id, b);
     EXPECT_EQ(c.at(480, 300), k.color);
   }
   // The decoy shows the same frame as the boss.
   c.clear(BG);
   b.decoy = core::Decoy{200, 300};
-  r->tick = 2 * BOSS_FRAME_TICKS;
+  r->set_tick(2 * BOSS_FRAME_TICKS);
   RendererTestAccess::draw_boss(*r, "tlaloc", b);
   EXPECT_GT(c.count(PINK, 136, 236, 264, 364), 0);
   EXPECT_EQ(c.count(CYAN) + c.count(GOLD, 136, 236, 264, 364), 0);
-  r->tick = 0;
+  r->set_tick(0);
 }
 
 TEST_F(SceneTest, BossSpritesLabelsAndDecoy) {
@@ -378,7 +378,7 @@ TEST_F(SceneTest, LightningSegmentsShiftAndStopAtTheBottom) {
     c.clear(BG);
     h.y = k.y;
     h.h = k.h;
-    r->tick = k.tick;
+    r->set_tick(k.tick);
     r->draw_beam(h);
     const int y1 = static_cast<int>(k.y - k.h / 2), y2 = static_cast<int>(k.y + k.h / 2);
     for (int i = 0; i < k.segments; ++i) {
@@ -394,14 +394,14 @@ TEST_F(SceneTest, LightningSegmentsShiftAndStopAtTheBottom) {
     }
     EXPECT_EQ(c.count(CYAN), 0);
   }
-  r->tick = 0;
+  r->set_tick(0);
 }
 
 TEST_F(SceneTest, ActiveFlareStripesAndCap) {
   core::Hazard h = beam(core::HazardStyle::flare, 480, 60, 380, 600);
   for (long long t : {0LL, 2LL}) {
     c.clear(BG);
-    r->tick = t;
+    r->set_tick(t);
     r->draw_beam(h);
     const Uint32 stripe = t == 0 ? TEXT : palette_rgb(FLARE_STRIPE.view());
     EXPECT_EQ(c.span(300, GOLD_DEEP), std::make_pair(450, 509));
@@ -412,7 +412,7 @@ TEST_F(SceneTest, ActiveFlareStripesAndCap) {
     EXPECT_EQ(c.span(87, DANGER), std::make_pair(446, 513));
     EXPECT_EQ(c.span(88, DANGER), std::make_pair(-1, -1));
   }
-  r->tick = 0;
+  r->set_tick(0);
 }
 
 TEST_F(SceneTest, WindCueBlinksMarchesAndPoints) {
@@ -454,7 +454,7 @@ TEST_F(SceneTest, WindCueBlinksMarchesAndPoints) {
     g.wind_dir = k.dir;
     g.wind_warn = k.warn;
     g.wind = k.wind;
-    r->tick = k.tick;
+    r->set_tick(k.tick);
     r->draw_wind(g);
     if (!k.color) {
       EXPECT_EQ(c.count(BG), 960 * 680);
@@ -468,7 +468,7 @@ TEST_F(SceneTest, WindCueBlinksMarchesAndPoints) {
     for (int y : {356, 452}) EXPECT_NE(c.span(y + 1, k.color, 0, 120).first, -1) << y;
     EXPECT_NE(c.span(261, k.color, 840, 960).first, -1);
   }
-  r->tick = 0;
+  r->set_tick(0);
 }
 
 TEST_F(SceneTest, JaguarTelegraphDashesDownToThePlayer) {
@@ -486,7 +486,7 @@ TEST_F(SceneTest, JaguarTelegraphDashesDownToThePlayer) {
     c.clear(BG);
     g.enemies[0].y = k.enemy_y;
     g.enemies[0].tele = k.tele;
-    r->tick = k.tick;
+    r->set_tick(k.tick);
     r->draw_scene(g);
     if (k.first < 0) {
       EXPECT_EQ(c.count(DANGER), 0);
@@ -500,7 +500,7 @@ TEST_F(SceneTest, JaguarTelegraphDashesDownToThePlayer) {
     EXPECT_EQ(c.at(197, k.first), BG);
     EXPECT_EQ(c.at(202, k.first), BG);
   }
-  r->tick = 0;
+  r->set_tick(0);
 }
 
 TEST_F(SceneTest, TelegraphingEnemiesFlashWhite) {
@@ -536,13 +536,13 @@ TEST_F(SceneTest, PlayerBlinksAndFlysItsShip) {
     c.clear(BG);
     g.player.invuln_ticks = k.invuln;
     g.over = k.over;
-    r->tick = k.tick;
+    r->set_tick(k.tick);
     r->draw_scene(g);
     EXPECT_EQ(c.at(480, 500) == GOLD, k.shown) << k.invuln << " " << k.tick;
   }
   g.over = false;
   g.player.invuln_ticks = 0;
-  r->tick = 0;
+  r->set_tick(0);
 
   // The overdrive sprite where there is one, else the ship's own.
   struct Ship {
@@ -601,7 +601,7 @@ TEST_F(SceneTest, ShieldRingDithersInEightTickPhases) {
   g.player.shield = true;
   for (long long t : {0LL, 7LL, 8LL, 16LL}) {
     c.clear(BG);
-    r->tick = t;
+    r->set_tick(t);
     r->draw_scene(g);
     const bool dithered = (t / 8) % 2 == 0;
     // Radius 18 blocks of 2 around (480, 340): block (18, 0) at x 515, block (18, 1) below it.
@@ -612,7 +612,7 @@ TEST_F(SceneTest, ShieldRingDithersInEightTickPhases) {
     EXPECT_EQ(c.at(441, 339), BG) << t;  // left of block (-18, 0) at 443
     EXPECT_EQ(c.at(443, 339), CYAN) << t;
   }
-  r->tick = 0;
+  r->set_tick(0);
 }
 
 TEST_F(SceneTest, BulletsAndParticles) {
@@ -682,7 +682,8 @@ TEST_F(SceneTest, EmpRingsGrowWithTheirBlockCount) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.age);
     c.clear(BG);
-    r->rings = {Ring{480, 340, k.age}};
+    r->effects().clear();
+    r->effects().add_ring(Ring{480, 340, k.age});
     r->draw_scene(g);
     EXPECT_EQ(c.mask(k.outer), ring_mask(480, 340, k.rad, k.n, 4));
     const Uint32 inner = palette_rgb(EMP_RING_INNER.view());
@@ -692,7 +693,7 @@ TEST_F(SceneTest, EmpRingsGrowWithTheirBlockCount) {
       EXPECT_EQ(c.count(inner), 0);
     }
   }
-  r->rings.clear();
+  r->effects().clear();
 }
 
 TEST_F(SceneTest, FloatsRiseStayBetweenTheColumnsAndBlinkOut) {
@@ -724,7 +725,8 @@ TEST_F(SceneTest, FloatsRiseStayBetweenTheColumnsAndBlinkOut) {
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << k.x << " " << k.age << " " << k.main.size());
     c.clear(BG);
-    r->floats = {FloatingText{k.x, 300, k.age, k.main, std::string(fx::PALETTE.gold)}};
+    r->effects().clear();
+    r->effects().add_float(FloatingText{k.x, 300, k.age, k.main, std::string(fx::PALETTE.gold)});
     r->draw_scene(g);
     Canvas ref;
     ref.clear(BG);
@@ -735,7 +737,7 @@ TEST_F(SceneTest, FloatsRiseStayBetweenTheColumnsAndBlinkOut) {
     EXPECT_EQ(c.mask(GOLD), ref.mask(GOLD));
     EXPECT_EQ(c.count(GOLD) > 0, k.left >= 0);
   }
-  r->floats.clear();
+  r->effects().clear();
 }
 
 TEST_F(SceneTest, ExplosionFrames) {
@@ -868,7 +870,8 @@ TEST_F(SceneTest, SceneDrawsItsLayersInOrder) {
   eb.x = 400;
   eb.y = 200;
   g.enemy_bullets.push_back(eb);
-  r->explosions = {Explosion{700, 200, 0, false, "#ff2a6d", 0}};
+  r->effects().clear();
+  r->effects().explode(Explosion{700, 200, 0, false, "#ff2a6d", 0});
   r->draw_scene(g);
   EXPECT_EQ(c.span(180, JADE, 150, 250), std::make_pair(178, 221));  // the enemy over the beam
   EXPECT_EQ(c.at(171, 180), GOLD_DEEP);                              // the beam beside it

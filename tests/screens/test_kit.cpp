@@ -179,7 +179,7 @@ TEST_F(CtxTest, ChipsAreTheirLabelPlus28WideAndSinkTwoPixels) {
 TEST_F(CtxTest, TextIsPlacedByItsMeasuredWidthInALineBox) {
   Ctx ctx(canvas.s.get(), v, media);
   canvas.clear(hex(BG));
-  const double w = ctx.text("AB", "ps2p", 16, GOLD, 480, 100, 40, "right");
+  const double w = ctx.text("AB", "ps2p", 16, GOLD, 480, 100, 40, Align::right);
   EXPECT_EQ(w, fonts().measure("AB", "ps2p", 16));
   const auto span = canvas.span(120, hex(GOLD));
   EXPECT_LE(span.second, 479);

@@ -361,7 +361,7 @@ TEST_F(Panels, AnUnknownUpgradeShowsItsIdInCapitals) {
   ref.clear(hex(BG));
   PanelView v;
   Ctx ctx(ref.s.get(), v, media);
-  ctx.text("LASER", PS2P, 16, GOLD, r.x + 126.5, r.y + 66, 20.8, "center", GOLD_SH, 2);
+  ctx.text("LASER", PS2P, 16, GOLD, r.x + 126.5, r.y + 66, 20.8, Align::centre, GOLD_SH, 2);
   EXPECT_TRUE(same(ref, GOLD, r.x, r.y + 60, r.x + r.w, r.y + 90));
 }
 

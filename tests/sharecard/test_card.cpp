@@ -125,26 +125,6 @@ TEST(LayoutRules, FontSizesTheCardUses) {
     EXPECT_EQ(_px(in), want) << in;
 }
 
-TEST(LayoutRules, SteppedSpanRows) {
-  using Span = std::optional<std::pair<int, int>>;
-  // Three steps of 14 on a 200 x 100 shape.
-  for (const auto& [r, want] : std::vector<std::pair<int, Span>>{{0, {{28, 172}}},
-                                                                 {13, {{28, 172}}},
-                                                                 {14, {{14, 186}}},
-                                                                 {27, {{14, 186}}},
-                                                                 {28, {{0, 200}}},
-                                                                 {71, {{0, 200}}},
-                                                                 {72, {{14, 186}}},
-                                                                 {86, {{28, 172}}},
-                                                                 {99, {{28, 172}}},
-                                                                 {-1, std::nullopt},
-                                                                 {100, std::nullopt}})
-    EXPECT_EQ(stepped_span(r, 200, 100, 3, 14), want) << "row " << r;
-  // Where both ends' steps overlap the top one wins.
-  EXPECT_EQ(stepped_span(27, 100, 30, 3, 14), (Span{{14, 86}}));
-  EXPECT_EQ(stepped_span(29, 100, 30, 3, 14), (Span{{0, 100}}));
-}
-
 TEST(CardColours, MixedWithAHalfAddedAndTruncated) {
   const CardColours& c = COLOURS;
   EXPECT_EQ(hex(c.band), 0x025829u);

@@ -146,7 +146,7 @@ int run(const std::map<long long, std::vector<SDL_Event>>& script, long long tic
   // Cards go into the run's own folder under a fixed name, so the share line
   // reads the same on every run; no file manager is ever opened.
   setenv("VEXTARIS_SHARE_DIR", (data / "Pictures" / vextaris::sharecard::APP_FOLDER).c_str(), 1);
-  auto cards = vextaris::sharecard::make_sharer(*a.renderer->sprites, *a.renderer->fonts, false);
+  auto cards = vextaris::sharecard::make_sharer(*a.renderer->sprites(), *a.renderer->fonts(), false);
   a.sharer = [cards](const nlohmann::json& run, const std::string& initials, bool) {
     return cards(run, initials, false);
   };

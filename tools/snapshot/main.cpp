@@ -196,10 +196,12 @@ std::vector<Moment> moments() {
 // What the game lays over a game behind a menu: a 75 % dither of the backdrop.
 void veil(render::Renderer& r) {
   SDL_Rect at{0, 0, 0, 0};
-  SDL_BlitSurface(vextaris::app::_dither_75(), nullptr, r.surface, &at);
+  SDL_BlitSurface(vextaris::app::dither_75(), nullptr, r.surface(), &at);
 }
 
-void plain(render::Renderer& r) { SDL_FillRect(r.surface, nullptr, SDL_MapRGB(r.surface->format, 0x04, 0x08, 0x07)); }
+void plain(render::Renderer& r) {
+  SDL_FillRect(r.surface(), nullptr, SDL_MapRGB(r.surface()->format, 0x04, 0x08, 0x07));
+}
 
 // The attract game a while into its run, under the title menu.
 void attract(render::Renderer& r) {
@@ -292,7 +294,7 @@ std::vector<screens::Widget> game_over(render::Renderer& r, screens::Screens& sc
   v.last_fresh = std::move(fresh);
   v.share_message = std::move(share);
   if (saved) v.over_focus = "retry";
-  return sc.draw(r.surface, v);
+  return sc.draw(r.surface(), v);
 }
 
 std::vector<screens::Widget> upgrade(render::Renderer& r, screens::Screens& sc, std::vector<std::string> options) {
@@ -309,7 +311,7 @@ std::vector<screens::Widget> upgrade(render::Renderer& r, screens::Screens& sc, 
   v.up_chars = 1000;
   v.kbd = true;
   v.up_idx = 0;
-  return sc.draw(r.surface, v);
+  return sc.draw(r.surface(), v);
 }
 
 std::vector<PanelMoment> panel_moments() {
@@ -319,17 +321,17 @@ std::vector<PanelMoment> panel_moments() {
   auto on_plain = [](screens::PanelView v, std::optional<std::string> hover = std::nullopt) {
     return [v, hover](R& r, S& sc) -> W {
       plain(r);
-      return sc.draw(r.surface, v, hover);
+      return sc.draw(r.surface(), v, hover);
     };
   };
   std::vector<PanelMoment> list;
   list.push_back({"title_windowed", [](R& r, S& sc) -> W {
                     attract(r);
-                    return sc.draw(r.surface, title(false), "ship");
+                    return sc.draw(r.surface(), title(false), "ship");
                   }});
   list.push_back({"title_fullscreen", [](R& r, S& sc) -> W {
                     attract(r);
-                    return sc.draw(r.surface, title(true));
+                    return sc.draw(r.surface(), title(true));
                   }});
   list.push_back({"controls", on_plain(view("CONTROLES"))});
   list.push_back({"scores_empty", on_plain(scores(0, "idle"))});
@@ -344,7 +346,7 @@ std::vector<PanelMoment> panel_moments() {
                     attract(r);
                     screens::PanelView v = title(false);
                     v.high_score = core::LIMITS.SCORE_CAP;
-                    return sc.draw(r.surface, v);
+                    return sc.draw(r.surface(), v);
                   }});
   screens::PanelView settings = view("SETTINGS");
   settings.settings.music = false;
@@ -361,7 +363,7 @@ std::vector<PanelMoment> panel_moments() {
                     frame(r, s->game());
                     screens::PanelView v = view("PAUSED");
                     v.game = &s->game();
-                    return sc.draw(r.surface, v, "resume", "resume");
+                    return sc.draw(r.surface(), v, "resume", "resume");
                   }});
   list.push_back({"story_typing", on_plain(story(61))});
   list.push_back({"story_done", on_plain(story(1000))});
@@ -441,13 +443,18 @@ int main(int argc, char** argv) {
   };
   {
     render::Renderer r(surface.get());
-    r.set_view({{"W", core::LOGICAL_W}, {"H", core::LOGICAL_H}, {"field_top", 80}});
+    r.set_view({.W = core::LOGICAL_W,
+                .H = core::LOGICAL_H,
+                .px_scale = 1,
+                .css_scale = 1,
+                .pillar = core::PILLAR,
+                .field_top = core::FIELD_TOP});
     for (const Moment& m : moments()) {
       if (!only.empty() && m.name != only) continue;
       m.draw(r);
       if (!save(m.name)) return 1;
     }
-    screens::Screens panels(r.sprites, r.fonts);
+    screens::Screens panels(r.sprites(), r.fonts());
     for (const PanelMoment& m : panel_moments()) {
       if (!only.empty() && m.name != only) continue;
       const std::vector<screens::Widget> ws = m.draw(r, panels);
@@ -461,7 +468,7 @@ int main(int argc, char** argv) {
       date.tm_mday = 14;
       date.tm_mon = 2;
       date.tm_year = 2025 - 1900;
-      sharecard::ShareCard card(*r.sprites, *r.fonts);
+      sharecard::ShareCard card(*r.sprites(), *r.fonts());
       const platform::SurfacePtr image = card.render_card(run, "ANA", std::nullopt, date);
       const std::filesystem::path file = out / "share_card.png";
       if (!image || IMG_SavePNG(image.get(), file.string().c_str()) != 0) {

@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
     vextaris::leaderboard::LeaderboardClient board(options);
     app::App a(std::make_unique<vextaris::audio::NullAudio>(false), &board, data);
     // Cards go into the soak's own folder, and no file manager is ever opened.
-    auto make_card = vextaris::sharecard::make_sharer(*a.renderer->sprites, *a.renderer->fonts, false);
+    auto make_card = vextaris::sharecard::make_sharer(*a.renderer->sprites(), *a.renderer->fonts(), false);
     a.sharer = [make_card](const json& run, const std::string& initials, bool) {
       return make_card(run, initials, false);
     };

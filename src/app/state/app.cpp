@@ -68,17 +68,10 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
     leaderboard = own_leaderboard_.get();
   }
   renderer = std::make_unique<render::Renderer>(logical.get());
-  screens = std::make_unique<screens::Screens>(renderer->sprites, renderer->fonts);
-  if (!sharer) sharer = sharecard::make_sharer(*renderer->sprites, *renderer->fonts, window != nullptr);
-  renderer->set_view({{"W", LOGICAL_W},
-                      {"H", LOGICAL_H},
-                      {"px_scale", 1},
-                      {"css_scale", 1},
-                      {"is_mobile", false},
-                      {"pillar", PILLAR},
-                      {"safe_top", 0},
-                      {"field_top", 80},
-                      {"hud_right_gap", 70}});
+  screens = std::make_unique<screens::Screens>(renderer->sprites(), renderer->fonts());
+  if (!sharer) sharer = sharecard::make_sharer(*renderer->sprites(), *renderer->fonts(), window != nullptr);
+  renderer->set_view(
+      {.W = LOGICAL_W, .H = LOGICAL_H, .px_scale = 1, .css_scale = 1, .pillar = PILLAR, .field_top = core::FIELD_TOP});
 
   settings = storage::load_settings(dir());
   apply_settings();
@@ -146,7 +139,7 @@ SDL_Surface* App::render() {
   const bool game_shown = game && (state == State::PLAYING || state == State::UPGRADE || state == State::PAUSED ||
                                    state == State::GAME_OVER);
   auto veil = [s] { lay_veil(s); };
-  renderer->pad_hints = pad_last;
+  renderer->set_pad_hints(pad_last);
   if (game_shown) {
     renderer->render(game.get(), {.hud = true, .shake = state == State::PLAYING}, s);
     if (state == State::UPGRADE) veil();

@@ -1,0 +1,99 @@
+#include "render/pixel_kit.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "render/fonts.hpp"
+
+namespace vextaris::render {
+
+int to_px(double v, Rounding rule) {
+  if (!std::isfinite(v)) return 0;
+  constexpr double LIMIT = std::numeric_limits<int>::max();
+  const double c = std::clamp(v, -LIMIT, LIMIT);
+  switch (rule) {
+    case Rounding::half_up: return static_cast<int>(std::clamp(std::floor(c + 0.5), -LIMIT, LIMIT));
+    case Rounding::half_away: return static_cast<int>(std::round(c));
+    case Rounding::toward_zero: return static_cast<int>(std::trunc(c));
+  }
+  return 0;
+}
+
+Uint32 map_rgb(const SDL_Surface* s, fx::Rgb c) {
+  return SDL_MapRGB(s->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b));
+}
+
+void fill_pixels(SDL_Surface* s, SDL_Rect r, Uint32 pixel) {
+  if (!s || r.w <= 0 || r.h <= 0) return;
+  if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) {
+    SDL_FillRect(s, &r, pixel);
+    return;
+  }
+  SDL_Rect clipped;
+  if (!SDL_IntersectRect(&r, &s->clip_rect, &clipped)) return;
+  auto* row = static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(clipped.y) * s->pitch;
+  for (int y = 0; y < clipped.h; ++y, row += s->pitch)
+    std::fill_n(reinterpret_cast<Uint32*>(row) + clipped.x, clipped.w, pixel);
+}
+
+void fill_rect(SDL_Surface* s, Rounding rule, double x, double y, double w, double h, fx::Rgb c) {
+  if (!s) return;
+  fill_pixels(s, SDL_Rect{to_px(x, rule), to_px(y, rule), to_px(w, rule), to_px(h, rule)}, map_rgb(s, c));
+}
+
+void fill_edges(SDL_Surface* s, Rounding rule, double x0, double y0, double x1, double y1, fx::Rgb c) {
+  if (!s) return;
+  const int left = to_px(x0, rule), top = to_px(y0, rule);
+  const int right = to_px(x1, rule), bottom = to_px(y1, rule);
+  fill_pixels(s, SDL_Rect{left, top, std::max(1, right - left), std::max(1, bottom - top)}, map_rgb(s, c));
+}
+
+void draw_image(SDL_Surface* target, Rounding rule, SDL_Surface* img, double x, double y) {
+  if (!target || !img) return;
+  SDL_Rect at{to_px(x, rule), to_px(y, rule), 0, 0};
+  SDL_BlitSurface(img, nullptr, target, &at);
+}
+
+std::optional<std::pair<int, int>> stepped_span(int r, int w, int h, int n, int s) {
+  if (r < 0 || r >= h) return std::nullopt;
+  int inset = 0;
+  if (s > 0 && n > 0) {
+    if (r < n * s)
+      inset = stepped_inset(r / s, n) * s;
+    else if (r >= h - n * s)
+      inset = stepped_inset((h - 1 - r) / s, n) * s;
+  }
+  return std::make_pair(inset, w - inset);
+}
+
+void fill_stepped(SDL_Surface* surface, int x, int y, int w, int h, int n, int s, fx::Rgb c) {
+  if (!surface) return;
+  const Uint32 pixel = map_rgb(surface, c);
+  int r = std::max(0, -y);
+  while (r < h && y + r < surface->h) {
+    const auto span = stepped_span(r, w, h, n, s);
+    int end = r + 1;
+    while (end < h && stepped_span(end, w, h, n, s) == span) ++end;
+    if (span && span->first < span->second)
+      fill_pixels(surface, SDL_Rect{x + span->first, y + r, span->second - span->first, end - r}, pixel);
+    r = end;
+  }
+}
+
+void draw_text(SDL_Surface* target, Fonts& fonts, Rounding rule, std::string_view s, const TextSpec& t) {
+  if (!target || s.empty()) return;
+  const auto img = fonts.render(s, t.family, t.size, t.colour);
+  if (!img) return;
+  const double left = aligned_left(t.x, t.width ? *t.width : img->w, t.align);
+  const double top = t.line_h ? t.y + (*t.line_h - img->h) / 2 : t.y;
+  auto blit = [&](SDL_Surface* image, double dx, double dy) {
+    draw_image(target, rule, image, (left + dx + t.origin_x) * t.scale, (top + dy + t.origin_y) * t.scale);
+  };
+  if (t.shadow)
+    if (const auto back = fonts.render(s, t.family, t.size, t.shadow->colour))
+      blit(back.get(), t.shadow->dx, t.shadow->dy);
+  blit(img.get(), 0, 0);
+}
+
+}  // namespace vextaris::render
