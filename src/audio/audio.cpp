@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string_view> event_sfx(std::string_view type) {
-  for (const auto& [event, sfx] : _EVENT_SFX)
-    if (event == type) return sfx;
-  return std::nullopt;
-}
-
 bool mixer_is_open() {
   int frequency = 0, channels = 0;
   Uint16 format = 0;
@@ -228,19 +222,20 @@ void Audio::watch_music(std::string_view state, const std::optional<MusicGame>& 
   }
 }
 
-void Audio::on_event(std::string_view type, const nlohmann::json& data) {
+void Audio::on_event(const core::GameEvent& event) {
+  using E = core::EventType;
   try {
-    if (type == "bossKill")
-      victory_pending_ = true;
-    else if (type == "emp" || type == "playerHit")
-      music.duck(EVENT_DUCK_MS);
-    if (type == "hazardWarn") {
-      // Wind has its own cue on screen; only a beam is heard.
-      const auto kind = data.is_object() ? data.find("kind") : data.end();
-      if (kind != data.end() && *kind == "beam") warn();
-      return;
+    switch (event.type) {
+      case E::boss_kill: victory_pending_ = true; break;
+      case E::emp:
+      case E::player_hit: music.duck(EVENT_DUCK_MS); break;
+      case E::hazard_warn:
+        // Wind has its own cue on screen; only a beam is heard.
+        if (event.as<core::BeamWarn>()) warn();
+        return;
+      default: break;
     }
-    if (const auto sfx = event_sfx(type)) _play_sfx(*sfx);
+    if (const std::string_view sfx = _EVENT_SFX[static_cast<std::size_t>(event.type)]; !sfx.empty()) _play_sfx(sfx);
   } catch (...) {
   }
 }

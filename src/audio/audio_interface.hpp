@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/events.hpp"
 #include "core/sound_levels.hpp"
 
 namespace vextaris::core {
@@ -70,7 +71,7 @@ class AudioInterface {
   // Called every tick of a game in play: follows sector and boss changes.
   virtual void watch_music(std::string_view state, const core::Game* game) = 0;
   // A game event: its sound effect and any music change it brings.
-  virtual void on_event(std::string_view type, const nlohmann::json& data) = 0;
+  virtual void on_event(const core::GameEvent& event) = 0;
 };
 
 }  // namespace vextaris::audio

@@ -25,7 +25,7 @@ class NullAudio final : public AudioInterface {
   void emp() override {}
   void sync_music(std::string_view, const core::Game*) override {}
   void watch_music(std::string_view, const core::Game*) override {}
-  void on_event(std::string_view, const nlohmann::json&) override {}
+  void on_event(const core::GameEvent&) override {}
 };
 
 }  // namespace vextaris::audio

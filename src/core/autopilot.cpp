@@ -264,7 +264,7 @@ void autopilot_trace(const TraceSpec& spec, const std::function<void(const std::
         out(trace_line(g, events));
         events.clear();
       },
-      [&events](const std::string& type, const json&) { events.push_back(type); });
+      [&events](const GameEvent& e) { events.emplace_back(name(e.type)); });
 }
 
 }  // namespace vextaris::core

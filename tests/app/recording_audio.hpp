@@ -41,9 +41,9 @@ class RecordingAudio final : public vextaris::audio::AudioInterface {
     music.emplace_back(state);
   }
   void watch_music(std::string_view, const vextaris::core::Game*) override { note("watch_music"); }
-  void on_event(std::string_view type, const nlohmann::json&) override {
+  void on_event(const vextaris::core::GameEvent& e) override {
     note("on_event");
-    events.emplace_back(type);
+    events.emplace_back(vextaris::core::name(e.type));
   }
 
  private:

@@ -141,7 +141,7 @@ TEST_F(AppTest, ARunStartsFromTheSavedChoicesAndPauses) {
   app->activate("play");
   ASSERT_EQ(app->state, State::PLAYING);
   ASSERT_TRUE(app->game);
-  EXPECT_EQ(app->game->difficulty, "CASUAL");
+  EXPECT_EQ(app->game->difficulty, core::Difficulty::casual);
   EXPECT_EQ(app->game->bounds.W, 960);
   EXPECT_EQ(sound->music.back(), "PLAYING");
   app->pause_if_playing();
@@ -243,7 +243,7 @@ TEST_F(AppTest, GameEventsReachTheAudioThenTheRenderer) {
   write("player.json", {{"intro_seen", true}});
   auto app = make();
   app->begin_run();
-  app->on_game_event("enemyKill", {{"x", 100}, {"y", 100}, {"pts", 50}, {"type", "swarmer"}});
+  app->on_game_event({core::EventType::enemy_kill, core::EnemyKill{core::EnemyType::swarmer, 50, 100, 100, 1}});
   EXPECT_EQ(sound->events.back(), "enemyKill");
   EXPECT_EQ(app->renderer->explosions.size(), 1u);
 }

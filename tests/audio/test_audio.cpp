@@ -19,8 +19,13 @@
 namespace audio = vextaris::audio;
 namespace fs = std::filesystem;
 using nlohmann::json;
+namespace core = vextaris::core;
+using E = core::EventType;
 
 namespace {
+
+// An event as the game sends it; the effects go by its type alone.
+core::GameEvent event(E type, core::EventData data = core::NoData{}) { return {type, std::move(data)}; }
 
 const fs::path BUILT_AUDIO = fs::path(VEXTARIS_BUILD_DIR) / "assets" / "audio";
 
@@ -136,7 +141,7 @@ TEST(Audio, WhileSuspendedEffectsAreSilentAndTheMusicHolds) {
   EXPECT_TRUE(r.audio.music.is_paused());
   EXPECT_EQ(r.mixer.channels_of("pause"), (std::vector<int>{0, 1, 2}));
   EXPECT_TRUE(Mix_Paused(0));
-  for (const char* type : {"shoot", "enemyKill", "powerup"}) r.audio.on_event(type, json::object());
+  for (E type : {E::shoot, E::enemy_kill, E::powerup}) r.audio.on_event(event(type));
   r.audio.hit();
   EXPECT_TRUE(r.effect_channels().empty());
 
@@ -154,33 +159,32 @@ TEST(Audio, WhileSuspendedEffectsAreSilentAndTheMusicHolds) {
 
 TEST(Audio, EventsPlayTheirEffects) {
   struct Case {
-    const char* type;
-    json data;
+    core::GameEvent event;
     const char* effect;  // nullptr: silent
   };
   const Case cases[] = {
-      {"shoot", json::object(), "laser"},
-      {"calaveraSplit", json::object(), "hit"},
-      {"enemyKill", json::object(), "explosion"},
-      {"solarBurst", json::object(), "explosion"},
-      {"playerHit", json::object(), "player_hit"},
-      {"bossKill", json::object(), "boss_kill"},
-      {"comboUp", json::object(), "powerup"},
-      {"bossPhase", json::object(), "emp"},
-      {"upgradeChosen", nullptr, "select"},
-      {"hazardWarn", {{"kind", "beam"}}, "warn"},
-      {"hazardWarn", {{"kind", "wind"}}, nullptr},
-      {"hazardWarn", json::object(), nullptr},
-      {"hazardWarn", "beam", nullptr},
-      {"waveStart", json::object(), nullptr},
+      {event(E::shoot, core::Shoot{1}), "laser"},
+      {event(E::calavera_split, core::Place{300, 200}), "hit"},
+      {event(E::enemy_kill), "explosion"},
+      {event(E::solar_burst), "explosion"},
+      {event(E::player_hit), "player_hit"},
+      {event(E::boss_kill), "boss_kill"},
+      {event(E::combo_up), "powerup"},
+      {event(E::boss_phase), "emp"},
+      {event(E::upgrade_chosen, core::UpgradeChosen{core::UpgradeId::rapid, 1, 0}), "select"},
+      {event(E::hazard_warn, core::BeamWarn{400, 56, 60, core::HazardStyle::flare}), "warn"},
+      {event(E::hazard_warn, core::WindWarn{1, 45}), nullptr},
+      {event(E::hazard_warn), nullptr},
+      {event(E::wave_clear, core::WaveClear{2}), nullptr},
+      {event(E::enemy_shot), nullptr},
   };
   AudioRig r;
   ASSERT_TRUE(r.audio.init());
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.type) + " " + c.data.dump());
+    SCOPED_TRACE(std::string(core::name(c.event.type)) + " " + json(c.event).dump());
     r.now += 1;
     const auto before = r.mixer.of("effect").size();
-    r.audio.on_event(c.type, c.data);
+    r.audio.on_event(c.event);
     const auto effects = r.mixer.of("effect");
     if (!c.effect) {
       EXPECT_EQ(effects.size(), before);
@@ -193,12 +197,12 @@ TEST(Audio, EventsPlayTheirEffects) {
 }
 
 TEST(Audio, EmpAndPlayerHitDuckTheMusic) {
-  for (const char* type : {"emp", "playerHit"}) {
-    SCOPED_TRACE(type);
+  for (E type : {E::emp, E::player_hit}) {
+    SCOPED_TRACE(core::name(type));
     AudioRig r;
     r.audio.sync_music("START", std::nullopt);
     const audio::Sound menu = r.music_sound("menu");
-    r.audio.on_event(type, json::object());
+    r.audio.on_event(event(type));
     EXPECT_EQ(r.effect_channels().size(), 1u);
     r.run_music(0.1);
     EXPECT_NEAR(r.mixer.volume[menu], 0.3, 1e-9);
@@ -213,7 +217,7 @@ TEST(Audio, BossKillPlaysTheVictoryJingleIntoTheStage) {
   AudioRig r;
   r.audio.sync_music("PLAYING", BOSS);
   ASSERT_EQ(r.audio.music.current(), "boss");
-  r.audio.on_event("bossKill", json::object());
+  r.audio.on_event(event(E::boss_kill));
   // The game clears its boss as it reports the kill.
   r.audio.watch_music("PLAYING", WAVE_3);
   EXPECT_EQ(r.audio.music.current(), "victory");
@@ -227,7 +231,7 @@ TEST(Audio, BossKillPlaysTheVictoryJingleIntoTheStage) {
 
   // A kill whose next plan is not the stage owes no jingle any more.
   r.audio.sync_music("PLAYING", BOSS);
-  r.audio.on_event("bossKill", json::object());
+  r.audio.on_event(event(E::boss_kill));
   r.audio.sync_music("GAME_OVER", BOSS);
   EXPECT_EQ(r.audio.music.current(), "gameover");
   r.audio.sync_music("PLAYING", WAVE_1);
@@ -289,7 +293,7 @@ TEST(Audio, ThirteenthEffectIsDroppedAndNoneIsCut) {
 TEST(Audio, AnEffectRepeatedAtOnceSoundsOnce) {
   AudioRig r;
   ASSERT_TRUE(r.audio.init());
-  for (const char* type : {"bossHit", "bossHit", "enemyHit", "shoot"}) r.audio.on_event(type, json::object());
+  for (E type : {E::boss_hit, E::boss_hit, E::enemy_hit, E::shoot}) r.audio.on_event(event(type));
   EXPECT_EQ(r.effect_channels().size(), 2u);  // one hit, one laser
   r.now = 0.024;
   r.audio.hit();
@@ -349,7 +353,7 @@ TEST(Audio, WithoutADeviceEverythingIsQuiet) {
     AudioRig r;
     EXPECT_FALSE(r.audio.init());
     r.audio.sync_music("START", std::nullopt);
-    r.audio.on_event("shoot", json::object());
+    r.audio.on_event(event(E::shoot));
     r.audio.laser();
     EXPECT_TRUE(r.mixer.calls.empty());
     EXPECT_TRUE(r.audio.toggle_mute());

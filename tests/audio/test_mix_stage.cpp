@@ -213,10 +213,10 @@ Capture capture_boss_fight(int music_level, int effects_level, double seconds, c
     if (!a.init() || !a.mix_stage()) return out;
     bool heard = false;
     core::Game g(core::desktop_options({{"start_wave", 3}, {"difficulty", "HARDCORE"}}), core::create_rng(11),
-                 [&](const std::string& type, const nlohmann::json& data) {
+                 [&](const core::GameEvent& e) {
                    if (!heard) return;
-                   ++out.events[type];
-                   a.on_event(type, data);
+                   ++out.events[std::string(core::name(e.type))];
+                   a.on_event(e);
                  });
     // A full spread of shots, so bullets strike the boss and its adds by the
     // volley; the boss's descent is left out, the fight is heard from the start.

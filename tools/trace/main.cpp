@@ -41,7 +41,7 @@ json summary(const core::TraceSpec& spec) {
   json last;
   core::autopilot_play(spec, [&](const core::Game& g) {
     ++steps;
-    const double d = core::_js_round(g.duration_seconds());
+    const double d = core::js_round(g.duration_seconds());
     const double score = static_cast<double>(g.score);
     if (d >= 5) base_needed = std::max(base_needed, score - core::LIMITS.SCORE_RATE * d);
     if (d >= 5 && (score - core::LIMITS.SCORE_BASE) / d > rate_needed) {

@@ -276,8 +276,7 @@ void App::reset_game() {
     if (debug_start->ship) options["ship"] = *debug_start->ship;
     options["start_wave"] = debug_start->wave;
   }
-  game = std::make_unique<core::Game>(
-      options, random_source(), [this](const std::string& type, const nlohmann::json& d) { on_game_event(type, d); });
+  game = std::make_unique<core::Game>(options, random_source(), [this](const core::GameEvent& e) { on_game_event(e); });
 }
 
 void App::begin_run() {
@@ -313,10 +312,10 @@ void App::trigger_emp() {
   if (state == State::PLAYING && game) game->emp();
 }
 
-void App::on_game_event(const std::string& type, const nlohmann::json& data) {
-  audio->on_event(type, data);
-  renderer->on_event(type, data);
-  pad_rumble(type, data);
+void App::on_game_event(const core::GameEvent& event) {
+  audio->on_event(event);
+  renderer->on_event(event);
+  pad_rumble(event);
 }
 
 // ---- Progress and ships -----------------------------------------------------
