@@ -175,7 +175,7 @@ bool Audio::toggle_mute() {
     // track when unmuting.
     if (last_sync_) {
       const LastSync last = *last_sync_;
-      sync_music(last.state, last.game);
+      sync_music(last.cue, last.game);
     } else if (muted) {
       music.stop(MUTE_FADE_MS);
     }
@@ -184,12 +184,12 @@ bool Audio::toggle_mute() {
   return muted;
 }
 
-void Audio::sync_music(std::string_view state, const core::Game* game) { sync_music(state, music_game_of(game)); }
+void Audio::sync_music(MusicCue cue, const core::Game* game) { sync_music(cue, music_game_of(game)); }
 
-void Audio::sync_music(std::string_view state, const std::optional<MusicGame>& game) {
+void Audio::sync_music(MusicCue cue, const std::optional<MusicGame>& game) {
   try {
-    last_sync_ = LastSync{std::string(state), game};
-    const MusicPlan plan = music_plan_for(state, game);
+    last_sync_ = LastSync{cue, game};
+    const MusicPlan plan = music_plan_for(cue, game);
     music_key_ = plan.key;
     if (plan.track != "stage") victory_pending_ = false;
     if (!music_on()) {
@@ -212,12 +212,12 @@ void Audio::sync_music(std::string_view state, const std::optional<MusicGame>& g
   }
 }
 
-void Audio::watch_music(std::string_view state, const core::Game* game) { watch_music(state, music_game_of(game)); }
+void Audio::watch_music(MusicCue cue, const core::Game* game) { watch_music(cue, music_game_of(game)); }
 
-void Audio::watch_music(std::string_view state, const std::optional<MusicGame>& game) {
+void Audio::watch_music(MusicCue cue, const std::optional<MusicGame>& game) {
   try {
-    last_sync_ = LastSync{std::string(state), game};
-    if (music_plan_for(state, game).key != music_key_) sync_music(state, game);
+    last_sync_ = LastSync{cue, game};
+    if (music_plan_for(cue, game).key != music_key_) sync_music(cue, game);
   } catch (...) {
   }
 }

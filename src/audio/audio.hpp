@@ -102,10 +102,10 @@ class Audio final : public AudioInterface, public MusicOwner {
   void explosion() override { _play_sfx("explosion"); }
   void powerup() override { _play_sfx("powerup"); }
   void emp() override { _play_sfx("emp"); }
-  void sync_music(std::string_view state, const core::Game* game) override;
-  void sync_music(std::string_view state, const std::optional<MusicGame>& game);
-  void watch_music(std::string_view state, const core::Game* game) override;
-  void watch_music(std::string_view state, const std::optional<MusicGame>& game);
+  void sync_music(MusicCue cue, const core::Game* game) override;
+  void sync_music(MusicCue cue, const std::optional<MusicGame>& game);
+  void watch_music(MusicCue cue, const core::Game* game) override;
+  void watch_music(MusicCue cue, const std::optional<MusicGame>& game);
   void on_event(const core::GameEvent& event) override;
   void set_levels(int music, int effects) override;
   // The mixer's end stage while the mixer is open at 16 bits, else null.
@@ -148,7 +148,7 @@ class Audio final : public AudioInterface, public MusicOwner {
   MusicEngine::Clock clock_;
   std::map<std::string, double, std::less<>> effect_started_;  // clock time of each effect's last start
   struct LastSync {
-    std::string state;
+    MusicCue cue;
     std::optional<MusicGame> game;
   };
   std::optional<LastSync> last_sync_;

@@ -40,7 +40,7 @@ TEST_F(AppTest, StartsOnTheTitleWithTheSavedChoices) {
   EXPECT_EQ(app->selected_ship(), "quetzal");
   EXPECT_EQ(player().ship, "jaguar_ship");
   EXPECT_EQ(app->unlocked_at_start, (std::vector<std::string>{"quetzal", "colibri"}));
-  EXPECT_EQ(sound->music, std::vector<std::string>{"START"});
+  EXPECT_EQ(sound->music, std::vector<audio::MusicCue>{audio::MusicCue::menu});
 }
 
 TEST_F(AppTest, MenuChoicesWrapAndAreSaved) {
@@ -143,7 +143,7 @@ TEST_F(AppTest, ARunStartsFromTheSavedChoicesAndPauses) {
   ASSERT_TRUE(app->game);
   EXPECT_EQ(app->game->difficulty, core::Difficulty::casual);
   EXPECT_EQ(app->game->bounds.W, 960);
-  EXPECT_EQ(sound->music.back(), "PLAYING");
+  EXPECT_EQ(sound->music.back(), audio::MusicCue::playing);
   app->pause_if_playing();
   EXPECT_EQ(app->state, State::PAUSED);
   const long long t = app->game->tick;

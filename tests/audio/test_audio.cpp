@@ -93,7 +93,7 @@ TEST(Audio, OpensTheMixerAndLoadsEveryFile) {
 
 TEST(Audio, MutingFadesTheMusicAndUnmutingRestartsIt) {
   AudioRig r;
-  r.audio.sync_music("START", std::nullopt);
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
   ASSERT_EQ(r.audio.music.current(), "menu");
   ASSERT_EQ(r.mixer.channels_of("play"), std::vector<int>{0});
   EXPECT_TRUE(Mix_Playing(0));
@@ -120,11 +120,11 @@ TEST(Audio, MutingFadesTheMusicAndUnmutingRestartsIt) {
 
 TEST(Audio, MusicSettingOffStopsTheMusicButNotTheEffects) {
   AudioRig r;
-  r.audio.sync_music("START", std::nullopt);
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
   ASSERT_EQ(r.audio.music.current(), "menu");
   r.audio.music_enabled = false;
   EXPECT_FALSE(r.audio.music_on());
-  r.audio.sync_music("START", std::nullopt);
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
   EXPECT_FALSE(r.audio.music.current());
   EXPECT_EQ(r.mixer.of("fade_out").at(0).ms, 250);
   r.audio.select();
@@ -134,7 +134,7 @@ TEST(Audio, MusicSettingOffStopsTheMusicButNotTheEffects) {
 
 TEST(Audio, WhileSuspendedEffectsAreSilentAndTheMusicHolds) {
   AudioRig r;
-  r.audio.sync_music("PLAYING", WAVE_1);
+  r.audio.sync_music(audio::MusicCue::playing, WAVE_1);
   ASSERT_EQ(r.audio.music.current(), "stage");
   r.now = 1.0;
   r.audio.suspend();
@@ -200,7 +200,7 @@ TEST(Audio, EmpAndPlayerHitDuckTheMusic) {
   for (E type : {E::emp, E::player_hit}) {
     SCOPED_TRACE(core::name(type));
     AudioRig r;
-    r.audio.sync_music("START", std::nullopt);
+    r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
     const audio::Sound menu = r.music_sound("menu");
     r.audio.on_event(event(type));
     EXPECT_EQ(r.effect_channels().size(), 1u);
@@ -215,13 +215,13 @@ TEST(Audio, EmpAndPlayerHitDuckTheMusic) {
 
 TEST(Audio, BossKillPlaysTheVictoryJingleIntoTheStage) {
   AudioRig r;
-  r.audio.sync_music("PLAYING", BOSS);
+  r.audio.sync_music(audio::MusicCue::playing, BOSS);
   ASSERT_EQ(r.audio.music.current(), "boss");
   r.audio.on_event(event(E::boss_kill));
   // The game clears its boss as it reports the kill.
-  r.audio.watch_music("PLAYING", WAVE_3);
+  r.audio.watch_music(audio::MusicCue::playing, WAVE_3);
   EXPECT_EQ(r.audio.music.current(), "victory");
-  r.audio.watch_music("PLAYING", WAVE_3);
+  r.audio.watch_music(audio::MusicCue::playing, WAVE_3);
   EXPECT_EQ(r.audio.music.current(), "victory");
   r.run_music(3.3);
   EXPECT_EQ(r.audio.music.current(), "stage");
@@ -230,23 +230,23 @@ TEST(Audio, BossKillPlaysTheVictoryJingleIntoTheStage) {
   EXPECT_EQ(r.mixer.volume[r.music_sound("stage", 1)], 0.0);
 
   // A kill whose next plan is not the stage owes no jingle any more.
-  r.audio.sync_music("PLAYING", BOSS);
+  r.audio.sync_music(audio::MusicCue::playing, BOSS);
   r.audio.on_event(event(E::boss_kill));
-  r.audio.sync_music("GAME_OVER", BOSS);
+  r.audio.sync_music(audio::MusicCue::game_over, BOSS);
   EXPECT_EQ(r.audio.music.current(), "gameover");
-  r.audio.sync_music("PLAYING", WAVE_1);
+  r.audio.sync_music(audio::MusicCue::playing, WAVE_1);
   EXPECT_EQ(r.audio.music.current(), "stage");
 }
 
 TEST(Audio, PauseStateHoldsTheMusic) {
   AudioRig r;
-  r.audio.sync_music("PLAYING", BOSS);
-  r.audio.watch_music("PAUSED", BOSS);  // same key: nothing to do
+  r.audio.sync_music(audio::MusicCue::playing, BOSS);
+  r.audio.watch_music(audio::MusicCue::paused, BOSS);  // same key: nothing to do
   EXPECT_TRUE(r.audio.music.is_playing());
-  r.audio.sync_music("PAUSED", BOSS);
+  r.audio.sync_music(audio::MusicCue::paused, BOSS);
   EXPECT_TRUE(r.audio.music.is_paused());
   EXPECT_EQ(r.audio.music.current(), "boss");
-  r.audio.sync_music("PLAYING", BOSS);
+  r.audio.sync_music(audio::MusicCue::playing, BOSS);
   EXPECT_TRUE(r.audio.music.is_playing());
   EXPECT_EQ(r.mixer.of("play").size(), 1u);
 }
@@ -265,12 +265,12 @@ TEST(Audio, MissingFilesAreSkipped) {
   r.audio.hit();
   r.audio.warn();
   EXPECT_EQ(r.effect_channels().size(), 1u);
-  r.audio.sync_music("START", std::nullopt);
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
   EXPECT_FALSE(r.audio.music.current());
   // The one stage layer there is stands in for every intensity.
-  r.audio.sync_music("PLAYING", WAVE_1);
+  r.audio.sync_music(audio::MusicCue::playing, WAVE_1);
   EXPECT_EQ(r.audio.music.playing_intensity(), 2);
-  r.audio.sync_music("START", std::nullopt);
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
   EXPECT_EQ(r.audio.music.current(), "stage");  // no menu file: the stage plays on
 }
 
@@ -332,10 +332,10 @@ TEST(Audio, MusicThreadLivesFromTheFirstTrackUntilClose) {
   options.directory = BUILT_AUDIO;
   audio::Audio a(options);
   EXPECT_TRUE(no_thread_named("vextaris-music"));  // an earlier test's may still be ending
-  a.sync_music("START", std::nullopt);
+  a.sync_music(audio::MusicCue::menu, std::nullopt);
   ASSERT_EQ(a.music.current(), "menu");
   EXPECT_EQ(threads_named("vextaris-music"), 1);
-  a.sync_music("GAME_OVER", std::nullopt);
+  a.sync_music(audio::MusicCue::game_over, std::nullopt);
   a.suspend();
   a.init();
   a.close();
@@ -352,7 +352,7 @@ TEST(Audio, WithoutADeviceEverythingIsQuiet) {
   {
     AudioRig r;
     EXPECT_FALSE(r.audio.init());
-    r.audio.sync_music("START", std::nullopt);
+    r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
     r.audio.on_event(event(E::shoot));
     r.audio.laser();
     EXPECT_TRUE(r.mixer.calls.empty());

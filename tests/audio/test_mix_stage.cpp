@@ -227,7 +227,7 @@ Capture capture_boss_fight(int music_level, int effects_level, double seconds, c
       g.step(in);
     }
     heard = true;
-    a.sync_music("PLAYING", &g);
+    a.sync_music(audio::MusicCue::playing, &g);
     // Counted from here: the device has been writing silence since it opened.
     const long long start = a.mix_stage()->figures().frames;
     const auto frames_for = [start](double s) { return start + static_cast<long long>(s * audio::SAMPLE_RATE); };
@@ -241,7 +241,7 @@ Capture capture_boss_fight(int music_level, int effects_level, double seconds, c
       const core::Input in = core::autopilot_input(g);
       if (in.emp) g.emp();
       g.step(in);
-      a.watch_music("PLAYING", &g);
+      a.watch_music(audio::MusicCue::playing, &g);
     }
     out.figures = a.mix_stage()->figures();
     out.figures.frames -= start;

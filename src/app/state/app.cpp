@@ -84,8 +84,7 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
   apply_settings();
 
   const storage::Player player = storage::load_player(dir());
-  const auto d = std::find(DIFFICULTIES.begin(), DIFFICULTIES.end(), player.difficulty);
-  diff_idx = d == DIFFICULTIES.end() ? 1 : static_cast<int>(d - DIFFICULTIES.begin());
+  diff_idx = static_cast<int>(core::difficulty_from(player.difficulty));
   stored_initials = player.initials;
   progress = {player.max_sector, player.max_boss_sector};
   ship_id = player.ship;
@@ -191,8 +190,12 @@ void App::set_state(State next) {
 }
 
 void App::sync_music() {
-  const State music = state == State::UPGRADE ? State::PLAYING : state;
-  audio->sync_music(state_name(music), game.get());
+  using audio::MusicCue;
+  const MusicCue cue = state == State::PLAYING || state == State::UPGRADE ? MusicCue::playing
+                       : state == State::PAUSED                           ? MusicCue::paused
+                       : state == State::GAME_OVER                        ? MusicCue::game_over
+                                                                          : MusicCue::menu;
+  audio->sync_music(cue, game.get());
 }
 
 void App::update_game() {
@@ -244,7 +247,7 @@ void App::update_game() {
     in = input.build();
   }
   g.step(in);
-  audio->watch_music("PLAYING", &g);
+  audio->watch_music(audio::MusicCue::playing, &g);
   if (g.sector > progress.max_sector || g.max_boss_sector > progress.max_boss_sector) bump_progress(&g);
   renderer->update(&g, {.banner = true});
   if (g.over) set_state(State::GAME_OVER);
@@ -270,7 +273,7 @@ void App::reset_game() {
   ending_shown = false;
   up_delay = 0;
   nlohmann::json options = game_options();
-  options["difficulty"] = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)]);
+  options["difficulty"] = std::string(core::DIFFICULTIES[static_cast<std::size_t>(diff_idx)]);
   options["ship"] = selected_ship();
   if (debug_start) {
     if (debug_start->ship) options["ship"] = *debug_start->ship;
@@ -363,7 +366,7 @@ void App::set_menu_idx(int i) { menu_idx = ((i % 4) + 4) % 4; }
 
 void App::set_difficulty(int i) {
   diff_idx = ((i % 3) + 3) % 3;
-  saves.save_player({.difficulty = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)])});
+  saves.save_player({.difficulty = std::string(core::DIFFICULTIES[static_cast<std::size_t>(diff_idx)])});
 }
 
 void App::apply_settings() {

@@ -53,7 +53,6 @@ inline constexpr std::array<State, 10> STATES{State::START,  State::CONTROLES, S
 std::string_view state_name(State s);
 
 inline constexpr double PILLAR = 38;
-inline constexpr std::array<std::string_view, 3> DIFFICULTIES{"CASUAL", "NORMAL", "HARDCORE"};
 inline constexpr int UPGRADE_DELAY = 75;
 
 // Story and upgrade screens.
