@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
   vextaris::core::TraceSpec spec;
   bool summary_only = false;
   json options = vextaris::core::desktop_options();
-  options["difficulty"] = "NORMAL";
-  options["ship"] = "quetzal";
+  options["difficulty"] = vextaris::core::Difficulty::normal;
+  options["ship"] = vextaris::core::ShipId::quetzal;
   options["start_wave"] = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
