@@ -75,9 +75,10 @@ struct Stage {
     r.update(&before, {.banner = true});                         // fresh: the backdrop cuts straight to its sector
     r.update(&g, {.banner = true});                              // the boss's card, and with a new sector the dissolve
     for (int i = 0; i < 9; ++i) r.update(&g, {.banner = true});  // the card typing, the dissolve midway
-    for (int i = 0; i < 28; ++i) r.on_event("enemyKill", {{"x", 100 + i * 28}, {"y", 300}, {"type", "striker"}});
+    for (int i = 0; i < 28; ++i)
+      r.on_event({core::EventType::enemy_kill, core::EnemyKill{core::EnemyType::striker, 0, 100.0 + i * 28, 300, 1}});
     for (int i = 0; i < 8; ++i) r.add_float(100 + i * 100, 400, "+1500", "#ffd600");
-    for (int i = 0; i < 4; ++i) r.on_event("emp", {{"x", core::CENTRE_X}, {"y", 600}});
+    for (int i = 0; i < 4; ++i) r.on_event({core::EventType::emp, core::EmpFired{0, core::CENTRE_X, 600}});
     // Six ticks on, the explosions past their first frames.
     for (int i = 0; i < 6; ++i) r.effects().age();
     r.effects().show_vignette(20);

@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string_view> event_sfx(std::string_view type) {
-  for (const auto& [event, sfx] : _EVENT_SFX)
-    if (event == type) return sfx;
-  return std::nullopt;
-}
-
 bool mixer_is_open() {
   int frequency = 0, channels = 0;
   Uint16 format = 0;
@@ -181,7 +175,7 @@ bool Audio::toggle_mute() {
     // track when unmuting.
     if (last_sync_) {
       const LastSync last = *last_sync_;
-      sync_music(last.state, last.game);
+      sync_music(last.cue, last.game);
     } else if (muted) {
       music.stop(MUTE_FADE_MS);
     }
@@ -190,12 +184,12 @@ bool Audio::toggle_mute() {
   return muted;
 }
 
-void Audio::sync_music(std::string_view state, const core::Game* game) { sync_music(state, music_game_of(game)); }
+void Audio::sync_music(MusicCue cue, const core::Game* game) { sync_music(cue, music_game_of(game)); }
 
-void Audio::sync_music(std::string_view state, const std::optional<MusicGame>& game) {
+void Audio::sync_music(MusicCue cue, const std::optional<MusicGame>& game) {
   try {
-    last_sync_ = LastSync{std::string(state), game};
-    const MusicPlan plan = music_plan_for(state, game);
+    last_sync_ = LastSync{cue, game};
+    const MusicPlan plan = music_plan_for(cue, game);
     music_key_ = plan.key;
     if (plan.track != "stage") victory_pending_ = false;
     if (!music_on()) {
@@ -218,29 +212,30 @@ void Audio::sync_music(std::string_view state, const std::optional<MusicGame>& g
   }
 }
 
-void Audio::watch_music(std::string_view state, const core::Game* game) { watch_music(state, music_game_of(game)); }
+void Audio::watch_music(MusicCue cue, const core::Game* game) { watch_music(cue, music_game_of(game)); }
 
-void Audio::watch_music(std::string_view state, const std::optional<MusicGame>& game) {
+void Audio::watch_music(MusicCue cue, const std::optional<MusicGame>& game) {
   try {
-    last_sync_ = LastSync{std::string(state), game};
-    if (music_plan_for(state, game).key != music_key_) sync_music(state, game);
+    last_sync_ = LastSync{cue, game};
+    if (music_plan_for(cue, game).key != music_key_) sync_music(cue, game);
   } catch (...) {
   }
 }
 
-void Audio::on_event(std::string_view type, const nlohmann::json& data) {
+void Audio::on_event(const core::GameEvent& event) {
+  using E = core::EventType;
   try {
-    if (type == "bossKill")
-      victory_pending_ = true;
-    else if (type == "emp" || type == "playerHit")
-      music.duck(EVENT_DUCK_MS);
-    if (type == "hazardWarn") {
-      // Wind has its own cue on screen; only a beam is heard.
-      const auto kind = data.is_object() ? data.find("kind") : data.end();
-      if (kind != data.end() && *kind == "beam") warn();
-      return;
+    switch (event.type) {
+      case E::boss_kill: victory_pending_ = true; break;
+      case E::emp:
+      case E::player_hit: music.duck(EVENT_DUCK_MS); break;
+      case E::hazard_warn:
+        // Wind has its own cue on screen; only a beam is heard.
+        if (event.as<core::BeamWarn>()) warn();
+        return;
+      default: break;
     }
-    if (const auto sfx = event_sfx(type)) _play_sfx(*sfx);
+    if (const std::string_view sfx = _EVENT_SFX[static_cast<std::size_t>(event.type)]; !sfx.empty()) _play_sfx(sfx);
   } catch (...) {
   }
 }

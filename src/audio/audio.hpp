@@ -38,27 +38,34 @@ inline constexpr double LASER_VOLUME = 0.5;
 // is left out.
 inline constexpr double EFFECT_REPEAT_SEC = 0.025;
 
-// Game event -> sound effect. A hazard warning sounds only for a beam.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 18> _EVENT_SFX = {{
-    {"shoot", "laser"},
-    {"enemyHit", "hit"},
-    {"bossHit", "hit"},
-    {"hazardBreak", "hit"},
-    {"calaveraSplit", "hit"},
-    {"enemyKill", "explosion"},
-    {"playerHit", "player_hit"},
-    {"bossKill", "boss_kill"},
-    {"solarBurst", "explosion"},
-    {"powerup", "powerup"},
-    {"comboUp", "powerup"},
-    {"upgradeOffered", "powerup"},
-    {"emp", "emp"},
-    {"bossSpawn", "emp"},
-    {"bossPhase", "emp"},
-    {"bossSwap", "emp"},
-    {"upgradeChosen", "select"},
-    {"hazardWarn", "warn"},
-}};
+// Game event -> sound effect, indexed by the event type; "" is silent. A
+// hazard warning sounds only for a beam.
+inline constexpr auto _EVENT_SFX = [] {
+  using E = core::EventType;
+  constexpr std::pair<E, std::string_view> sounds[] = {
+      {E::shoot, "laser"},
+      {E::enemy_hit, "hit"},
+      {E::boss_hit, "hit"},
+      {E::hazard_break, "hit"},
+      {E::calavera_split, "hit"},
+      {E::enemy_kill, "explosion"},
+      {E::player_hit, "player_hit"},
+      {E::boss_kill, "boss_kill"},
+      {E::solar_burst, "explosion"},
+      {E::powerup, "powerup"},
+      {E::combo_up, "powerup"},
+      {E::upgrade_offered, "powerup"},
+      {E::emp, "emp"},
+      {E::boss_spawn, "emp"},
+      {E::boss_phase, "emp"},
+      {E::boss_swap, "emp"},
+      {E::upgrade_chosen, "select"},
+      {E::hazard_warn, "warn"},
+  };
+  std::array<std::string_view, core::EVENT_TYPES.size()> table{};
+  for (const auto& [event, sfx] : sounds) table[static_cast<std::size_t>(event)] = sfx;
+  return table;
+}();
 
 struct AudioOptions {
   bool muted = false;
@@ -95,11 +102,11 @@ class Audio final : public AudioInterface, public MusicOwner {
   void explosion() override { _play_sfx("explosion"); }
   void powerup() override { _play_sfx("powerup"); }
   void emp() override { _play_sfx("emp"); }
-  void sync_music(std::string_view state, const core::Game* game) override;
-  void sync_music(std::string_view state, const std::optional<MusicGame>& game);
-  void watch_music(std::string_view state, const core::Game* game) override;
-  void watch_music(std::string_view state, const std::optional<MusicGame>& game);
-  void on_event(std::string_view type, const nlohmann::json& data) override;
+  void sync_music(MusicCue cue, const core::Game* game) override;
+  void sync_music(MusicCue cue, const std::optional<MusicGame>& game);
+  void watch_music(MusicCue cue, const core::Game* game) override;
+  void watch_music(MusicCue cue, const std::optional<MusicGame>& game);
+  void on_event(const core::GameEvent& event) override;
   void set_levels(int music, int effects) override;
   // The mixer's end stage while the mixer is open at 16 bits, else null.
   const MixStage* mix_stage() const { return stage_.get(); }
@@ -141,7 +148,7 @@ class Audio final : public AudioInterface, public MusicOwner {
   MusicEngine::Clock clock_;
   std::map<std::string, double, std::less<>> effect_started_;  // clock time of each effect's last start
   struct LastSync {
-    std::string state;
+    MusicCue cue;
     std::optional<MusicGame> game;
   };
   std::optional<LastSync> last_sync_;

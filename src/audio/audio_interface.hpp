@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio/music_plan.hpp"
+#include "core/events.hpp"
 #include "core/sound_levels.hpp"
 
 namespace vextaris::core {
@@ -65,12 +67,12 @@ class AudioInterface {
   virtual void explosion() = 0;
   virtual void powerup() = 0;
   virtual void emp() = 0;
-  // Brings the music in line with the App's state (and the game in play).
-  virtual void sync_music(std::string_view state, const core::Game* game) = 0;
+  // Brings the music in line with what the App shows (and the game in play).
+  virtual void sync_music(MusicCue cue, const core::Game* game) = 0;
   // Called every tick of a game in play: follows sector and boss changes.
-  virtual void watch_music(std::string_view state, const core::Game* game) = 0;
+  virtual void watch_music(MusicCue cue, const core::Game* game) = 0;
   // A game event: its sound effect and any music change it brings.
-  virtual void on_event(std::string_view type, const nlohmann::json& data) = 0;
+  virtual void on_event(const core::GameEvent& event) = 0;
 };
 
 }  // namespace vextaris::audio

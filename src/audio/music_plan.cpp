@@ -107,17 +107,17 @@ std::vector<ScheduledEvent> schedule_window(const Track* track, long long from_s
 
 double track_duration_sec(const Track* track) { return track ? track->duration_sec() : 0.0; }
 
-MusicPlan music_plan_for(std::string_view state, const std::optional<MusicGame>& game) {
+MusicPlan music_plan_for(MusicCue cue, const std::optional<MusicGame>& game) {
   MusicPlan plan;
-  if (state == "PLAYING" || state == "PAUSED") {
+  if (cue == MusicCue::playing || cue == MusicCue::paused) {
     if (game && game->boss) {
       plan.track = "boss";
     } else {
       plan.track = "stage";
       plan.intensity = intensity_for_sector(game ? game->wave : nlohmann::json());
     }
-    plan.paused = state == "PAUSED";
-  } else if (state == "GAME_OVER") {
+    plan.paused = cue == MusicCue::paused;
+  } else if (cue == MusicCue::game_over) {
     plan.track = "gameover";
   }
   plan.key = plan.track == "stage" ? "stage:" + std::to_string(plan.intensity) : plan.track;
@@ -129,8 +129,6 @@ std::optional<MusicGame> music_game_of(const core::Game* game) {
   return MusicGame{game->wave, game->boss.has_value()};
 }
 
-MusicPlan music_plan_for(std::string_view state, const core::Game* game) {
-  return music_plan_for(state, music_game_of(game));
-}
+MusicPlan music_plan_for(MusicCue cue, const core::Game* game) { return music_plan_for(cue, music_game_of(game)); }
 
 }  // namespace vextaris::audio

@@ -1,6 +1,7 @@
 #pragma once
 // Compiled tracks, the timed note events of a window of steps, and which
 // track the game should hear in which application state.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,9 +9,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/ids.hpp"
+
 namespace vextaris::core {
 class Game;
 }
+
+namespace vextaris::audio {
+
+// What the shell is showing, as far as the music cares: any menu, a game in
+// play (the upgrade screen included), the pause, or the game's end.
+enum class MusicCue { menu, playing, paused, game_over };
+inline constexpr std::array<std::string_view, 4> MUSIC_CUES{"MENU", "PLAYING", "PAUSED", "GAME_OVER"};
+
+}  // namespace vextaris::audio
+
+namespace vextaris::core {
+// Named like the other identities: core::name(), from_name() and all_of().
+template <>
+struct Names<audio::MusicCue> {
+  static constexpr const auto& table = audio::MUSIC_CUES;
+};
+}  // namespace vextaris::core
 
 namespace vextaris::audio {
 
@@ -83,7 +103,7 @@ struct MusicPlan {
 // What the music reads of a game; none without one.
 std::optional<MusicGame> music_game_of(const core::Game* game);
 
-MusicPlan music_plan_for(std::string_view state, const std::optional<MusicGame>& game);
-MusicPlan music_plan_for(std::string_view state, const core::Game* game);
+MusicPlan music_plan_for(MusicCue cue, const std::optional<MusicGame>& game);
+MusicPlan music_plan_for(MusicCue cue, const core::Game* game);
 
 }  // namespace vextaris::audio

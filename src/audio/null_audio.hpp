@@ -23,9 +23,9 @@ class NullAudio final : public AudioInterface {
   void explosion() override {}
   void powerup() override {}
   void emp() override {}
-  void sync_music(std::string_view, const core::Game*) override {}
-  void watch_music(std::string_view, const core::Game*) override {}
-  void on_event(std::string_view, const nlohmann::json&) override {}
+  void sync_music(MusicCue, const core::Game*) override {}
+  void watch_music(MusicCue, const core::Game*) override {}
+  void on_event(const core::GameEvent&) override {}
 };
 
 }  // namespace vextaris::audio

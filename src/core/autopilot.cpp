@@ -20,14 +20,14 @@ struct Lane {
 int autopilot_pick_upgrade(const Game& g) {
   const auto& opts = g.upgrade_options;
   if (opts.empty()) return -1;
-  auto index_of = [&](std::string_view id) {
-    const auto it = std::find(opts.begin(), opts.end(), id);
+  auto index_of = [&](UpgradeId id) {
+    const auto it = std::find(opts.begin(), opts.end(), name(id));
     return it == opts.end() ? -1 : static_cast<int>(it - opts.begin());
   };
   if (g.player.lives <= 1) {
-    if (const int i = index_of("plating"); i >= 0) return i;
+    if (const int i = index_of(UpgradeId::plating); i >= 0) return i;
   }
-  for (std::string_view id : AUTOPILOT_PRIORITY)
+  for (UpgradeId id : AUTOPILOT_PRIORITY)
     if (const int i = index_of(id); i >= 0) return i;
   return 0;
 }
@@ -264,7 +264,7 @@ void autopilot_trace(const TraceSpec& spec, const std::function<void(const std::
         out(trace_line(g, events));
         events.clear();
       },
-      [&events](const std::string& type, const json&) { events.push_back(type); });
+      [&events](const GameEvent& e) { events.emplace_back(name(e.type)); });
 }
 
 }  // namespace vextaris::core

@@ -17,8 +17,9 @@ namespace vextaris::core {
 inline constexpr int AP_LOOKAHEAD = 6;
 // Tried after the chase move, in this order.
 inline constexpr std::array<double, 5> AP_MOVES{-6.5, -3, 0, 3, 6.5};
-inline constexpr std::array<std::string_view, 7> AUTOPILOT_PRIORITY{"pierce",   "spread",    "rapid", "plating",
-                                                                    "emp_plus", "overdrive", "magnet"};
+inline constexpr std::array<UpgradeId, 7> AUTOPILOT_PRIORITY{
+    UpgradeId::pierce,   UpgradeId::spread,    UpgradeId::rapid, UpgradeId::plating,
+    UpgradeId::emp_plus, UpgradeId::overdrive, UpgradeId::magnet};
 
 // Something that may hit the player, flying in a straight line.
 struct Threat {

@@ -126,7 +126,7 @@ void _summon_adds(Game& g, Boss& bo) {
     e.y = bo.y + 40;
     _add_enemy(g, std::move(e));
   }
-  _emit(g, "bossSummon", {{"id", bo.id}, {"count", 2}});
+  _emit(g, EventType::boss_summon, BossSummon{bo.id, 2});
 }
 
 void _set_mirror(Game& g, Boss& bo, long long t, int ph) {
@@ -141,7 +141,7 @@ void _set_mirror(Game& g, Boss& bo, long long t, int ph) {
     bo.x = g.bounds.W - bo.x;
     bo.vx = -bo.vx;
     bo.decoy->x = g.bounds.W - bo.x;
-    _emit(g, "bossSwap", {{"x", bo.x}, {"y", bo.y}, {"id", bo.id}});
+    _emit(g, EventType::boss_swap, BossSwap{bo.x, bo.y, bo.id});
   }
 }
 
@@ -176,13 +176,13 @@ void _check_boss_state(Game& g) {
     g.boss_down = true;
     ++g.bosses_killed;
     g.max_boss_sector = std::max(g.max_boss_sector, g.sector);
-    _emit(g, "bossKill", {{"wave", g.wave}, {"pts", pts}, {"x", x}, {"y", y}, {"id", id}, {"sector", g.sector}});
+    _emit(g, EventType::boss_kill, BossKill{g.wave, pts, x, y, id, g.sector});
     return;
   }
   const int ph = boss_phase_for(static_cast<double>(bo.hp), static_cast<double>(bo.max_hp));
   if (ph != bo.phase) {
     bo.phase = ph;
-    _emit(g, "bossPhase", {{"phase", ph}, {"id", bo.id}});
+    _emit(g, EventType::boss_phase, BossPhase{ph, bo.id});
   }
 }
 

@@ -12,7 +12,7 @@ double _bullet_speed(const Game& g) {
 void _push_enemy_bullet(Game& g, double x, double y, double vx, double vy) {
   if (g.enemy_bullets.size() >= static_cast<std::size_t>(MAX_ENEMY_BULLETS)) return;
   g.enemy_bullets.push_back({x, y, vx, vy, false});
-  _emit(g, "enemyShot");
+  _emit(g, EventType::enemy_shot, NoData{});
 }
 
 void _aimed_shot(Game& g, double x, double y, double spd) {
@@ -53,7 +53,8 @@ void _update_enemies(Game& g) {
   const auto divers =
       std::count_if(g.enemies.begin(), g.enemies.end(), [](const Enemy& e) { return e.diving || e.tele > 0; });
   const long long max_divers = std::min(6LL, 2 + floor_div(g.wave, 4));
-  if (divers < max_divers && _rand(g) < d.dive_rate * (1 + 0.04 * static_cast<double>(std::min(g.wave, 25LL))) / 60) {
+  if (divers < max_divers &&
+      _rand(g) < d.dive_rate * (1 + 0.04 * static_cast<double>(std::min(g.wave, 25LL))) / TICKS_PER_SEC) {
     std::vector<std::size_t> pool;
     for (std::size_t i = 0; i < g.enemies.size(); ++i) {
       const Enemy& e = g.enemies[i];
@@ -68,7 +69,7 @@ void _update_enemies(Game& g) {
       if (e.type == EnemyType::jaguar) {
         e.tele = JAGUAR_TELEGRAPH;
         e.lock_x = g.player.x;
-        _emit(g, "enemyTelegraph", {{"type", EnemyType::jaguar}, {"x", e.x}, {"y", e.y}, {"ticks", JAGUAR_TELEGRAPH}});
+        _emit(g, EventType::enemy_telegraph, EnemyTelegraph{EnemyType::jaguar, e.x, e.y, JAGUAR_TELEGRAPH});
       } else {
         const double angle = std::atan2(g.player.y - e.y, g.player.x - e.x);
         const double speed = 3.8 * d.speed_mult * (1 + 0.01 * wf);
@@ -128,7 +129,7 @@ void _update_enemies(Game& g) {
   if (!g.enemies.empty()) {
     const double n = static_cast<double>(g.enemies.size());
     const double thin = clamp(std::sqrt(n / static_cast<double>(std::max(1LL, g.wave_size))), 0.5, 1);
-    if (_rand(g) < d.shot_rate * (1 + 0.03 * wf) * thin / 60) {
+    if (_rand(g) < d.shot_rate * (1 + 0.03 * wf) * thin / TICKS_PER_SEC) {
       const auto idx = std::min(g.enemies.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * n)));
       const Enemy& s = g.enemies[idx];
       const double v = _bullet_speed(g);
@@ -158,14 +159,14 @@ void _death_effects(Game& g, const Enemy& e, std::vector<Enemy>& spawned) {
       half.uid = ++g.uid_counter;
       spawned.push_back(std::move(half));
     }
-    _emit(g, "calaveraSplit", {{"x", e.x}, {"y", e.y}});
+    _emit(g, EventType::calavera_split, Place{e.x, e.y});
   } else if (e.type == EnemyType::solar) {
     const double rv = 0.55 * _bullet_speed(g);
     for (int k = 0; k < 8; ++k) {
       const double a = k / 8.0 * 2 * M_PI + M_PI / 8;
       _push_enemy_bullet(g, e.x, e.y, std::cos(a) * rv, std::sin(a) * rv);
     }
-    _emit(g, "solarBurst", {{"x", e.x}, {"y", e.y}});
+    _emit(g, EventType::solar_burst, Place{e.x, e.y});
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/color.hpp"
+#include "core/geometry.hpp"
 #include "core/ids.hpp"
 #include "core/rules.hpp"
 
@@ -15,8 +16,8 @@ namespace vextaris::core {
 
 // The playfield's geometry and the player's allowed box.
 struct Bounds {
-  double W = 540;         // field width
-  double H = 960;         // field height
+  double W = TOUCH_FIELD_W;  // field width
+  double H = TOUCH_FIELD_H;  // field height
   bool is_mobile = true;  // touch layout: tighter formations, smaller hit radius, narrower boss margins
   double pillar = 12;     // width of each side pillar; player bullets beyond it are gone
   double field_top = 80;  // y of the top of the field, under the HUD
@@ -73,13 +74,13 @@ struct Player {
   int overdrive_ticks = 0;                         // faster firing while above 0
   int invuln_ticks = 60;                           // cannot be hit while above 0
   int shoot_cooldown = 0;                          // ticks until the next volley may fire
-  std::string ship = "quetzal";                    // ship id
+  ShipId ship = ShipId::quetzal;
   double speed_mult = 1;                           // movement multiplier of the ship
   std::array<int, UPGRADE_IDS.size()> upgrades{};  // times each was taken, by UPGRADE_IDS order
 
-  // Times the upgrade was taken; 0 for an unknown id.
-  int upgrade(std::string_view id) const;
-  int& upgrade_ref(std::string_view id);
+  // Times the upgrade was taken.
+  int upgrade(UpgradeId id) const { return upgrades[static_cast<std::size_t>(id)]; }
+  int& upgrade_ref(UpgradeId id) { return upgrades[static_cast<std::size_t>(id)]; }
 };
 
 struct PlayerBullet {

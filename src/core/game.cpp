@@ -44,7 +44,7 @@ Game::Game(const json& options, Rng rng, OnEvent on_event)
     : rng_(rng ? std::move(rng) : default_rng()), on_event_(std::move(on_event)) {
   static const json NONE = json::object();
   const json& o = options.is_object() ? options : NONE;
-  difficulty = std::string(sanitize_difficulty_name(get_or(o, "difficulty", "NORMAL")));
+  difficulty = difficulty_from(get_or(o, "difficulty", "NORMAL"));
   diff_ = &diff_config(difficulty);
   content_ = &content_config(difficulty);
   ship_ = &ship_by_id(get_or(o, "ship", "quetzal"));
@@ -64,7 +64,7 @@ Game::Game(const json& options, Rng rng, OnEvent on_event)
   player.y = bounds.start_y;
   player.lives = diff_->lives;
   player.shield = ship_->start_shield;
-  player.ship = std::string(ship_->id);
+  player.ship = ship_->id;
   player.speed_mult = ship_->speed_pct / 100.0;
 
   wave = read_start_wave(get_or(o, "start_wave", 1));
@@ -72,9 +72,9 @@ Game::Game(const json& options, Rng rng, OnEvent on_event)
 }
 
 json desktop_options(const json& extra) {
-  json o{{"W", LOGICAL_W},        {"H", LOGICAL_H},      {"is_mobile", false},
-         {"pillar", 38},          {"field_top", 80},     {"player_margin", 84},
-         {"player_min_y", 306.0}, {"player_max_y", 622}, {"player_start_y", 598}};
+  json o{{"W", LOGICAL_W},        {"H", LOGICAL_H},         {"is_mobile", false},
+         {"pillar", PILLAR},      {"field_top", FIELD_TOP}, {"player_margin", 84},
+         {"player_min_y", 306.0}, {"player_max_y", 622},    {"player_start_y", 598}};
   if (extra.is_object())
     for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
   return o;
@@ -86,12 +86,11 @@ Game create_game(const json& options, Rng rng, OnEvent on_event) {
 
 double _rand(Game& g) { return g.rng_(); }
 
-void _emit(Game& g, const std::string& type, const json& data) {
-  static const json EMPTY = json::object();  // events without data carry an empty record
-  if (g.on_event_) g.on_event_(type, data.is_object() ? data : EMPTY);
+void _emit(Game& g, EventType type, EventData data) {
+  if (g.on_event_) g.on_event_(GameEvent{type, std::move(data)});
 }
 
-double Game::duration_seconds() const { return static_cast<double>(tick) / 60.0; }
+double Game::duration_seconds() const { return static_cast<double>(tick) / TICKS_PER_SEC; }
 
 void Game::set_bounds(const json& patch) {
   patch_bounds(bounds, patch);
@@ -106,9 +105,9 @@ long long _award(Game& g, double base_pts, bool chain) {
     g.combo_timer = COMBO_WINDOW;
     g.best_combo = std::max(g.best_combo, g.combo);
     const double m1 = combo_multiplier(g.combo);
-    if (m1 > m0) _emit(g, "comboUp", {{"multiplier", m1}, {"combo", g.combo}});
+    if (m1 > m0) _emit(g, EventType::combo_up, ComboUp{m1, g.combo});
   }
-  const auto points = static_cast<long long>(_js_round(base_pts * g.diff().score_mult * combo_multiplier(g.combo)));
+  const auto points = static_cast<long long>(js_round(base_pts * g.diff().score_mult * combo_multiplier(g.combo)));
   g.score += points;
   return points;
 }
@@ -141,13 +140,7 @@ void _enter_wave(Game& g, long long w) {
     g.wind_warn = 0;
     g.wind_dir = 0;
     const SectorInfo info = sector_info(s);
-    _emit(g, "sectorStart",
-          {{"sector", info.sector},
-           {"slot", info.slot},
-           {"theme", info.theme},
-           {"boss_id", info.boss_id},
-           {"new_enemy", info.new_enemy ? json(*info.new_enemy) : json(nullptr)},
-           {"wave", w}});
+    _emit(g, EventType::sector_start, SectorStart{info.sector, info.slot, info.theme, info.boss_id, info.new_enemy, w});
   }
   _spawn_wave(g, w);
 }
@@ -162,7 +155,7 @@ void _spawn_wave(Game& g, long long w) {
     g.hazards.clear();
     g.wind = 0;
     g.wind_warn = 0;
-    _emit(g, "bossSpawn", {{"wave", w}, {"id", g.boss->id}});
+    _emit(g, EventType::boss_spawn, BossSpawn{w, g.boss->id});
     return;
   }
   for (Enemy& e : build_formation(w, g.bounds)) _add_enemy(g, std::move(e));
@@ -205,7 +198,7 @@ void Game::step(const Input& input) {
   if (combo_timer > 0) {
     --combo_timer;
     if (combo_timer == 0 && combo > 0) {
-      if (combo >= 5) _emit(*this, "comboLost", {{"combo", combo}});
+      if (combo >= 5) _emit(*this, EventType::combo_lost, ComboLost{combo});
       combo = 0;
     }
   }
@@ -265,14 +258,13 @@ void Game::step(const Input& input) {
         ++kills;
         const long long pts = _award(*this, e.pts + (e.type == EnemyType::solar ? SOLAR_BONUS : 0), true);
         _spawn_particles(*this, e.x, e.y, GOLD, 14);
-        _emit(*this, "enemyKill",
-              {{"type", e.type}, {"pts", pts}, {"x", e.x}, {"y", e.y}, {"mult", combo_multiplier(combo)}});
+        _emit(*this, EventType::enemy_kill, EnemyKill{e.type, pts, e.x, e.y, combo_multiplier(combo)});
         // Copy: the drop roll and death effects may grow other lists.
         const Enemy dead = e;
         _roll_drop(*this, dead);
         _death_effects(*this, dead, spawned);
       } else {
-        _emit(*this, "enemyHit", {{"type", e.type}});
+        _emit(*this, EventType::enemy_hit, EnemyHit{e.type});
       }
     }
     PlayerBullet& b = bullets[bi];
@@ -280,7 +272,7 @@ void Game::step(const Input& input) {
       b.dead = true;
       --boss->hp;
       _spawn_particles(*this, b.x, b.y, PINK, 4);
-      _emit(*this, "bossHit");
+      _emit(*this, EventType::boss_hit, NoData{});
       _check_boss_state(*this);
     }
   }
@@ -294,13 +286,13 @@ void Game::step(const Input& input) {
   if (enemies.empty() && !boss) {
     if (boss_down) {
       boss_down = false;
-      _emit(*this, "waveClear", {{"wave", wave}, {"boss", true}});
+      _emit(*this, EventType::wave_clear, WaveClear{wave, true});
       _enter_upgrade(*this);
       return;
     }
     const long long cleared = wave;
     ++wave;
-    _emit(*this, "waveClear", {{"wave", cleared}});
+    _emit(*this, EventType::wave_clear, WaveClear{cleared});
     _enter_wave(*this, wave);
   }
 

@@ -10,12 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/entities.hpp"
+#include "core/events.hpp"
 #include "core/numbers.hpp"
 #include "core/rules.hpp"
 
 namespace vextaris::core {
 
-using OnEvent = std::function<void(const std::string& type, const json& data)>;
+using OnEvent = std::function<void(const GameEvent& event)>;
 
 struct Point {
   double x = 0, y = 0;
@@ -39,7 +40,7 @@ class Game {
   // `options` is a map; unknown or odd fields fall back to their defaults.
   explicit Game(const json& options = json::object(), Rng rng = nullptr, OnEvent on_event = nullptr);
 
-  std::string difficulty;  // CASUAL, NORMAL or HARDCORE
+  Difficulty difficulty = Difficulty::normal;
   Bounds bounds;
   long long tick = 0;  // ticks of play so far; the upgrade screen does not count
   GameState state = GameState::play;
@@ -87,7 +88,7 @@ class Game {
   bool choose_upgrade(const json& index);
   // A new field size (a window resize), with the player kept inside it.
   void set_bounds(const json& patch);
-  // Seconds of play: ticks / 60.
+  // Seconds of play: ticks / TICKS_PER_SEC.
   double duration_seconds() const;
   // The record of the run so far and its statistics for unlocks.
   json run_summary() const;
@@ -100,7 +101,7 @@ class Game {
  private:
   // The tick's own steps reach the random source and the callback.
   friend double _rand(Game& g);
-  friend void _emit(Game& g, const std::string& type, const json& data);
+  friend void _emit(Game& g, EventType type, EventData data);
 
   const DiffConfig* diff_;
   const ContentConfig* content_;

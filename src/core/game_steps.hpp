@@ -14,7 +14,7 @@ namespace vextaris::core {
 // A draw from the game's random source, in [0, 1).
 double _rand(Game& g);
 // Reports one event through the game's callback; non-map data is sent as {}.
-void _emit(Game& g, const std::string& type, const json& data = json());
+void _emit(Game& g, EventType type, EventData data);
 // Points for a kill (with the combo when `chain`), added to the score.
 long long _award(Game& g, double base_pts, bool chain);
 void _spawn_particles(Game& g, double x, double y, Color color, int count);

@@ -20,4 +20,8 @@ inline constexpr int PILLAR = 38;
 inline constexpr int FIELD_TOP = 80;
 inline constexpr int HUD_RIGHT_GAP = 70;
 
+// A game made without a field size gets the touch layout's portrait field.
+inline constexpr int TOUCH_FIELD_W = 540;
+inline constexpr int TOUCH_FIELD_H = 960;
+
 }  // namespace vextaris::core

@@ -36,7 +36,7 @@ bool _spawn_beam(Game& g, double x, double w, int warn, int life, HazardStyle st
   h.life = life;
   h.style = style;
   g.hazards.push_back(std::move(h));
-  _emit(g, "hazardWarn", {{"kind", HazardKind::beam}, {"x", x}, {"w", w}, {"ticks", warn}, {"style", style}});
+  _emit(g, EventType::hazard_warn, BeamWarn{x, w, warn, style});
   return true;
 }
 
@@ -54,7 +54,7 @@ void _update_hazards(Game& g) {
     const long long cycle = floor_div(wt, WIND_PERIOD);
     const long long pos = floor_mod(wt, WIND_PERIOD);
     g.wind_dir = (floor_mod(cycle, 2) == 0 ? 1 : -1) * (floor_mod(g.sector, 2) == 1 ? 1 : -1);
-    if (pos == 0) _emit(g, "hazardWarn", {{"kind", "wind"}, {"dir", g.wind_dir}, {"ticks", WIND_WARN}});
+    if (pos == 0) _emit(g, EventType::hazard_warn, WindWarn{g.wind_dir, WIND_WARN});
     if (pos < WIND_WARN)
       g.wind_warn = static_cast<int>(WIND_WARN - pos);
     else
@@ -119,13 +119,13 @@ void _update_hazards(Game& g) {
         --h.hp;
         if (h.hp <= 0) {
           _spawn_particles(g, h.x, h.y, DEBRIS_DUST, 8);
-          _emit(g, "hazardBreak", {{"kind", HazardKind::debris}, {"x", h.x}, {"y", h.y}});
+          _emit(g, EventType::hazard_break, HazardPlace{HazardKind::debris, h.x, h.y});
         }
       }
       if (h.hp > 0 && !g.over && g.player.invuln_ticks <= 0 &&
           closer_than(h.x, h.y, g.player.x, g.player.y, g.hit_radius + h.w / 2 - 4)) {
         h.hp = 0;
-        _emit(g, "hazardHit", {{"kind", HazardKind::debris}, {"x", g.player.x}, {"y", g.player.y}});
+        _emit(g, EventType::hazard_hit, HazardPlace{HazardKind::debris, g.player.x, g.player.y});
         _damage_player(g);
       }
     } else if (h.warn > 0) {
@@ -133,7 +133,7 @@ void _update_hazards(Game& g) {
     } else {
       // Beams span the whole field height: only the lane matters.
       if (!g.over && g.player.invuln_ticks <= 0 && std::abs(g.player.x - h.x) < h.w / 2 + 0.7 * g.hit_radius) {
-        _emit(g, "hazardHit", {{"kind", HazardKind::beam}, {"x", g.player.x}, {"y", g.player.y}});
+        _emit(g, EventType::hazard_hit, HazardPlace{HazardKind::beam, g.player.x, g.player.y});
         _damage_player(g);
       }
       --h.life;

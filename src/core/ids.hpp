@@ -25,6 +25,39 @@ enum class BossId { tlaloc, mictlantecuhtli, tezcatlipoca, huitzilopochtli, quet
 // "upgrade" waits for a card to be chosen; "over" is the end of the run.
 enum class GameState { play, upgrade, over };
 enum class Pattern { grid, vee, sweep, diamond };
+// What a game tells its presentation, in the order a run meets them.
+enum class EventType {
+  sector_start,
+  boss_spawn,
+  shoot,
+  enemy_shot,
+  enemy_telegraph,
+  enemy_hit,
+  enemy_kill,
+  calavera_split,
+  solar_burst,
+  combo_up,
+  combo_lost,
+  boss_hit,
+  boss_phase,
+  boss_summon,
+  boss_swap,
+  boss_kill,
+  hazard_warn,
+  hazard_break,
+  hazard_hit,
+  player_hit,
+  powerup,
+  emp,
+  emp_kill,
+  wave_clear,
+  upgrade_offered,
+  upgrade_chosen,
+  game_over,
+};
+enum class ShipId { quetzal, colibri, jaguar_ship };
+enum class UpgradeId { spread, pierce, rapid, magnet, plating, emp_plus, overdrive };
+enum class Difficulty { casual, normal, hardcore };
 
 inline constexpr std::array<std::string_view, 7> ENEMY_TYPES{"commander", "striker", "swarmer", "jaguar",
                                                              "calavera",  "espejo",  "solar"};
@@ -36,6 +69,15 @@ inline constexpr std::array<std::string_view, 5> BOSS_IDS{"tlaloc", "mictlantecu
                                                           "huitzilopochtli", "quetzalcoatl"};
 inline constexpr std::array<std::string_view, 3> GAME_STATES{"play", "upgrade", "over"};
 inline constexpr std::array<std::string_view, 4> PATTERNS{"grid", "vee", "sweep", "diamond"};
+inline constexpr std::array<std::string_view, 27> EVENT_TYPES{
+    "sectorStart",   "bossSpawn",  "shoot",      "enemyShot",      "enemyTelegraph", "enemyHit",  "enemyKill",
+    "calaveraSplit", "solarBurst", "comboUp",    "comboLost",      "bossHit",        "bossPhase", "bossSummon",
+    "bossSwap",      "bossKill",   "hazardWarn", "hazardBreak",    "hazardHit",      "playerHit", "powerup",
+    "emp",           "empKill",    "waveClear",  "upgradeOffered", "upgradeChosen",  "gameOver"};
+inline constexpr std::array<std::string_view, 3> SHIP_IDS{"quetzal", "colibri", "jaguar_ship"};
+inline constexpr std::array<std::string_view, 7> UPGRADE_IDS{"spread",  "pierce",   "rapid",    "magnet",
+                                                             "plating", "emp_plus", "overdrive"};
+inline constexpr std::array<std::string_view, 3> DIFFICULTIES{"CASUAL", "NORMAL", "HARDCORE"};
 
 // The name table of each enum.
 template <class E>
@@ -53,7 +95,16 @@ VEXTARIS_NAMES(PickupType, PICKUP_TYPES);
 VEXTARIS_NAMES(BossId, BOSS_IDS);
 VEXTARIS_NAMES(GameState, GAME_STATES);
 VEXTARIS_NAMES(Pattern, PATTERNS);
+VEXTARIS_NAMES(EventType, EVENT_TYPES);
+VEXTARIS_NAMES(ShipId, SHIP_IDS);
+VEXTARIS_NAMES(UpgradeId, UPGRADE_IDS);
+VEXTARIS_NAMES(Difficulty, DIFFICULTIES);
 #undef VEXTARIS_NAMES
+// A name for every value, the last value's included.
+static_assert(EVENT_TYPES.size() == static_cast<std::size_t>(EventType::game_over) + 1);
+static_assert(SHIP_IDS.size() == static_cast<std::size_t>(ShipId::jaguar_ship) + 1);
+static_assert(UPGRADE_IDS.size() == static_cast<std::size_t>(UpgradeId::overdrive) + 1);
+static_assert(DIFFICULTIES.size() == static_cast<std::size_t>(Difficulty::hardcore) + 1);
 
 template <class E>
 concept Named = requires {

@@ -12,7 +12,7 @@
 
 namespace vextaris::core {
 
-double _js_round(double x) {
+double js_round(double x) {
   if (!std::isfinite(x)) return x;
   const double f = std::floor(x);
   return x - f >= 0.5 ? f + 1 : f;

@@ -16,7 +16,7 @@ using json = nlohmann::json;
 
 // Halves go up, towards +infinity: 2.5 -> 3, -2.5 -> -2, and the largest
 // double below 0.5 gives 0 (floor(x + 0.5) would give 1 there).
-double _js_round(double x);
+double js_round(double x);
 // floor of a finite value; NaN and infinities come back unchanged.
 double _floor(double x);
 bool _is_finite(double x);

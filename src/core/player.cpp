@@ -15,8 +15,7 @@ std::vector<PlayerBullet> player_shots(int level, double x, double y, long long 
     b.x = sx, b.y = sy_, b.vx = vx, b.vy = vy, b.color = color;
     out.push_back(std::move(b));
   };
-  const std::string_view ship = mods.ship;
-  const bool colibri = ship == "colibri", jaguar = ship == "jaguar_ship";
+  const bool colibri = mods.ship == ShipId::colibri, jaguar = mods.ship == ShipId::jaguar_ship;
   if (colibri && level <= 1) {
     shot(x, sy, 0, -11.5, JADE_BRIGHT);
   } else if (colibri && level == 2) {
@@ -53,7 +52,7 @@ std::vector<PlayerBullet> player_shots(int level, double x, double y, long long 
 int _fire_interval(const Game& g) {
   // Whole-number arithmetic: base x (1 - 0.12 r) x fire_pct / 100, halves up.
   const long long base = g.player.overdrive_ticks > 0 ? 6 : 10;
-  const long long r = g.player.upgrade("rapid");
+  const long long r = g.player.upgrade(UpgradeId::rapid);
   const long long f = g.ship().fire_pct;
   const long long interval = (base * (100 - 12 * r) * f + 5000) / 10000;
   return static_cast<int>(std::max(3LL, interval));
@@ -63,8 +62,8 @@ void _fire_weapon(Game& g) {
   if (g.player.shoot_cooldown > 0) return;
   g.player.shoot_cooldown = _fire_interval(g);
   auto volley = player_shots(g.player.weapon_level, g.player.x, g.player.y, g.tick,
-                             ShotMods{g.player.upgrade("spread"), g.player.ship});
-  const int p = g.player.upgrade("pierce");
+                             ShotMods{g.player.upgrade(UpgradeId::spread), g.player.ship});
+  const int p = g.player.upgrade(UpgradeId::pierce);
   for (PlayerBullet& b : volley) {
     if (p > 0) {
       b.pierce = p;
@@ -72,7 +71,7 @@ void _fire_weapon(Game& g) {
     }
     g.bullets.push_back(std::move(b));
   }
-  _emit(g, "shoot", {{"level", g.player.weapon_level}});
+  _emit(g, EventType::shoot, Shoot{g.player.weapon_level});
 }
 
 void _damage_player(Game& g) {
@@ -83,17 +82,17 @@ void _damage_player(Game& g) {
   if (g.player.shield) {
     g.player.shield = false;
     g.player.invuln_ticks = 70;
-    _emit(g, "playerHit", {{"lives", g.player.lives}, {"shield_broken", true}, {"x", g.player.x}, {"y", g.player.y}});
+    _emit(g, EventType::player_hit, PlayerHit{g.player.lives, true, g.player.x, g.player.y});
     return;
   }
   --g.player.lives;
   g.player.weapon_level = std::max(1, g.player.weapon_level - 1);
   g.player.invuln_ticks = 90;
-  _emit(g, "playerHit", {{"lives", g.player.lives}, {"shield_broken", false}, {"x", g.player.x}, {"y", g.player.y}});
+  _emit(g, EventType::player_hit, PlayerHit{g.player.lives, false, g.player.x, g.player.y});
   if (g.player.lives <= 0) {
     g.over = true;
     g.state = GameState::over;
-    _emit(g, "gameOver", {{"score", g.score}, {"wave", g.wave}});
+    _emit(g, EventType::game_over, GameOver{g.score, g.wave});
   }
 }
 
@@ -111,7 +110,7 @@ void _roll_drop(Game& g, const Enemy& e) {
 }
 
 void _update_pickups(Game& g) {
-  const int m = g.player.upgrade("magnet");
+  const int m = g.player.upgrade(UpgradeId::magnet);
   for (Pickup& p : g.powerups) {
     p.y += 2.4;
     if (m > 0) {
@@ -127,7 +126,7 @@ void _update_pickups(Game& g) {
       bool gained = false;
       if (p.type == PickupType::core) {
         g.player.weapon_level = std::min(3, g.player.weapon_level + 1);
-        g.player.overdrive_ticks = 300 + 120 * g.player.upgrade("overdrive");
+        g.player.overdrive_ticks = 300 + 120 * g.player.upgrade(UpgradeId::overdrive);
       } else if (p.type == PickupType::shield) {
         g.player.shield = true;
       } else if (p.type == PickupType::emp) {
@@ -140,7 +139,7 @@ void _update_pickups(Game& g) {
           g.score += 250;
         }
       }
-      _emit(g, "powerup", {{"type", p.type}, {"x", p.x}, {"y", p.y}, {"gained", gained}});
+      _emit(g, EventType::powerup, PowerupTaken{p.type, p.x, p.y, gained});
     }
   }
   std::erase_if(g.powerups, [&g](const Pickup& p) { return p.collected || p.y >= g.bounds.H - 25; });

@@ -4,45 +4,21 @@
 
 namespace vextaris::core {
 
-int difficulty_index(const nlohmann::json& difficulty) {
-  if (difficulty.is_string()) {
-    const auto& s = difficulty.get_ref<const std::string&>();
-    for (std::size_t i = 0; i < DIFFICULTIES.size(); ++i)
-      if (s == DIFFICULTIES[i]) return static_cast<int>(i);
-  }
-  return 1;
+Difficulty difficulty_from(const nlohmann::json& difficulty) {
+  if (difficulty.is_string())
+    if (const auto d = from_name<Difficulty>(difficulty.get_ref<const std::string&>())) return *d;
+  return Difficulty::normal;
 }
 
 std::string_view sanitize_difficulty_name(const nlohmann::json& difficulty) {
-  return DIFFICULTIES[static_cast<std::size_t>(difficulty_index(difficulty))];
+  return name(difficulty_from(difficulty));
 }
 
-const DiffConfig& diff_config(std::string_view difficulty) {
-  return DIFF_CONFIG[static_cast<std::size_t>(difficulty_index(std::string(difficulty)))];
-}
-
-const ContentConfig& content_config(std::string_view difficulty) {
-  return CONTENT_CONFIG[static_cast<std::size_t>(difficulty_index(std::string(difficulty)))];
-}
-
-int upgrade_max(std::string_view id) {
-  for (const auto& u : UPGRADES)
-    if (u.id == id) return u.max;
-  return 0;
-}
-
-bool is_ship_id(std::string_view id) {
-  for (const auto& s : SHIPS)
-    if (s.id == id) return true;
-  return false;
-}
+bool is_ship_id(std::string_view id) { return from_name<ShipId>(id).has_value(); }
 
 const Ship& ship_by_id(const nlohmann::json& ship_id) {
-  if (ship_id.is_string()) {
-    const auto& s = ship_id.get_ref<const std::string&>();
-    for (const auto& ship : SHIPS)
-      if (ship.id == s) return ship;
-  }
+  if (ship_id.is_string())
+    if (const auto s = from_name<ShipId>(ship_id.get_ref<const std::string&>())) return ship_def(*s);
   return SHIPS[0];
 }
 

@@ -13,8 +13,6 @@
 
 namespace vextaris::core {
 
-inline constexpr std::array<std::string_view, 3> DIFFICULTIES{"CASUAL", "NORMAL", "HARDCORE"};
-
 struct DiffConfig {
   int lives;
   double speed_mult;
@@ -43,11 +41,11 @@ inline constexpr std::array<ContentConfig, 3> CONTENT_CONFIG{{
     {1.35, 6},
 }};
 
-// Index into DIFFICULTIES; anything that is not one of the names is NORMAL.
-int difficulty_index(const nlohmann::json& difficulty);
+// Anything that is not exactly one of the names is NORMAL.
+Difficulty difficulty_from(const nlohmann::json& difficulty);
 std::string_view sanitize_difficulty_name(const nlohmann::json& difficulty);
-const DiffConfig& diff_config(std::string_view difficulty);
-const ContentConfig& content_config(std::string_view difficulty);
+constexpr const DiffConfig& diff_config(Difficulty d) { return DIFF_CONFIG[static_cast<std::size_t>(d)]; }
+constexpr const ContentConfig& content_config(Difficulty d) { return CONTENT_CONFIG[static_cast<std::size_t>(d)]; }
 
 inline constexpr int COMBO_WINDOW = 120;
 inline constexpr int MAX_ENEMY_BULLETS = 140;
@@ -72,39 +70,39 @@ inline constexpr std::array<std::string_view, 4> THEMES{"JADE", "TEAL", "MAGENTA
 // The type each of sectors 1 to 4 brings in, in sector order.
 inline constexpr std::array<EnemyType, 4> NEW_ENEMY_TYPES{EnemyType::jaguar, EnemyType::calavera, EnemyType::espejo,
                                                           EnemyType::solar};
-inline constexpr std::array<std::string_view, 7> UPGRADE_IDS{"spread",  "pierce",   "rapid",    "magnet",
-                                                             "plating", "emp_plus", "overdrive"};
-inline constexpr std::array<std::string_view, 3> SHIP_IDS{"quetzal", "colibri", "jaguar_ship"};
 
 struct Upgrade {
-  std::string_view id;
+  UpgradeId id;
   int max;
 };
+// In UpgradeId order.
 inline constexpr std::array<Upgrade, 7> UPGRADES{{
-    {"spread", 1},
-    {"pierce", 1},
-    {"rapid", 2},
-    {"magnet", 2},
-    {"plating", 99},
-    {"emp_plus", 3},
-    {"overdrive", 2},
+    {UpgradeId::spread, 1},
+    {UpgradeId::pierce, 1},
+    {UpgradeId::rapid, 2},
+    {UpgradeId::magnet, 2},
+    {UpgradeId::plating, 99},
+    {UpgradeId::emp_plus, 3},
+    {UpgradeId::overdrive, 2},
 }};
-// The most times the upgrade can be taken; 0 for an unknown id.
-int upgrade_max(std::string_view id);
+// The most times the upgrade can be taken.
+constexpr int upgrade_max(UpgradeId id) { return UPGRADES[static_cast<std::size_t>(id)].max; }
 
 struct Ship {
-  std::string_view id;
+  ShipId id;
   int speed_pct;
   int fire_pct;
   bool start_shield;
   std::string_view unlock_kind;  // "" (always available), "sector" or "boss"
   int unlock_n;
 };
+// In ShipId order.
 inline constexpr std::array<Ship, 3> SHIPS{{
-    {"quetzal", 100, 100, false, "", 0},
-    {"colibri", 112, 88, false, "sector", 3},
-    {"jaguar_ship", 90, 115, true, "boss", 4},
+    {ShipId::quetzal, 100, 100, false, "", 0},
+    {ShipId::colibri, 112, 88, false, "sector", 3},
+    {ShipId::jaguar_ship, 90, 115, true, "boss", 4},
 }};
+constexpr const Ship& ship_def(ShipId id) { return SHIPS[static_cast<std::size_t>(id)]; }
 // Anything that is not a known ship id (or not a text at all) is the quetzal.
 const Ship& ship_by_id(const nlohmann::json& ship_id);
 bool is_ship_id(std::string_view id);
@@ -154,6 +152,14 @@ inline constexpr std::array<BossDef, 5> BOSSES{{
     {BossId::huitzilopochtli, 0, 2.2, BossMotion::patrol, AttackSet::sun, false, false},
     {BossId::quetzalcoatl, 0, 2.6, BossMotion::orbit, AttackSet::serpent, false, false},
 }};
+static_assert([] {
+  for (std::size_t i = 0; i < UPGRADES.size(); ++i)
+    if (UPGRADES[i].id != static_cast<UpgradeId>(i)) return false;
+  for (std::size_t i = 0; i < SHIPS.size(); ++i)
+    if (SHIPS[i].id != static_cast<ShipId>(i)) return false;
+  return UPGRADES.size() == UPGRADE_IDS.size() && SHIPS.size() == SHIP_IDS.size() &&
+         DIFF_CONFIG.size() == DIFFICULTIES.size() && CONTENT_CONFIG.size() == DIFFICULTIES.size();
+}());
 static_assert([] {
   for (std::size_t i = 0; i < BOSSES.size(); ++i)
     if (BOSSES[i].id != static_cast<BossId>(i)) return false;

@@ -16,7 +16,7 @@ double nan_to0(double v) { return std::isnan(v) ? 0 : v; }
 json run_summary(const Game& g) {
   return {{"score", g.score},
           {"wave", g.wave},
-          {"duration_s", whole_json(_js_round(g.duration_seconds()))},
+          {"duration_s", whole_json(js_round(g.duration_seconds()))},
           {"difficulty", g.difficulty}};
 }
 
@@ -63,17 +63,12 @@ std::optional<nlohmann::ordered_json> build_score_payload(const json& run) {
   duration = std::max({duration, 5.0, LIMITS.MIN_SECONDS_PER_WAVE * (wave - 1)});
   duration = std::min(duration, static_cast<double>(LIMITS.MAX_DURATION_S));
 
-  std::string difficulty = "NORMAL";
-  if (const json* d = field(run, {"difficulty"}); d && d->is_string()) {
-    const auto& text = d->get_ref<const std::string&>();
-    if (std::find(DIFFICULTIES.begin(), DIFFICULTIES.end(), text) != DIFFICULTIES.end()) difficulty = text;
-  }
-
+  const json* difficulty = field(run, {"difficulty"});
   const json* name = field(run, {"name"});
   nlohmann::ordered_json out;
   out["name"] = sanitize_initials(name ? *name : json(nullptr));
   out["score"] = whole_json(score);
-  out["difficulty"] = difficulty;
+  out["difficulty"] = sanitize_difficulty_name(difficulty ? *difficulty : json(nullptr));
   out["wave"] = static_cast<long long>(wave);
   out["duration_s"] = static_cast<long long>(duration);
   return out;

@@ -9,7 +9,7 @@ namespace vextaris::core {
 
 struct ShotMods {
   int spread = 0;  // extra side pairs
-  std::string ship = "quetzal";
+  ShipId ship = ShipId::quetzal;
 };
 
 // Shots in their fixed order; keeps no state.

@@ -7,14 +7,14 @@
 namespace vextaris::core {
 
 void _enter_upgrade(Game& g) {
-  std::vector<std::string_view> pool;
+  std::vector<UpgradeId> pool;
   for (const Upgrade& u : UPGRADES)
     if (g.player.upgrade(u.id) < u.max) pool.push_back(u.id);
   std::vector<std::string> options;
   while (options.size() < 3 && !pool.empty()) {
     const auto i =
         std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * static_cast<double>(pool.size()))));
-    options.emplace_back(pool[i]);
+    options.emplace_back(name(pool[i]));
     pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
   }
   g.enemy_bullets.clear();
@@ -32,7 +32,7 @@ void _enter_upgrade(Game& g) {
   }
   g.state = GameState::upgrade;
   g.upgrade_options = options;
-  _emit(g, "upgradeOffered", {{"options", options}, {"wave", g.wave}, {"sector", g.sector}});
+  _emit(g, EventType::upgrade_offered, UpgradeOffered{options, g.wave, g.sector});
 }
 
 bool Game::choose_upgrade(const json& index) {
@@ -41,21 +41,23 @@ bool Game::choose_upgrade(const json& index) {
   if (!std::isfinite(i) || i != std::floor(i) || i < 0 || i >= static_cast<double>(upgrade_options.size()))
     return false;
   const auto k = static_cast<std::size_t>(i);
-  const std::string id = upgrade_options[k];
-  int& level = player.upgrade_ref(id);
+  // The offer holds names; one that names no upgrade is not a card.
+  const std::optional<UpgradeId> id = from_name<UpgradeId>(upgrade_options[k]);
+  if (!id) return false;
+  int& level = player.upgrade_ref(*id);
   ++level;
-  if (id == "plating") {
+  if (*id == UpgradeId::plating) {
     if (player.lives < diff().max_lives)
       ++player.lives;
     else
       score += 500;
-  } else if (id == "emp_plus") {
+  } else if (*id == UpgradeId::emp_plus) {
     player.emp_count = std::min(5, player.emp_count + 1);
   }
   upgrade_options.clear();
   state = GameState::play;
   player.invuln_ticks = std::max(player.invuln_ticks, 60);
-  _emit(*this, "upgradeChosen", {{"id", id}, {"level", level}, {"index", static_cast<long long>(k)}});
+  _emit(*this, EventType::upgrade_chosen, UpgradeChosen{*id, level, static_cast<long long>(k)});
   _enter_wave(*this, wave + 1);
   return true;
 }
@@ -72,7 +74,7 @@ bool Game::emp() {
     if (e.hp <= 0) {
       ++kills;
       const long long pts = _award(*this, e.pts, false);
-      _emit(*this, "empKill", {{"type", e.type}, {"pts", pts}, {"x", e.x}, {"y", e.y}});
+      _emit(*this, EventType::emp_kill, EmpKill{e.type, pts, e.x, e.y});
     }
   }
   std::erase_if(enemies, [](const Enemy& e) { return e.hp <= 0; });
@@ -82,7 +84,7 @@ bool Game::emp() {
     _spawn_particles(*this, boss->x, boss->y, CYAN, 18);
     _check_boss_state(*this);
   }
-  _emit(*this, "emp", {{"remaining", player.emp_count}, {"x", player.x}, {"y", player.y}});
+  _emit(*this, EventType::emp, EmpFired{player.emp_count, player.x, player.y});
   return true;
 }
 
@@ -93,7 +95,7 @@ std::vector<std::string> ships_unlocked(const json& stats) {
   for (const Ship& s : SHIPS) {
     const bool open = s.unlock_kind.empty() || (s.unlock_kind == "sector" && max_sector >= s.unlock_n) ||
                       (s.unlock_kind == "boss" && max_boss >= s.unlock_n);
-    if (open) out.emplace_back(s.id);
+    if (open) out.emplace_back(name(s.id));
   }
   return out;
 }

@@ -17,7 +17,7 @@ std::string _upper(std::string_view s) {
 
 std::string_view upgrade_icon(std::string_view upgrade) {
   for (const auto& u : UPGRADE_ICON)
-    if (u.upgrade == upgrade) return u.sprite;
+    if (core::name(u.upgrade) == upgrade) return u.sprite;
   return {};
 }
 
@@ -39,5 +39,7 @@ std::string ship_sprite_key(std::string_view ship, bool overdrive) {
   if (overdrive) key += "_overdrive";
   return key;
 }
+
+std::string ship_sprite_key(core::ShipId ship, bool overdrive) { return ship_sprite_key(core::name(ship), overdrive); }
 
 }  // namespace vextaris::fx

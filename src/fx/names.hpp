@@ -12,18 +12,18 @@ namespace vextaris::fx {
 inline constexpr const auto& KNOWN_BOSSES = core::BOSS_IDS;
 
 struct UpgradeIcon {
-  std::string_view upgrade;  // upgrade id
+  core::UpgradeId upgrade;
   std::string_view sprite;   // sprite key of its icon
 };
 // Listed on screen in this order.
 inline constexpr std::array<UpgradeIcon, 7> UPGRADE_ICON{{
-    {core::UPGRADE_IDS[0], "up_spread"},
-    {core::UPGRADE_IDS[1], "up_pierce"},
-    {core::UPGRADE_IDS[2], "up_rapid"},
-    {core::UPGRADE_IDS[3], "up_magnet"},
-    {core::UPGRADE_IDS[4], "up_plating"},
-    {core::UPGRADE_IDS[5], "up_emp"},
-    {core::UPGRADE_IDS[6], "up_overdrive"},
+    {core::UpgradeId::spread, "up_spread"},
+    {core::UpgradeId::pierce, "up_pierce"},
+    {core::UpgradeId::rapid, "up_rapid"},
+    {core::UpgradeId::magnet, "up_magnet"},
+    {core::UpgradeId::plating, "up_plating"},
+    {core::UpgradeId::emp_plus, "up_emp"},
+    {core::UpgradeId::overdrive, "up_overdrive"},
 }};
 // The icon sprite of an upgrade id; empty for an unknown id.
 std::string_view upgrade_icon(std::string_view upgrade);
@@ -35,5 +35,6 @@ std::string boss_name_by_id(std::string_view id);
 std::string boss_sprite_key(std::string_view id);
 // The default ship and any unknown one fly "player"; overdrive adds "_overdrive".
 std::string ship_sprite_key(std::string_view ship, bool overdrive = false);
+std::string ship_sprite_key(core::ShipId ship, bool overdrive = false);
 
 }  // namespace vextaris::fx

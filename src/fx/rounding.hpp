@@ -12,7 +12,7 @@ constexpr double _floor(double y) {
   return d > y ? d - 1 : d;
 }
 
-// floor(x + 0.5): unlike the simulation's _js_round, the largest double
+// floor(x + 0.5): unlike core::js_round, the largest double
 // below 0.5 gives 1 here, because x + 0.5 already rounds up to 1.0.
 constexpr double js_round(double x) { return _floor(x + 0.5); }
 // The simulation's clamp: a lo above hi wins.

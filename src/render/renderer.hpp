@@ -210,7 +210,7 @@ class Renderer {
   void _start_banner(long long wave);
 
   // Event effects and the per-tick update (renderer_effects.cpp).
-  void on_event(std::string_view type, const nlohmann::json& d, bool quiet = false);
+  void on_event(const core::GameEvent& e, bool quiet = false);
   void update(const core::Game* g, UpdateOptions opts = {});
   void add_float(double x, double y, std::string main, std::string_view color);
   // True while the simulation must stay frozen, counting the freeze down.

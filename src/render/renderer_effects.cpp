@@ -13,25 +13,11 @@
 
 namespace vextaris::render {
 
-namespace {
-
-// A key of the event's data as a number; absent when the key is missing or null.
-std::optional<double> data_number(const nlohmann::json& d, std::string_view key) {
-  const nlohmann::json* v = core::field(d, {key});
-  if (!v || v->is_null()) return std::nullopt;
-  return core::to_number(*v);
-}
-
-std::string data_text(const nlohmann::json& d, std::string_view key) {
-  const nlohmann::json* v = core::field(d, {key});
-  return v && v->is_string() ? v->get<std::string>() : std::string();
-}
-
-}  // namespace
-
-void Renderer::on_event(std::string_view type, const nlohmann::json& d, bool quiet) {
-  const std::optional<double> x = data_number(d, "x");
-  const double y = data_number(d, "y").value_or(0);
+void Renderer::on_event(const core::GameEvent& e, bool quiet) {
+  using E = core::EventType;
+  const auto place = core::place_of(e);
+  const std::optional<double> x = place ? std::optional(place->first) : std::nullopt;
+  const double y = place ? place->second : 0;
   const auto pal = fx::PALETTE;
   auto explode = [&](std::string_view tint, double spin, bool big = false, double age = 0, double ex = 0,
                      double ey = 0) {
@@ -42,52 +28,60 @@ void Renderer::on_event(std::string_view type, const nlohmann::json& d, bool qui
     if (x) explode(tint, spin, false, 0, *x, y);
   };
 
-  if (type == "powerup") {
-    if (data_text(d, "type") == "life" && x)
-      add_float(*x, y - 24, core::truthy(core::get_or(d, "gained", false)) ? "+1 VIDA" : "+250", pal.jade_bright);
-  } else if (type == "enemyKill" || type == "empKill") {
-    // The whole part of x + y, remainder by 7 keeping its sign: each kill's
-    // shards start at an angle of their own.
-    const double spin = x ? std::fmod(std::trunc(*x + y), 7.0) : 0;
-    const double pts = data_number(d, "pts").value_or(0);
-    if (type == "enemyKill") {
-      at_event(tint_for(data_text(d, "type")), spin);
-      if (pts != 0 && x) {
-        const double mult = data_number(d, "mult").value_or(1);
-        add_float(*x, y - 24, fx::float_text(pts, mult).main, fx::score_color(mult));
-      }
-    } else {
-      at_event(pal.cyan, spin);
-      if (pts == pts) _effects.add_emp_points(static_cast<long long>(pts));
+  switch (e.type) {
+    case E::powerup: {
+      const auto* p = e.as<core::PowerupTaken>();
+      if (p && p->type == core::PickupType::life && x)
+        add_float(*x, y - 24, p->gained ? "+1 VIDA" : "+250", pal.jade_bright);
+      break;
     }
-  } else if (type == "bossKill") {
-    if (x) {
-      explode(pal.gold, 0, true, 0, *x, y);
-      for (int i = 0; i < 4; ++i) {
-        const double a = 2 * std::numbers::pi * i / 4 + 0.6;
-        explode(i % 2 ? pal.jade_bright : pal.gold_deep, i, false, -6 - 5 * i, *x + std::cos(a) * 46,
-                y + std::sin(a) * 26);
+    case E::enemy_kill:
+    case E::emp_kill: {
+      // The whole part of x + y, remainder by 7 keeping its sign: each kill's
+      // shards start at an angle of their own.
+      const double spin = x ? std::fmod(std::trunc(*x + y), 7.0) : 0;
+      if (const auto* k = e.as<core::EnemyKill>()) {
+        const auto pts = static_cast<double>(k->pts);
+        at_event(tint_for(core::name(k->type)), spin);
+        if (pts != 0 && x) add_float(*x, y - 24, fx::float_text(pts, k->mult).main, fx::score_color(k->mult));
+      } else if (const auto* k = e.as<core::EmpKill>()) {
+        const auto pts = static_cast<double>(k->pts);
+        at_event(pal.cyan, spin);
+        if (pts == pts) _effects.add_emp_points(static_cast<long long>(pts));
       }
-      const double pts = data_number(d, "pts").value_or(0);
-      if (pts != 0) add_float(*x, y - 40, "+" + fx::num_str(pts), pal.gold);
+      break;
     }
-    if (!quiet) _effects.freeze(_policy.hit_stop);
-  } else if (type == "hazardBreak") {
-    at_event(pal.muted, 1);
-  } else if (type == "solarBurst") {
-    at_event(pal.gold_deep, 1);
-  } else if (type == "bossSwap") {
-    at_event(pal.pink, 1);
-  } else if (type == "calaveraSplit") {
-    at_event(pal.text, 2);
-  } else if (type == "playerHit") {
-    at_event(pal.pink, 0.3);
-    if (!quiet && _policy.vignette) _effects.show_vignette(24);
-  } else if (type == "emp") {
-    if (x) _effects.add_ring(Ring{*x, y, 0});
-    if (_policy.emp_outline) _effects.show_emp_outline(14);
-    const long long emp_pts = _effects.take_emp_points();
-    if (emp_pts > 0 && x) add_float(*x, y - 70, "+" + fx::num_str(static_cast<double>(emp_pts)), pal.cyan);
+    case E::boss_kill: {
+      if (x) {
+        explode(pal.gold, 0, true, 0, *x, y);
+        for (int i = 0; i < 4; ++i) {
+          const double a = 2 * std::numbers::pi * i / 4 + 0.6;
+          explode(i % 2 ? pal.jade_bright : pal.gold_deep, i, false, -6 - 5 * i, *x + std::cos(a) * 46,
+                  y + std::sin(a) * 26);
+        }
+        const auto* k = e.as<core::BossKill>();
+        const double pts = k ? static_cast<double>(k->pts) : 0;
+        if (pts != 0) add_float(*x, y - 40, "+" + fx::num_str(pts), pal.gold);
+      }
+      if (!quiet) _effects.freeze(_policy.hit_stop);
+      break;
+    }
+    case E::hazard_break: at_event(pal.muted, 1); break;
+    case E::solar_burst: at_event(pal.gold_deep, 1); break;
+    case E::boss_swap: at_event(pal.pink, 1); break;
+    case E::calavera_split: at_event(pal.text, 2); break;
+    case E::player_hit:
+      at_event(pal.pink, 0.3);
+      if (!quiet && _policy.vignette) _effects.show_vignette(24);
+      break;
+    case E::emp: {
+      if (x) _effects.add_ring(Ring{*x, y, 0});
+      if (_policy.emp_outline) _effects.show_emp_outline(14);
+      const long long emp_pts = _effects.take_emp_points();
+      if (emp_pts > 0 && x) add_float(*x, y - 70, "+" + fx::num_str(static_cast<double>(emp_pts)), pal.cyan);
+      break;
+    }
+    default: break;
   }
 }
 

@@ -13,7 +13,7 @@ namespace vextaris::storage {
 
 std::string sanitize_difficulty(const json& raw) { return std::string(core::sanitize_difficulty_name(raw)); }
 
-std::string sanitize_ship(const json& raw) { return std::string(core::ship_by_id(raw).id); }
+std::string sanitize_ship(const json& raw) { return std::string(core::name(core::ship_by_id(raw).id)); }
 
 double _int_field(const json& run, std::initializer_list<std::string_view> names, double fallback) {
   const json* f = run_field(run, names);

@@ -12,7 +12,7 @@ class RecordingAudio final : public vextaris::audio::AudioInterface {
   explicit RecordingAudio(bool muted = false) : AudioInterface(muted) {}
   std::vector<std::string> calls;   // every operation asked for, in order
   std::vector<std::string> sounds;  // the sounds that were heard (asked for while not muted)
-  std::vector<std::string> music;   // the states of sync_music calls
+  std::vector<vextaris::audio::MusicCue> music;  // the cues of sync_music calls
   std::vector<std::string> events;  // event types passed on
 
   // How often an operation was asked for.
@@ -36,14 +36,14 @@ class RecordingAudio final : public vextaris::audio::AudioInterface {
   void explosion() override { sound("explosion"); }
   void powerup() override { sound("powerup"); }
   void emp() override { sound("emp"); }
-  void sync_music(std::string_view state, const vextaris::core::Game*) override {
+  void sync_music(vextaris::audio::MusicCue cue, const vextaris::core::Game*) override {
     note("sync_music");
-    music.emplace_back(state);
+    music.push_back(cue);
   }
-  void watch_music(std::string_view, const vextaris::core::Game*) override { note("watch_music"); }
-  void on_event(std::string_view type, const nlohmann::json&) override {
+  void watch_music(vextaris::audio::MusicCue, const vextaris::core::Game*) override { note("watch_music"); }
+  void on_event(const vextaris::core::GameEvent& e) override {
     note("on_event");
-    events.emplace_back(type);
+    events.emplace_back(vextaris::core::name(e.type));
   }
 
  private:

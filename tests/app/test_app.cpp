@@ -40,7 +40,7 @@ TEST_F(AppTest, StartsOnTheTitleWithTheSavedChoices) {
   EXPECT_EQ(app->selected_ship(), "quetzal");
   EXPECT_EQ(player().ship, "jaguar_ship");
   EXPECT_EQ(app->unlocked_at_start, (std::vector<std::string>{"quetzal", "colibri"}));
-  EXPECT_EQ(sound->music, std::vector<std::string>{"START"});
+  EXPECT_EQ(sound->music, std::vector<audio::MusicCue>{audio::MusicCue::menu});
 }
 
 TEST_F(AppTest, MenuChoicesWrapAndAreSaved) {
@@ -141,9 +141,9 @@ TEST_F(AppTest, ARunStartsFromTheSavedChoicesAndPauses) {
   app->activate("play");
   ASSERT_EQ(app->state, State::PLAYING);
   ASSERT_TRUE(app->game);
-  EXPECT_EQ(app->game->difficulty, "CASUAL");
+  EXPECT_EQ(app->game->difficulty, core::Difficulty::casual);
   EXPECT_EQ(app->game->bounds.W, 960);
-  EXPECT_EQ(sound->music.back(), "PLAYING");
+  EXPECT_EQ(sound->music.back(), audio::MusicCue::playing);
   app->pause_if_playing();
   EXPECT_EQ(app->state, State::PAUSED);
   const long long t = app->game->tick;
@@ -243,7 +243,7 @@ TEST_F(AppTest, GameEventsReachTheAudioThenTheRenderer) {
   write("player.json", {{"intro_seen", true}});
   auto app = make();
   app->begin_run();
-  app->on_game_event("enemyKill", {{"x", 100}, {"y", 100}, {"pts", 50}, {"type", "swarmer"}});
+  app->on_game_event({core::EventType::enemy_kill, core::EnemyKill{core::EnemyType::swarmer, 50, 100, 100, 1}});
   EXPECT_EQ(sound->events.back(), "enemyKill");
   EXPECT_EQ(app->renderer->effects().explosions().size(), 1u);
 }

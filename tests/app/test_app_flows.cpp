@@ -288,7 +288,7 @@ TEST_F(Flows, PicksWaitForTheGuardAndAPickReturnsToPlay) {
 
   app->activate("up_1");
   EXPECT_EQ(app->state, State::PLAYING);
-  EXPECT_EQ(app->game->player.upgrade(second), 1);
+  EXPECT_EQ(app->game->player.upgrade(*core::from_name<core::UpgradeId>(second)), 1);
   EXPECT_EQ(app->game->wave, 4);
   EXPECT_EQ((*sound)["powerup"], 1);
 }
@@ -297,7 +297,8 @@ TEST_F(Flows, RefusedPickKeepsTheScreenAndItsHighlight) {
   auto app = make(3);
   app->begin_run();
   for (const auto& u : core::UPGRADES)
-    if (u.id != "plating" && u.id != "emp_plus") app->game->player.upgrade_ref(u.id) = u.max;
+    if (u.id != core::UpgradeId::plating && u.id != core::UpgradeId::emp_plus)
+      app->game->player.upgrade_ref(u.id) = u.max;
   defeat_boss(*app);
   tick_out_of_play(*app);
   ASSERT_EQ(app->state, State::UPGRADE);
@@ -357,7 +358,7 @@ TEST_F(Flows, AutopilotSkipsTheStoryOnTick21AndPicksOnTick31) {
   }
   app->update_game();
   EXPECT_EQ(app->state, State::PLAYING);
-  EXPECT_EQ(app->game->player.upgrade(id), 1);
+  EXPECT_EQ(app->game->player.upgrade(*core::from_name<core::UpgradeId>(id)), 1);
 }
 
 // With nothing left to offer the game goes on by itself: the App never opens
@@ -646,8 +647,8 @@ TEST_F(Flows, AttractGameIsMadeOnTheFirstTitleTickAndRunsOnlyThere) {
   app->update_game();
   ASSERT_TRUE(app->demo);
   EXPECT_TRUE(app->renderer->effects().floats().empty());
-  EXPECT_EQ(app->demo->difficulty, "NORMAL");
-  EXPECT_EQ(app->demo->player.ship, "quetzal");
+  EXPECT_EQ(app->demo->difficulty, core::Difficulty::normal);
+  EXPECT_EQ(app->demo->player.ship, core::ShipId::quetzal);
   EXPECT_EQ(app->demo->wave, 1);
   EXPECT_EQ(app->demo->tick, 1);
   EXPECT_EQ(app->demo_ticks, 1);

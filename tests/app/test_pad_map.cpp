@@ -123,14 +123,15 @@ TEST(PadMap, TheInitialsFieldFromAPad) {
 }
 
 TEST(PadMap, RumbleOnHitsDeathsAndTheEmp) {
-  const auto hit = rumble_for("playerHit", 2, false);
-  const auto death = rumble_for("playerHit", 0, false);
-  const auto emp = rumble_for("emp", 3, false);
+  using E = vextaris::core::EventType;
+  const auto hit = rumble_for(E::player_hit, 2, false);
+  const auto death = rumble_for(E::player_hit, 0, false);
+  const auto emp = rumble_for(E::emp, 3, false);
   ASSERT_TRUE(hit && death && emp);
   EXPECT_LT(hit->low + hit->high, death->low + death->high);  // weak on a hit, strong on the death
   EXPECT_LT(hit->ms, death->ms);
   EXPECT_EQ(emp->ms, death->ms);
-  EXPECT_FALSE(rumble_for("enemyKill", 3, false));
-  EXPECT_FALSE(rumble_for("playerHit", 0, true));  // reduced effects: still
-  EXPECT_FALSE(rumble_for("emp", 3, true));
+  EXPECT_FALSE(rumble_for(E::enemy_kill, 3, false));
+  EXPECT_FALSE(rumble_for(E::player_hit, 0, true));  // reduced effects: still
+  EXPECT_FALSE(rumble_for(E::emp, 3, true));
 }

@@ -19,8 +19,13 @@
 namespace audio = vextaris::audio;
 namespace fs = std::filesystem;
 using nlohmann::json;
+namespace core = vextaris::core;
+using E = core::EventType;
 
 namespace {
+
+// An event as the game sends it; the effects go by its type alone.
+core::GameEvent event(E type, core::EventData data = core::NoData{}) { return {type, std::move(data)}; }
 
 const fs::path BUILT_AUDIO = fs::path(VEXTARIS_BUILD_DIR) / "assets" / "audio";
 
@@ -88,7 +93,7 @@ TEST(Audio, OpensTheMixerAndLoadsEveryFile) {
 
 TEST(Audio, MutingFadesTheMusicAndUnmutingRestartsIt) {
   AudioRig r;
-  r.audio.sync_music("START", std::nullopt);
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
   ASSERT_EQ(r.audio.music.current(), "menu");
   ASSERT_EQ(r.mixer.channels_of("play"), std::vector<int>{0});
   EXPECT_TRUE(Mix_Playing(0));
@@ -115,11 +120,11 @@ TEST(Audio, MutingFadesTheMusicAndUnmutingRestartsIt) {
 
 TEST(Audio, MusicSettingOffStopsTheMusicButNotTheEffects) {
   AudioRig r;
-  r.audio.sync_music("START", std::nullopt);
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
   ASSERT_EQ(r.audio.music.current(), "menu");
   r.audio.music_enabled = false;
   EXPECT_FALSE(r.audio.music_on());
-  r.audio.sync_music("START", std::nullopt);
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
   EXPECT_FALSE(r.audio.music.current());
   EXPECT_EQ(r.mixer.of("fade_out").at(0).ms, 250);
   r.audio.select();
@@ -129,14 +134,14 @@ TEST(Audio, MusicSettingOffStopsTheMusicButNotTheEffects) {
 
 TEST(Audio, WhileSuspendedEffectsAreSilentAndTheMusicHolds) {
   AudioRig r;
-  r.audio.sync_music("PLAYING", WAVE_1);
+  r.audio.sync_music(audio::MusicCue::playing, WAVE_1);
   ASSERT_EQ(r.audio.music.current(), "stage");
   r.now = 1.0;
   r.audio.suspend();
   EXPECT_TRUE(r.audio.music.is_paused());
   EXPECT_EQ(r.mixer.channels_of("pause"), (std::vector<int>{0, 1, 2}));
   EXPECT_TRUE(Mix_Paused(0));
-  for (const char* type : {"shoot", "enemyKill", "powerup"}) r.audio.on_event(type, json::object());
+  for (E type : {E::shoot, E::enemy_kill, E::powerup}) r.audio.on_event(event(type));
   r.audio.hit();
   EXPECT_TRUE(r.effect_channels().empty());
 
@@ -154,33 +159,32 @@ TEST(Audio, WhileSuspendedEffectsAreSilentAndTheMusicHolds) {
 
 TEST(Audio, EventsPlayTheirEffects) {
   struct Case {
-    const char* type;
-    json data;
+    core::GameEvent event;
     const char* effect;  // nullptr: silent
   };
   const Case cases[] = {
-      {"shoot", json::object(), "laser"},
-      {"calaveraSplit", json::object(), "hit"},
-      {"enemyKill", json::object(), "explosion"},
-      {"solarBurst", json::object(), "explosion"},
-      {"playerHit", json::object(), "player_hit"},
-      {"bossKill", json::object(), "boss_kill"},
-      {"comboUp", json::object(), "powerup"},
-      {"bossPhase", json::object(), "emp"},
-      {"upgradeChosen", nullptr, "select"},
-      {"hazardWarn", {{"kind", "beam"}}, "warn"},
-      {"hazardWarn", {{"kind", "wind"}}, nullptr},
-      {"hazardWarn", json::object(), nullptr},
-      {"hazardWarn", "beam", nullptr},
-      {"waveStart", json::object(), nullptr},
+      {event(E::shoot, core::Shoot{1}), "laser"},
+      {event(E::calavera_split, core::Place{300, 200}), "hit"},
+      {event(E::enemy_kill), "explosion"},
+      {event(E::solar_burst), "explosion"},
+      {event(E::player_hit), "player_hit"},
+      {event(E::boss_kill), "boss_kill"},
+      {event(E::combo_up), "powerup"},
+      {event(E::boss_phase), "emp"},
+      {event(E::upgrade_chosen, core::UpgradeChosen{core::UpgradeId::rapid, 1, 0}), "select"},
+      {event(E::hazard_warn, core::BeamWarn{400, 56, 60, core::HazardStyle::flare}), "warn"},
+      {event(E::hazard_warn, core::WindWarn{1, 45}), nullptr},
+      {event(E::hazard_warn), nullptr},
+      {event(E::wave_clear, core::WaveClear{2}), nullptr},
+      {event(E::enemy_shot), nullptr},
   };
   AudioRig r;
   ASSERT_TRUE(r.audio.init());
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.type) + " " + c.data.dump());
+    SCOPED_TRACE(std::string(core::name(c.event.type)) + " " + json(c.event).dump());
     r.now += 1;
     const auto before = r.mixer.of("effect").size();
-    r.audio.on_event(c.type, c.data);
+    r.audio.on_event(c.event);
     const auto effects = r.mixer.of("effect");
     if (!c.effect) {
       EXPECT_EQ(effects.size(), before);
@@ -193,12 +197,12 @@ TEST(Audio, EventsPlayTheirEffects) {
 }
 
 TEST(Audio, EmpAndPlayerHitDuckTheMusic) {
-  for (const char* type : {"emp", "playerHit"}) {
-    SCOPED_TRACE(type);
+  for (E type : {E::emp, E::player_hit}) {
+    SCOPED_TRACE(core::name(type));
     AudioRig r;
-    r.audio.sync_music("START", std::nullopt);
+    r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
     const audio::Sound menu = r.music_sound("menu");
-    r.audio.on_event(type, json::object());
+    r.audio.on_event(event(type));
     EXPECT_EQ(r.effect_channels().size(), 1u);
     r.run_music(0.1);
     EXPECT_NEAR(r.mixer.volume[menu], 0.3, 1e-9);
@@ -211,13 +215,13 @@ TEST(Audio, EmpAndPlayerHitDuckTheMusic) {
 
 TEST(Audio, BossKillPlaysTheVictoryJingleIntoTheStage) {
   AudioRig r;
-  r.audio.sync_music("PLAYING", BOSS);
+  r.audio.sync_music(audio::MusicCue::playing, BOSS);
   ASSERT_EQ(r.audio.music.current(), "boss");
-  r.audio.on_event("bossKill", json::object());
+  r.audio.on_event(event(E::boss_kill));
   // The game clears its boss as it reports the kill.
-  r.audio.watch_music("PLAYING", WAVE_3);
+  r.audio.watch_music(audio::MusicCue::playing, WAVE_3);
   EXPECT_EQ(r.audio.music.current(), "victory");
-  r.audio.watch_music("PLAYING", WAVE_3);
+  r.audio.watch_music(audio::MusicCue::playing, WAVE_3);
   EXPECT_EQ(r.audio.music.current(), "victory");
   r.run_music(3.3);
   EXPECT_EQ(r.audio.music.current(), "stage");
@@ -226,23 +230,23 @@ TEST(Audio, BossKillPlaysTheVictoryJingleIntoTheStage) {
   EXPECT_EQ(r.mixer.volume[r.music_sound("stage", 1)], 0.0);
 
   // A kill whose next plan is not the stage owes no jingle any more.
-  r.audio.sync_music("PLAYING", BOSS);
-  r.audio.on_event("bossKill", json::object());
-  r.audio.sync_music("GAME_OVER", BOSS);
+  r.audio.sync_music(audio::MusicCue::playing, BOSS);
+  r.audio.on_event(event(E::boss_kill));
+  r.audio.sync_music(audio::MusicCue::game_over, BOSS);
   EXPECT_EQ(r.audio.music.current(), "gameover");
-  r.audio.sync_music("PLAYING", WAVE_1);
+  r.audio.sync_music(audio::MusicCue::playing, WAVE_1);
   EXPECT_EQ(r.audio.music.current(), "stage");
 }
 
 TEST(Audio, PauseStateHoldsTheMusic) {
   AudioRig r;
-  r.audio.sync_music("PLAYING", BOSS);
-  r.audio.watch_music("PAUSED", BOSS);  // same key: nothing to do
+  r.audio.sync_music(audio::MusicCue::playing, BOSS);
+  r.audio.watch_music(audio::MusicCue::paused, BOSS);  // same key: nothing to do
   EXPECT_TRUE(r.audio.music.is_playing());
-  r.audio.sync_music("PAUSED", BOSS);
+  r.audio.sync_music(audio::MusicCue::paused, BOSS);
   EXPECT_TRUE(r.audio.music.is_paused());
   EXPECT_EQ(r.audio.music.current(), "boss");
-  r.audio.sync_music("PLAYING", BOSS);
+  r.audio.sync_music(audio::MusicCue::playing, BOSS);
   EXPECT_TRUE(r.audio.music.is_playing());
   EXPECT_EQ(r.mixer.of("play").size(), 1u);
 }
@@ -261,12 +265,12 @@ TEST(Audio, MissingFilesAreSkipped) {
   r.audio.hit();
   r.audio.warn();
   EXPECT_EQ(r.effect_channels().size(), 1u);
-  r.audio.sync_music("START", std::nullopt);
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
   EXPECT_FALSE(r.audio.music.current());
   // The one stage layer there is stands in for every intensity.
-  r.audio.sync_music("PLAYING", WAVE_1);
+  r.audio.sync_music(audio::MusicCue::playing, WAVE_1);
   EXPECT_EQ(r.audio.music.playing_intensity(), 2);
-  r.audio.sync_music("START", std::nullopt);
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
   EXPECT_EQ(r.audio.music.current(), "stage");  // no menu file: the stage plays on
 }
 
@@ -289,7 +293,7 @@ TEST(Audio, ThirteenthEffectIsDroppedAndNoneIsCut) {
 TEST(Audio, AnEffectRepeatedAtOnceSoundsOnce) {
   AudioRig r;
   ASSERT_TRUE(r.audio.init());
-  for (const char* type : {"bossHit", "bossHit", "enemyHit", "shoot"}) r.audio.on_event(type, json::object());
+  for (E type : {E::boss_hit, E::boss_hit, E::enemy_hit, E::shoot}) r.audio.on_event(event(type));
   EXPECT_EQ(r.effect_channels().size(), 2u);  // one hit, one laser
   r.now = 0.024;
   r.audio.hit();
@@ -328,10 +332,10 @@ TEST(Audio, MusicThreadLivesFromTheFirstTrackUntilClose) {
   options.directory = BUILT_AUDIO;
   audio::Audio a(options);
   EXPECT_TRUE(no_thread_named("vextaris-music"));  // an earlier test's may still be ending
-  a.sync_music("START", std::nullopt);
+  a.sync_music(audio::MusicCue::menu, std::nullopt);
   ASSERT_EQ(a.music.current(), "menu");
   EXPECT_EQ(threads_named("vextaris-music"), 1);
-  a.sync_music("GAME_OVER", std::nullopt);
+  a.sync_music(audio::MusicCue::game_over, std::nullopt);
   a.suspend();
   a.init();
   a.close();
@@ -348,8 +352,8 @@ TEST(Audio, WithoutADeviceEverythingIsQuiet) {
   {
     AudioRig r;
     EXPECT_FALSE(r.audio.init());
-    r.audio.sync_music("START", std::nullopt);
-    r.audio.on_event("shoot", json::object());
+    r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
+    r.audio.on_event(event(E::shoot));
     r.audio.laser();
     EXPECT_TRUE(r.mixer.calls.empty());
     EXPECT_TRUE(r.audio.toggle_mute());

@@ -213,10 +213,10 @@ Capture capture_boss_fight(int music_level, int effects_level, double seconds, c
     if (!a.init() || !a.mix_stage()) return out;
     bool heard = false;
     core::Game g(core::desktop_options({{"start_wave", 3}, {"difficulty", "HARDCORE"}}), core::create_rng(11),
-                 [&](const std::string& type, const nlohmann::json& data) {
+                 [&](const core::GameEvent& e) {
                    if (!heard) return;
-                   ++out.events[type];
-                   a.on_event(type, data);
+                   ++out.events[std::string(core::name(e.type))];
+                   a.on_event(e);
                  });
     // A full spread of shots, so bullets strike the boss and its adds by the
     // volley; the boss's descent is left out, the fight is heard from the start.
@@ -227,7 +227,7 @@ Capture capture_boss_fight(int music_level, int effects_level, double seconds, c
       g.step(in);
     }
     heard = true;
-    a.sync_music("PLAYING", &g);
+    a.sync_music(audio::MusicCue::playing, &g);
     // Counted from here: the device has been writing silence since it opened.
     const long long start = a.mix_stage()->figures().frames;
     const auto frames_for = [start](double s) { return start + static_cast<long long>(s * audio::SAMPLE_RATE); };
@@ -241,7 +241,7 @@ Capture capture_boss_fight(int music_level, int effects_level, double seconds, c
       const core::Input in = core::autopilot_input(g);
       if (in.emp) g.emp();
       g.step(in);
-      a.watch_music("PLAYING", &g);
+      a.watch_music(audio::MusicCue::playing, &g);
     }
     out.figures = a.mix_stage()->figures();
     out.figures.frames -= start;

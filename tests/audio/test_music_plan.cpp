@@ -160,31 +160,34 @@ TEST(MusicPlan, ScheduleWindow) {
 }
 
 TEST(MusicPlan, PlanForEachState) {
+  using Cue = audio::MusicCue;
   struct Case {
-    const char* state;
+    audio::MusicCue cue;
     std::optional<audio::MusicGame> game;
     audio::MusicPlan expected;
   };
   const audio::MusicGame boss_fight{6, true}, sector2{4, false}, late{9, false};
   const Case cases[] = {
-      {"START", std::nullopt, {"menu", 1, false, "menu"}},
-      {"SCORES", boss_fight, {"menu", 1, false, "menu"}},
-      {"PLAYING", boss_fight, {"boss", 1, false, "boss"}},
-      {"PAUSED", boss_fight, {"boss", 1, true, "boss"}},
-      {"PLAYING", sector2, {"stage", 2, false, "stage:2"}},
-      {"PAUSED", late, {"stage", 3, true, "stage:3"}},
-      {"PLAYING", audio::MusicGame{"x", false}, {"stage", 1, false, "stage:1"}},
-      {"PLAYING", std::nullopt, {"stage", 1, false, "stage:1"}},
-      {"GAME_OVER", boss_fight, {"gameover", 1, false, "gameover"}},
+      {Cue::menu, std::nullopt, {"menu", 1, false, "menu"}},
+      {Cue::menu, boss_fight, {"menu", 1, false, "menu"}},
+      {Cue::playing, boss_fight, {"boss", 1, false, "boss"}},
+      {Cue::paused, boss_fight, {"boss", 1, true, "boss"}},
+      {Cue::playing, sector2, {"stage", 2, false, "stage:2"}},
+      {Cue::paused, late, {"stage", 3, true, "stage:3"}},
+      {Cue::playing, audio::MusicGame{"x", false}, {"stage", 1, false, "stage:1"}},
+      {Cue::playing, std::nullopt, {"stage", 1, false, "stage:1"}},
+      {Cue::game_over, boss_fight, {"gameover", 1, false, "gameover"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(audio::music_plan_for(c.state, c.game), c.expected) << c.state;
+  for (const Case& c : cases)
+    EXPECT_EQ(audio::music_plan_for(c.cue, c.game), c.expected) << vextaris::core::name(c.cue);
 }
 
 TEST(MusicPlan, PlanFollowsARealGame) {
   vextaris::core::Game game;
   game.wave = 4;
-  EXPECT_EQ(audio::music_plan_for("PLAYING", &game).key, "stage:2");
+  EXPECT_EQ(audio::music_plan_for(audio::MusicCue::playing, &game).key, "stage:2");
   game.boss.emplace();
-  EXPECT_EQ(audio::music_plan_for("PAUSED", &game), (audio::MusicPlan{"boss", 1, true, "boss"}));
-  EXPECT_EQ(audio::music_plan_for("PLAYING", static_cast<const vextaris::core::Game*>(nullptr)).key, "stage:1");
+  EXPECT_EQ(audio::music_plan_for(audio::MusicCue::paused, &game), (audio::MusicPlan{"boss", 1, true, "boss"}));
+  EXPECT_EQ(audio::music_plan_for(audio::MusicCue::playing, static_cast<const vextaris::core::Game*>(nullptr)).key,
+            "stage:1");
 }

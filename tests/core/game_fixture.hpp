@@ -16,7 +16,9 @@ using vextaris::core::desktop_options;
 struct EventLog {
   std::vector<std::pair<std::string, json>> events;
   vextaris::core::OnEvent callback() {
-    return [this](const std::string& t, const json& d) { events.emplace_back(t, d); };
+    return [this](const vextaris::core::GameEvent& e) {
+      events.emplace_back(std::string(vextaris::core::name(e.type)), json(e));
+    };
   }
   std::vector<std::string> types() const {
     std::vector<std::string> out;

@@ -308,8 +308,8 @@ TEST(Autopilot, AsksForTheEmpWhenAPhaseThreeBossFloodsTheField) {
 // runs get through boss waves and the upgrade screen.
 TEST(AutopilotSoak, LongRunsKeepEveryInvariant) {
   constexpr long long TICKS_PER_DIFFICULTY = 10'000;
-  for (std::string_view diff : DIFFICULTIES) {
-    SCOPED_TRACE(std::string(diff));
+  for (Difficulty diff : all_of<Difficulty>()) {
+    SCOPED_TRACE(std::string(name(diff)));
     const int max_lives = diff_config(diff).max_lives;
     long long seed = 100;
     Game g(desktop_options({{"difficulty", diff}}), create_rng(seed));
@@ -361,8 +361,8 @@ TEST(AutopilotSoak, LongRunsKeepEveryInvariant) {
     EXPECT_GT(boss_waves, 0);
     EXPECT_GT(upgrades_taken, 0);
     EXPECT_GT(emps, 0);
-    std::printf("[ soak     ] %s: %d games, %d boss waves, %d upgrades, %d EMPs\n", std::string(diff).c_str(), games,
-                boss_waves, upgrades_taken, emps);
+    std::printf("[ soak     ] %s: %d games, %d boss waves, %d upgrades, %d EMPs\n", std::string(name(diff)).c_str(),
+                games, boss_waves, upgrades_taken, emps);
   }
 }
 

@@ -13,7 +13,7 @@ TEST(Game, CreationDefaultsAndLenientOptions) {
   EXPECT_EQ(g.bounds.H, 960);
   EXPECT_TRUE(g.bounds.is_mobile);
   EXPECT_EQ(g.hit_radius, 16);
-  EXPECT_EQ(g.difficulty, "NORMAL");
+  EXPECT_EQ(g.difficulty, Difficulty::normal);
   EXPECT_EQ(g.player.x, 270);
   EXPECT_EQ(g.player.y, 790);
   EXPECT_EQ(g.player.lives, 3);
@@ -32,9 +32,9 @@ TEST(Game, CreationDefaultsAndLenientOptions) {
     EXPECT_EQ(Game(desktop_options({{"start_wave", c.start_wave}})).wave, c.want) << c.start_wave;
 
   Game odd(desktop_options({{"difficulty", "EASY"}, {"ship", "jaguar"}, {"W", "wide"}, {"H", nullptr}}));
-  EXPECT_EQ(odd.difficulty, "NORMAL");
+  EXPECT_EQ(odd.difficulty, Difficulty::normal);
   EXPECT_EQ(odd.player.lives, 3);
-  EXPECT_EQ(odd.player.ship, "quetzal");
+  EXPECT_EQ(odd.player.ship, ShipId::quetzal);
   EXPECT_EQ(odd.bounds.W, 540);  // not a number: the default
   EXPECT_EQ(odd.bounds.H, 960);
   EXPECT_EQ(odd.hit_radius, 22);

@@ -33,6 +33,10 @@ TEST(Ids, EveryNameReadsBackAndUnknownNamesAreRefused) {
   round_trips<BossId>("boss ids");
   round_trips<GameState>("game states");
   round_trips<Pattern>("patterns");
+  round_trips<EventType>("event types");
+  round_trips<ShipId>("ship ids");
+  round_trips<UpgradeId>("upgrade ids");
+  round_trips<Difficulty>("difficulties");
   // Names are exact: no case folding, no trimming.
   EXPECT_FALSE(from_name<EnemyType>("Jaguar"));
   EXPECT_FALSE(from_name<EnemyType>("jaguar "));
@@ -52,6 +56,33 @@ TEST(Ids, NamesNotNumbersLeaveTheCore) {
   EXPECT_EQ(t["pattern"], "sweep");
   EXPECT_EQ(t["enemies"][0]["type"], "commander");
   EXPECT_EQ(t["enemies"][0]["mode"], "sweep");
+}
+
+// The written record keeps each field's number type: a place is a double
+// even when whole, points and counts are whole numbers, and a key that
+// was only written when set still is.
+TEST(Ids, EventRecordsAreWrittenAsTheyAlwaysWere) {
+  struct Case {
+    GameEvent event;
+    const char* record;
+  };
+  const Case cases[] = {
+      {{EventType::enemy_kill, EnemyKill{EnemyType::striker, 120, 300, 200.5, 1.5}},
+       R"({"mult":1.5,"pts":120,"type":"striker","x":300.0,"y":200.5})"},
+      {{EventType::wave_clear, WaveClear{4}}, R"({"wave":4})"},
+      {{EventType::wave_clear, WaveClear{5, true}}, R"({"boss":true,"wave":5})"},
+      {{EventType::hazard_warn, WindWarn{-1, 45}}, R"({"dir":-1,"kind":"wind","ticks":45})"},
+      {{EventType::hazard_warn, BeamWarn{410, 56, 60, HazardStyle::lightning}},
+       R"({"kind":"beam","style":"lightning","ticks":60,"w":56.0,"x":410.0})"},
+      {{EventType::sector_start, SectorStart{5, 0, "JADE", BossId::quetzalcoatl, std::nullopt, 17}},
+       R"({"boss_id":"quetzalcoatl","new_enemy":null,"sector":5,"slot":0,"theme":"JADE","wave":17})"},
+      {{EventType::upgrade_chosen, UpgradeChosen{UpgradeId::emp_plus, 2, 1}},
+       R"({"id":"emp_plus","index":1,"level":2})"},
+      {{EventType::boss_hit, NoData{}}, "{}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json(c.event).dump(), c.record) << name(c.event.type);
+  EXPECT_EQ(place_of(cases[0].event), (std::pair{300.0, 200.5}));
+  EXPECT_FALSE(place_of(cases[1].event));
 }
 
 TEST(Colors, ParseOnceAndWriteBackInLowerCase) {

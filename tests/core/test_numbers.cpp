@@ -70,7 +70,7 @@ TEST(Numbers, HalfUpRounding) {
     double x, want;
   } cases[] = {{0.5, 1},   {-0.5, -0}, {1.49, 1}, {2.5, 3}, {-2.5, -2}, {std::nextafter(0.5, 0.0), 0},
                {-1.5, -1}, {7, 7}};
-  for (const auto& c : cases) EXPECT_EQ(_js_round(c.x), c.want) << c.x;
+  for (const auto& c : cases) EXPECT_EQ(js_round(c.x), c.want) << c.x;
   EXPECT_EQ(_floor(-2.5), -3);
   EXPECT_TRUE(std::isnan(_floor(NAN)));
   EXPECT_EQ(_floor(INF), INF);
@@ -105,10 +105,10 @@ TEST(Rules, CombosStatsAndShips) {
   EXPECT_EQ(enemy_stats(EnemyType::swarmer, 3).hp, 1);
   EXPECT_EQ(enemy_stats(EnemyType::swarmer, 3).pts, 50);
   EXPECT_EQ(ship_by_id("colibri").speed_pct, 112);
-  EXPECT_EQ(ship_by_id("jaguar").id, "quetzal");
-  EXPECT_EQ(ship_by_id(7).id, "quetzal");
-  EXPECT_EQ(diff_config("HARDCORE").lives, 2);
-  EXPECT_EQ(diff_config("hardcore").lives, 3);  // case matters: anything else is NORMAL
+  EXPECT_EQ(ship_by_id("jaguar").id, ShipId::quetzal);
+  EXPECT_EQ(ship_by_id(7).id, ShipId::quetzal);
+  EXPECT_EQ(diff_config(difficulty_from("HARDCORE")).lives, 2);
+  EXPECT_EQ(difficulty_from("hardcore"), Difficulty::normal);  // case matters: anything else is NORMAL
   EXPECT_EQ(sanitize_difficulty_name(json(3)), "NORMAL");
 }
 

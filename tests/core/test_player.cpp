@@ -29,7 +29,7 @@ TEST(PlayerFire, IntervalsByShipRapidAndOverdrive) {
   };
   for (const auto& c : cases) {
     Game g(desktop_options({{"ship", c.ship}}));
-    g.player.upgrade_ref("rapid") = c.rapid;
+    g.player.upgrade_ref(UpgradeId::rapid) = c.rapid;
     EXPECT_EQ(_fire_interval(g), c.plain) << c.ship << " rapid " << c.rapid;
     g.player.overdrive_ticks = 10;
     EXPECT_EQ(_fire_interval(g), c.overdrive) << c.ship << " rapid " << c.rapid;
@@ -39,8 +39,8 @@ TEST(PlayerFire, IntervalsByShipRapidAndOverdrive) {
 TEST(PlayerFire, HoldingFireKeepsTheIntervalExactly) {
   std::vector<long long> shots;
   Game* gp = nullptr;
-  Game g = quiet_game(json::object(), create_rng(9), [&](const std::string& t, const json&) {
-    if (t == "shoot") shots.push_back(gp->tick);
+  Game g = quiet_game(json::object(), create_rng(9), [&](const GameEvent& e) {
+    if (e.type == EventType::shoot) shots.push_back(gp->tick);
   });
   gp = &g;
   Input fire;
@@ -57,7 +57,7 @@ TEST(PlayerFire, HoldingFireKeepsTheIntervalExactly) {
 }
 
 TEST(PlayerFire, VolleyShapes) {
-  const auto q3 = player_shots(3, 480, 598, 0, {1, "quetzal"});
+  const auto q3 = player_shots(3, 480, 598, 0, {1, ShipId::quetzal});
   ASSERT_EQ(q3.size(), 7u);
   EXPECT_EQ(q3[0].vy, -12.5);
   EXPECT_EQ(q3[0].y, 598 - 24 - 4);
@@ -67,21 +67,22 @@ TEST(PlayerFire, VolleyShapes) {
   EXPECT_DOUBLE_EQ(q3[6].vx, 1.8);
   EXPECT_EQ(q3[6].color, parse_color("#00e5ff"));
 
-  const auto c2 = player_shots(2, 480, 598, 5, {0, "colibri"});
+  const auto c2 = player_shots(2, 480, 598, 5, {0, ShipId::colibri});
   ASSERT_EQ(c2.size(), 1u);
   EXPECT_EQ(c2[0].vy, -13);
-  EXPECT_EQ(player_shots(1, 480, 598, 5, {0, "colibri"}).size(), 1u);
+  EXPECT_EQ(player_shots(1, 480, 598, 5, {0, ShipId::colibri}).size(), 1u);
 
-  const auto j1 = player_shots(1, 480, 598, 0, {0, "jaguar_ship"});
+  const auto j1 = player_shots(1, 480, 598, 0, {0, ShipId::jaguar_ship});
   ASSERT_EQ(j1.size(), 2u);
   EXPECT_EQ(j1[0].x, 462);
   EXPECT_EQ(j1[1].x, 498);
-  const auto j3 = player_shots(3, 480, 598, 7, {0, "jaguar_ship"});
-  const auto k3 = player_shots(3, 480, 598, 7, {0, "quetzal"});
+  const auto j3 = player_shots(3, 480, 598, 7, {0, ShipId::jaguar_ship});
+  const auto k3 = player_shots(3, 480, 598, 7, {0, ShipId::quetzal});
   ASSERT_EQ(j3.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(j3[i].x, k3[i].x);
   EXPECT_NE(k3[3].y, k3[4].y);  // the wobble pulls the outer pair apart
-  EXPECT_EQ(player_shots(2, 480, 598, 0, {0, "ufo"}).size(), 2u);
+  // An unknown ship in the options flies the quetzal's volleys.
+  EXPECT_EQ(player_shots(2, 480, 598, 0, {0, Game(desktop_options({{"ship", "ufo"}})).player.ship}).size(), 2u);
 }
 
 TEST(PlayerDamage, ShieldLivesWeaponAndGameOver) {
@@ -202,7 +203,7 @@ TEST(PlayerDrops, DrawCountsByDifficultyAndLives) {
 TEST(PlayerPickups, MagnetReachAndLifeAtMaximum) {
   for (int level : {1, 2}) {
     Game g = quiet_game();
-    g.player.upgrade_ref("magnet") = level;
+    g.player.upgrade_ref(UpgradeId::magnet) = level;
     g.powerups.push_back({g.player.x + 240, g.player.y - 2.4, PickupType::emp, false});
     g.step(Input{});
     EXPECT_EQ(g.powerups[0].x, level == 2 ? g.player.x + 236 : g.player.x + 240) << level;

@@ -97,8 +97,8 @@ TEST(RunSummary, SummaryAndStatsOfAGame) {
 
   g.bosses_killed = 1;
   g.max_boss_sector = 1;
-  g.player.upgrade_ref("plating") = 3;
-  g.player.upgrade_ref("rapid") = 1;
+  g.player.upgrade_ref(UpgradeId::plating) = 3;
+  g.player.upgrade_ref(UpgradeId::rapid) = 1;
   const json st = run_stats(g);
   EXPECT_EQ(st["wave"], 4);
   EXPECT_EQ(st["sector"], 2);

@@ -31,7 +31,7 @@ TEST(Upgrades, OfferDrawsWithoutRepetitionFromWhatIsLeft) {
 
   Game full(desktop_options({{"start_wave", 3}}));
   for (const auto& u : UPGRADES)
-    if (u.id != "plating") full.player.upgrade_ref(u.id) = u.max;
+    if (u.id != UpgradeId::plating) full.player.upgrade_ref(u.id) = u.max;
   full.boss.reset();
   full.enemy_bullets.push_back({1, 1, 0, 0, false});
   _enter_upgrade(full);
@@ -56,7 +56,7 @@ TEST(Upgrades, ChoiceRefusalsAndAcceptance) {
   g.player.invuln_ticks = 5;
   log.clear();
   EXPECT_TRUE(g.choose_upgrade(2.0));
-  EXPECT_EQ(g.player.upgrade(third), 1);
+  EXPECT_EQ(g.player.upgrade(*from_name<UpgradeId>(third)), 1);
   EXPECT_EQ(g.state, GameState::play);
   EXPECT_EQ(g.wave, 4);
   EXPECT_EQ(g.sector, 2);

@@ -16,7 +16,8 @@ TEST(FxNumbers, JsRoundGoesUpOnHalvesAndDiffersFromTheSimulation) {
   EXPECT_EQ(fx::js_round(-2.5), -2);
   EXPECT_EQ(fx::js_round(-2.6), -3);
   const double below_half = std::nextafter(0.5, 0.0);
-  EXPECT_EQ(fx::js_round(below_half), 1);  // where the simulation's rounding gives 0 (tests/core)
+  EXPECT_EQ(fx::js_round(below_half), 1);
+  EXPECT_EQ(vextaris::core::js_round(below_half), 0);
   EXPECT_EQ(fx::js_round(1e300), 1e300);
   EXPECT_TRUE(std::isnan(fx::js_round(NaN)));
   EXPECT_EQ(fx::clamp(5, 0, 3), 3);

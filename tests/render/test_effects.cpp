@@ -14,8 +14,11 @@
 using namespace vextaris;
 using namespace vextaris::render;
 using json = nlohmann::json;
+using E = core::EventType;
 
 namespace {
+
+core::GameEvent event(E type, core::EventData data = core::NoData{}) { return {type, std::move(data)}; }
 
 class EffectsTest : public ::testing::Test {
  protected:
@@ -24,8 +27,8 @@ class EffectsTest : public ::testing::Test {
   Sprites sprites{dir.path()};
   Renderer r{s.get(), &sprites, nullptr, nullptr, false};
 
-  void kill(double x, double y, double pts, const char* type = "swarmer") {
-    r.on_event("enemyKill", {{"x", x}, {"y", y}, {"pts", pts}, {"type", type}, {"mult", 1}});
+  void kill(double x, double y, long long pts, core::EnemyType type = core::EnemyType::swarmer) {
+    r.on_event(event(E::enemy_kill, core::EnemyKill{type, pts, x, y, 1}));
   }
   void ticks(int n, UpdateOptions o = {}) {
     for (int i = 0; i < n; ++i) r.update(nullptr, o);
@@ -57,13 +60,14 @@ TEST_F(EffectsTest, KillsExplodeWithTheirOwnSpinAndFloatTheirPoints) {
 }
 
 TEST_F(EffectsTest, EveryListKeepsOnlyItsNewestEntries) {
-  for (int i = 0; i < 29; ++i) r.on_event("hazardBreak", {{"x", i}, {"y", 300}});
+  for (int i = 0; i < 29; ++i)
+    r.on_event(event(E::hazard_break, core::HazardPlace{core::HazardKind::debris, double(i), 300}));
   ASSERT_EQ(r.effects().explosions().size(), 28u);
   EXPECT_EQ(r.effects().explosions().front().x, 1);  // the first one made room
   for (int i = 0; i < 9; ++i) r.add_float(100 + 120 * (i % 7), 300 + 60 * (i / 7), "+10", "#ffd600");
   ASSERT_EQ(r.effects().floats().size(), 8u);
   EXPECT_EQ(r.effects().floats().front().x, 220);
-  for (int i = 0; i < 5; ++i) r.on_event("emp", {{"x", i}, {"y", 500}});
+  for (int i = 0; i < 5; ++i) r.on_event(event(E::emp, core::EmpFired{1, double(i), 500}));
   ASSERT_EQ(r.effects().rings().size(), 4u);
   EXPECT_EQ(r.effects().rings().front().x, 1);
 }
@@ -77,7 +81,7 @@ TEST_F(EffectsTest, ABossKillFreezesThePlayedGameOnly) {
     SCOPED_TRACE(std::to_string(c.reduced) + std::to_string(c.quiet));
     r.reset();
     r.set_policy(c.reduced);
-    r.on_event("bossKill", {{"x", 480}, {"y", 200}, {"pts", 5000}}, c.quiet);
+    r.on_event(event(E::boss_kill, core::BossKill{5, 5000, 480, 200, core::BossId::tlaloc, 1}), c.quiet);
     EXPECT_EQ(r.effects().hit_stop(), c.hit_stop);
     ASSERT_EQ(r.effects().explosions().size(), 5u);  // the same explosions and float either way
     ASSERT_EQ(r.effects().floats().size(), 1u);
@@ -91,7 +95,7 @@ TEST_F(EffectsTest, ABossKillFreezesThePlayedGameOnly) {
 }
 
 TEST_F(EffectsTest, BossKillExplosionsStartLateAndRunOut) {
-  r.on_event("bossKill", {{"x", 480}, {"y", 200}, {"pts", 0}});
+  r.on_event(event(E::boss_kill, core::BossKill{5, 0, 480, 200, core::BossId::tlaloc, 1}));
   ASSERT_EQ(r.effects().explosions().size(), 5u);
   EXPECT_TRUE(r.effects().explosions()[0].big);
   std::vector<double> ages;
@@ -113,46 +117,47 @@ TEST_F(EffectsTest, BossKillExplosionsStartLateAndRunOut) {
 }
 
 TEST_F(EffectsTest, HitsAndEmpsFollowThePolicy) {
-  r.on_event("playerHit", {{"x", 400}, {"y", 600}});
+  r.on_event(event(E::player_hit, core::PlayerHit{2, false, 400, 600}));
   EXPECT_EQ(r.effects().vignette(), 24);
-  r.on_event("playerHit", {{"x", 400}, {"y", 600}}, true);  // the attract game hurts nobody
+  r.on_event(event(E::player_hit, core::PlayerHit{2, false, 400, 600}), true);  // the attract game hurts nobody
   r.reset();
-  r.on_event("playerHit", {{"lives", 2}});  // no place: no explosion, still the vignette
+  r.on_event(event(E::player_hit));  // no place: no explosion, still the vignette
   EXPECT_TRUE(r.effects().explosions().empty());
   EXPECT_EQ(r.effects().vignette(), 24);
   r.reset();
   r.set_policy(true);
-  r.on_event("playerHit", {{"x", 400}, {"y", 600}});
+  r.on_event(event(E::player_hit, core::PlayerHit{2, false, 400, 600}));
   EXPECT_EQ(r.effects().vignette(), 0);
   EXPECT_EQ(r.effects().explosions().size(), 1u);
-  r.on_event("emp", {{"x", 400}, {"y", 600}});
+  r.on_event(event(E::emp, core::EmpFired{1, 400, 600}));
   EXPECT_EQ(r.effects().emp_outline(), 14);
   ticks(14);
   EXPECT_EQ(r.effects().emp_outline(), 0);
   r.set_policy(false);
-  r.on_event("emp", {{"x", 400}, {"y", 600}});
+  r.on_event(event(E::emp, core::EmpFired{1, 400, 600}));
   EXPECT_EQ(r.effects().emp_outline(), 0);
 }
 
 TEST_F(EffectsTest, AnEmpShowsTheTotalOfItsOwnKillsOnce) {
-  for (double pts : {100, 250}) r.on_event("empKill", {{"x", 300}, {"y", 300}, {"pts", pts}, {"type", "striker"}});
+  for (long long pts : {100, 250})
+    r.on_event(event(E::emp_kill, core::EmpKill{core::EnemyType::striker, pts, 300, 300}));
   EXPECT_EQ(r.effects().explosions().back().tint, fx::PALETTE.cyan);
   EXPECT_TRUE(r.effects().floats().empty());
-  r.on_event("emp", {{"x", 480}, {"y", 600}});
+  r.on_event(event(E::emp, core::EmpFired{1, 480, 600}));
   ASSERT_EQ(r.effects().floats().size(), 1u);
   EXPECT_EQ(r.effects().floats()[0].main, "+350");
   EXPECT_EQ(r.effects().floats()[0].y, 530);
-  r.on_event("empKill", {{"x", 300}, {"y", 300}, {"pts", 40}});
-  r.on_event("emp", {{"x", 480}, {"y", 600}});
+  r.on_event(event(E::emp_kill, core::EmpKill{core::EnemyType::swarmer, 40, 300, 300}));
+  r.on_event(event(E::emp, core::EmpFired{1, 480, 600}));
   EXPECT_EQ(r.effects().floats().back().main, "+40");
-  r.on_event("emp", {{"x", 480}, {"y", 600}});  // nothing killed: nothing shown
+  r.on_event(event(E::emp, core::EmpFired{1, 480, 600}));  // nothing killed: nothing shown
   EXPECT_EQ(r.effects().floats().size(), 2u);
 }
 
 TEST_F(EffectsTest, LifePickupsFloatWhatTheyGave) {
-  r.on_event("powerup", {{"type", "life"}, {"x", 200}, {"y", 400}, {"gained", true}});
-  r.on_event("powerup", {{"type", "life"}, {"x", 600}, {"y", 400}, {"gained", false}});
-  r.on_event("powerup", {{"type", "shield"}, {"x", 200}, {"y", 400}});
+  r.on_event(event(E::powerup, core::PowerupTaken{core::PickupType::life, 200, 400, true}));
+  r.on_event(event(E::powerup, core::PowerupTaken{core::PickupType::life, 600, 400, false}));
+  r.on_event(event(E::powerup, core::PowerupTaken{core::PickupType::shield, 200, 400, false}));
   ASSERT_EQ(r.effects().floats().size(), 2u);
   EXPECT_EQ(r.effects().floats()[0].main, "+1 VIDA");
   EXPECT_EQ(r.effects().floats()[0].y, 376);
@@ -182,9 +187,9 @@ TEST_F(EffectsTest, FloatsAtOneSpotStackUpwardsAndStayBelowTheHud) {
 }
 
 TEST_F(EffectsTest, EffectsAgeAndDie) {
-  r.on_event("emp", {{"x", 400}, {"y", 600}});
+  r.on_event(event(E::emp, core::EmpFired{1, 400, 600}));
   r.add_float(300, 300, "+10", "#ffd600");
-  r.on_event("playerHit", {{"x", 400}, {"y", 600}});
+  r.on_event(event(E::player_hit, core::PlayerHit{2, false, 400, 600}));
   const long long t0 = r.tick();
   ticks(10, {.frozen = true});  // paused: nothing at all moves
   EXPECT_EQ(r.tick(), t0);

@@ -200,8 +200,8 @@ TEST_F(HudTest, UpgradeRowInTableOrderFromTheRight) {
   View wide;
   wide.pillar = 44;
   r->set_view(wide);
-  g.player.upgrade_ref("plating") = 3;
-  g.player.upgrade_ref("spread") = 1;
+  g.player.upgrade_ref(core::UpgradeId::plating) = 3;
+  g.player.upgrade_ref(core::UpgradeId::spread) = 1;
   r->draw_upgrade_row(g);
   EXPECT_EQ(c.span(90, CYAN), std::make_pair(880, 903));
   EXPECT_EQ(c.span(90, GOLD), std::make_pair(842, 865));
@@ -470,9 +470,9 @@ TEST(HudPictures, FramesOfAGameInPlay) {
   g.combo_timer = 80;
   g.player.lives = 2;
   g.player.emp_count = 3;
-  g.player.upgrade_ref("spread") = 1;
-  g.player.upgrade_ref("rapid") = 2;
-  g.player.upgrade_ref("plating") = 3;
+  g.player.upgrade_ref(core::UpgradeId::spread) = 1;
+  g.player.upgrade_ref(core::UpgradeId::rapid) = 2;
+  g.player.upgrade_ref(core::UpgradeId::plating) = 3;
 
   // Without the HUD option neither HUD nor banner is drawn.
   r._start_banner(2);

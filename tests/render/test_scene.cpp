@@ -546,14 +546,14 @@ TEST_F(SceneTest, PlayerBlinksAndFlysItsShip) {
 
   // The overdrive sprite where there is one, else the ship's own.
   struct Ship {
-    const char* ship;
+    core::ShipId ship;
     int overdrive;
     Uint32 color;
-  } ships[] = {{"quetzal", 0, GOLD},
-               {"quetzal", 30, GOLD},
-               {"colibri", 30, CYAN},
-               {"jaguar_ship", 0, GOLD},
-               {"jaguar_ship", 30, PINK}};
+  } ships[] = {{core::ShipId::quetzal, 0, GOLD},
+               {core::ShipId::quetzal, 30, GOLD},
+               {core::ShipId::colibri, 30, CYAN},
+               {core::ShipId::jaguar_ship, 0, GOLD},
+               {core::ShipId::jaguar_ship, 30, PINK}};
   for (const auto& k : ships) {
     c.clear(BG);
     g.player.ship = k.ship;
@@ -589,7 +589,7 @@ TEST_F(SceneTest, DronesFromWeaponLevelThreeBobOppositeWays) {
   EXPECT_EQ(c.column(430, GOLD), std::make_pair(487, 512));
   EXPECT_EQ(c.column(530, GOLD), std::make_pair(487, 512));
   // A ship's drones are that ship.
-  g.player.ship = "colibri";
+  g.player.ship = core::ShipId::colibri;
   c.clear(BG);
   r->draw_scene(g);
   EXPECT_EQ(c.column(430, CYAN), std::make_pair(487, 512));

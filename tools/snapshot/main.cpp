@@ -46,7 +46,7 @@ class Session {
           long long seed = 7)
       : r_(r),
         game_(core::desktop_options({{"difficulty", difficulty}, {"ship", ship}, {"start_wave", start_wave}}),
-              core::create_rng(seed), [this](const std::string& type, const json& d) { r_.on_event(type, d); }) {
+              core::create_rng(seed), [this](const core::GameEvent& e) { r_.on_event(e); }) {
     r_.reset();
   }
 

@@ -41,7 +41,7 @@ json summary(const core::TraceSpec& spec) {
   json last;
   core::autopilot_play(spec, [&](const core::Game& g) {
     ++steps;
-    const double d = core::_js_round(g.duration_seconds());
+    const double d = core::js_round(g.duration_seconds());
     const double score = static_cast<double>(g.score);
     if (d >= 5) base_needed = std::max(base_needed, score - core::LIMITS.SCORE_RATE * d);
     if (d >= 5 && (score - core::LIMITS.SCORE_BASE) / d > rate_needed) {
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
   vextaris::core::TraceSpec spec;
   bool summary_only = false;
   json options = vextaris::core::desktop_options();
-  options["difficulty"] = "NORMAL";
-  options["ship"] = "quetzal";
+  options["difficulty"] = vextaris::core::Difficulty::normal;
+  options["ship"] = vextaris::core::ShipId::quetzal;
   options["start_wave"] = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];

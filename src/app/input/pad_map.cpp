@@ -93,12 +93,14 @@ int move_initials_cursor(std::string_view initials, int cursor, int step) {
   return std::clamp(cursor + step, 0, last);
 }
 
-std::optional<Rumble> rumble_for(std::string_view event_type, int lives_left, bool reduce_fx) {
+std::optional<Rumble> rumble_for(core::EventType event, int lives_left, bool reduce_fx) {
   if (reduce_fx) return std::nullopt;
   constexpr Rumble WEAK{0.25, 0.35, 120}, STRONG{0.9, 0.7, 450};
-  if (event_type == "playerHit") return lives_left > 0 ? WEAK : STRONG;
-  if (event_type == "emp") return STRONG;
-  return std::nullopt;
+  switch (event) {
+    case core::EventType::player_hit: return lives_left > 0 ? WEAK : STRONG;
+    case core::EventType::emp: return STRONG;
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace vextaris::app

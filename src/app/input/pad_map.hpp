@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ids.hpp"
+
 namespace vextaris::app {
 
 // The buttons the game uses, named by position (A is the south face button).
@@ -74,6 +76,6 @@ struct Rumble {
   int ms = 0;
 };
 // The rumble a game event calls for, if any; none with reduced effects.
-std::optional<Rumble> rumble_for(std::string_view event_type, int lives_left, bool reduce_fx);
+std::optional<Rumble> rumble_for(core::EventType event, int lives_left, bool reduce_fx);
 
 }  // namespace vextaris::app

@@ -63,7 +63,8 @@ bool selftest(int frames) {
     app.debug_start = DebugStart{3, std::string("colibri")};
     app.begin_run();
     app.debug_start.reset();
-    expect(app.game->player.ship == "colibri", "expected ship colibri, found " + app.game->player.ship);
+    expect(app.game->player.ship == core::ShipId::colibri,
+           "expected ship colibri, found " + std::string(core::name(app.game->player.ship)));
     expect(app.game->boss && core::name(app.game->boss->id) == "tlaloc",
            "expected boss tlaloc, found " + std::string(app.game->boss ? core::name(app.game->boss->id) : "none"));
 
@@ -95,7 +96,8 @@ bool selftest(int frames) {
            "expected START with ship colibri, found " + state_is(app) + " with ship " + app.ship_id);
 
     app.begin_run();
-    expect(app.game->player.ship == "colibri", "expected ship colibri, found " + app.game->player.ship);
+    expect(app.game->player.ship == core::ShipId::colibri,
+           "expected ship colibri, found " + std::string(core::name(app.game->player.ship)));
 
     app.autopilot = true;
     for (State s : {State::PAUSED, State::START, State::CONTROLES, State::SCORES, State::SETTINGS, State::SHIPS,

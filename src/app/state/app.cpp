@@ -77,8 +77,7 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
   apply_settings();
 
   const storage::Player player = storage::load_player(dir());
-  const auto d = std::find(DIFFICULTIES.begin(), DIFFICULTIES.end(), player.difficulty);
-  diff_idx = d == DIFFICULTIES.end() ? 1 : static_cast<int>(d - DIFFICULTIES.begin());
+  diff_idx = static_cast<int>(core::difficulty_from(player.difficulty));
   stored_initials = player.initials;
   progress = {player.max_sector, player.max_boss_sector};
   ship_id = player.ship;
@@ -184,8 +183,12 @@ void App::set_state(State next) {
 }
 
 void App::sync_music() {
-  const State music = state == State::UPGRADE ? State::PLAYING : state;
-  audio->sync_music(state_name(music), game.get());
+  using audio::MusicCue;
+  const MusicCue cue = state == State::PLAYING || state == State::UPGRADE ? MusicCue::playing
+                       : state == State::PAUSED                           ? MusicCue::paused
+                       : state == State::GAME_OVER                        ? MusicCue::game_over
+                                                                          : MusicCue::menu;
+  audio->sync_music(cue, game.get());
 }
 
 void App::update_game() {
@@ -237,7 +240,7 @@ void App::update_game() {
     in = input.build();
   }
   g.step(in);
-  audio->watch_music("PLAYING", &g);
+  audio->watch_music(audio::MusicCue::playing, &g);
   if (g.sector > progress.max_sector || g.max_boss_sector > progress.max_boss_sector) bump_progress(&g);
   renderer->update(&g, {.banner = true});
   if (g.over) set_state(State::GAME_OVER);
@@ -263,14 +266,13 @@ void App::reset_game() {
   ending_shown = false;
   up_delay = 0;
   nlohmann::json options = game_options();
-  options["difficulty"] = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)]);
+  options["difficulty"] = std::string(core::DIFFICULTIES[static_cast<std::size_t>(diff_idx)]);
   options["ship"] = selected_ship();
   if (debug_start) {
     if (debug_start->ship) options["ship"] = *debug_start->ship;
     options["start_wave"] = debug_start->wave;
   }
-  game = std::make_unique<core::Game>(
-      options, random_source(), [this](const std::string& type, const nlohmann::json& d) { on_game_event(type, d); });
+  game = std::make_unique<core::Game>(options, random_source(), [this](const core::GameEvent& e) { on_game_event(e); });
 }
 
 void App::begin_run() {
@@ -306,10 +308,10 @@ void App::trigger_emp() {
   if (state == State::PLAYING && game) game->emp();
 }
 
-void App::on_game_event(const std::string& type, const nlohmann::json& data) {
-  audio->on_event(type, data);
-  renderer->on_event(type, data);
-  pad_rumble(type, data);
+void App::on_game_event(const core::GameEvent& event) {
+  audio->on_event(event);
+  renderer->on_event(event);
+  pad_rumble(event);
 }
 
 // ---- Progress and ships -----------------------------------------------------
@@ -357,7 +359,7 @@ void App::set_menu_idx(int i) { menu_idx = ((i % 4) + 4) % 4; }
 
 void App::set_difficulty(int i) {
   diff_idx = ((i % 3) + 3) % 3;
-  saves.save_player({.difficulty = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)])});
+  saves.save_player({.difficulty = std::string(core::DIFFICULTIES[static_cast<std::size_t>(diff_idx)])});
 }
 
 void App::apply_settings() {

@@ -53,7 +53,6 @@ inline constexpr std::array<State, 10> STATES{State::START,  State::CONTROLES, S
 std::string_view state_name(State s);
 
 inline constexpr double PILLAR = 38;
-inline constexpr std::array<std::string_view, 3> DIFFICULTIES{"CASUAL", "NORMAL", "HARDCORE"};
 inline constexpr int UPGRADE_DELAY = 75;
 
 // Story and upgrade screens.
@@ -259,7 +258,7 @@ class App {
   void step_level(int row, int step);
   void bump_progress(const core::Game* g);
   nlohmann::json game_options() const;
-  void on_game_event(const std::string& type, const nlohmann::json& data);
+  void on_game_event(const core::GameEvent& event);
 
   // Keys, mouse and focus (app_input.cpp).
   void handle_event(const SDL_Event& e);
@@ -310,7 +309,7 @@ class App {
   void pad_tick();
   PadMode pad_mode() const;
   void pad_press(int pad, PadButton b, bool hold);
-  void pad_rumble(std::string_view type, const nlohmann::json& data);
+  void pad_rumble(const core::GameEvent& event);
 
   // The attract game (app_attract.cpp).
   void new_demo(bool reduce);

@@ -8,9 +8,8 @@ void App::new_demo(bool reduce) {
   nlohmann::json options = game_options();
   options["difficulty"] = "NORMAL";
   // Its events only paint: no sound, no hit-stop, nothing saved.
-  demo = std::make_unique<core::Game>(
-      options, random_source(),
-      [this](const std::string& type, const nlohmann::json& d) { renderer->on_event(type, d, true); });
+  demo = std::make_unique<core::Game>(options, random_source(),
+                                      [this](const core::GameEvent& e) { renderer->on_event(e, true); });
   demo_ticks = 0;
   demo_over_ticks = 0;
   if (!reduce) return;

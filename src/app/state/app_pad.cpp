@@ -102,13 +102,10 @@ void App::pad_tick() {
   for (const auto& [id, b] : steps) pad_press(id, b, false);
 }
 
-void App::pad_rumble(std::string_view type, const nlohmann::json& data) {
+void App::pad_rumble(const core::GameEvent& event) {
   if (pads.size() == 0) return;
-  const nlohmann::json lives = data.is_object() ? core::get_or(data, "lives", 1) : nlohmann::json(1);
-  const double n = core::or0(lives);
-  if (const auto r = rumble_for(type, std::isfinite(n) ? static_cast<int>(std::clamp(std::floor(n), -1.0, 1e6)) : 1,
-                                settings.reduce_fx))
-    pads.rumble(*r);
+  const auto* hit = event.as<core::PlayerHit>();
+  if (const auto r = rumble_for(event.type, hit ? hit->lives : 1, settings.reduce_fx)) pads.rumble(*r);
 }
 
 }  // namespace vextaris::app
