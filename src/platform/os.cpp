@@ -1,7 +1,9 @@
 #include "platform/os.hpp"
 
 #include <cstdlib>
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <process.h>
+#else
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -21,6 +23,22 @@ Os current_os() {
   return Os::macos;
 #else
   return Os::other;
+#endif
+}
+
+unsigned long long process_id() {
+#if defined(_WIN32)
+  return static_cast<unsigned long long>(_getpid());
+#else
+  return static_cast<unsigned long long>(::getpid());
+#endif
+}
+
+std::optional<unsigned long> user_id() {
+#if defined(_WIN32)
+  return std::nullopt;
+#else
+  return static_cast<unsigned long>(::getuid());
 #endif
 }
 

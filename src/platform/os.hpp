@@ -13,6 +13,12 @@ Os current_os();
 // The text with A-Z turned to a-z; every other byte as it is.
 std::string ascii_lower(std::string_view text);
 
+// This process's id, for names no other process picks.
+unsigned long long process_id();
+// The user id where the system shares folders such as /tmp between users by
+// it; absent on Windows, whose temporary folder is per user.
+std::optional<unsigned long> user_id();
+
 // Short lower-case system name for logs: "linux", "windows", "darwin", ...
 std::string os_short_name();
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/numbers.hpp"
+#include "platform/clock.hpp"
 #include "platform/utf8.hpp"
 
 namespace vextaris::sharecard {
@@ -291,11 +292,7 @@ std::string build_share_text(const json& run, bool full_url) {
 std::tm local_now() {
   const std::time_t t = std::time(nullptr);
   std::tm out{};
-#if defined(_WIN32)
-  localtime_s(&out, &t);
-#else
-  localtime_r(&t, &out);
-#endif
+  platform::local_time(t, out);
   return out;
 }
 

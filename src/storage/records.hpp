@@ -96,7 +96,7 @@ bool operator==(const ScoreEntry& a, const ScoreEntry& b);
 
 // Absent when the row is not a map or its score is not finite or rounded
 // down not above 0. A score above SCORE_CAP reads as SCORE_CAP.
-std::optional<ScoreEntry> _clean_entry(const json& raw);
+std::optional<ScoreEntry> clean_entry(const json& raw);
 // At most MAX_LOCAL_SCORES entries, best first, equal scores in file order.
 std::vector<ScoreEntry> top_scores(const Dir& directory = {});
 // The new entry's 0-based rank, or absent when it does not enter the table

@@ -1,0 +1,130 @@
+#include "platform/stack_trace.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/files.hpp"
+
+#if defined(_WIN32)
+#include "platform/windows_api.hpp"
+#else
+#include <execinfo.h>
+#endif
+
+namespace vextaris::platform {
+
+namespace {
+
+thread_local void* thrown_frames[MAX_FRAMES];
+thread_local int thrown_count = 0;
+
+}  // namespace
+
+#if defined(_WIN32)
+
+namespace {
+
+// "module+0x12 [0x4011]" into out, allocating nothing; returns its length.
+std::size_t frame_line(void* frame, char* out, std::size_t size) {
+  std::size_t n = 0;
+  auto put = [&](char c) {
+    if (n + 1 < size) out[n++] = c;
+  };
+  auto hex = [&](std::uintptr_t v) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    char digits[2 * sizeof v];
+    int k = 0;
+    do digits[k++] = HEX[v & 15];
+    while ((v >>= 4) != 0);
+    put('0'), put('x');
+    while (k > 0) put(digits[--k]);
+  };
+  HMODULE module = nullptr;
+  char name[MAX_PATH] = "?";
+  const auto at = reinterpret_cast<std::uintptr_t>(frame);
+  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCSTR>(frame), &module) &&
+      GetModuleFileNameA(module, name, MAX_PATH) == 0)
+    name[0] = '?', name[1] = '\0';
+  for (const char* c = name; *c; ++c) put(*c);
+  put('+');
+  hex(at - reinterpret_cast<std::uintptr_t>(module));
+  put(' '), put('[');
+  hex(at);
+  put(']');
+  out[n] = '\0';
+  return n;
+}
+
+}  // namespace
+
+int capture_frames(void** out, int max, int skip) {
+  max = std::clamp(max, 0, MAX_FRAMES);
+  return static_cast<int>(
+      RtlCaptureStackBackTrace(static_cast<DWORD>(skip + 1), static_cast<DWORD>(max), out, nullptr));
+}
+
+std::vector<std::string> frame_lines(void* const* frames, int count) {
+  std::vector<std::string> out;
+  char line[MAX_PATH + 64];
+  for (int i = 0; i < count; ++i) out.emplace_back(line, frame_line(frames[i], line, sizeof line));
+  return out;
+}
+
+void write_frame_lines(int fd, void* const* frames, int count, std::string_view indent) {
+  char line[MAX_PATH + 64];
+  for (int i = 0; i < count; ++i) {
+    const std::size_t n = frame_line(frames[i], line, sizeof line);
+    (void)write_all(fd, indent);
+    (void)write_all(fd, std::string_view(line, n));
+    (void)write_all(fd, "\n");
+  }
+}
+
+void prepare_stack_traces() {}
+
+#else
+
+[[gnu::noinline]] int capture_frames(void** out, int max, int skip) {
+  max = std::clamp(max, 0, MAX_FRAMES);
+  skip = std::clamp(skip, 0, MAX_FRAMES);
+  void* all[2 * MAX_FRAMES + 1];
+  const int n = backtrace(all, max + skip + 1);
+  const int kept = std::max(0, n - skip - 1);
+  std::copy(all + skip + 1, all + skip + 1 + kept, out);
+  return kept;
+}
+
+std::vector<std::string> frame_lines(void* const* frames, int count) {
+  std::vector<std::string> out;
+  std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, count), &std::free);
+  for (int i = 0; i < count; ++i) out.push_back(symbols ? symbols.get()[i] : "?");
+  return out;
+}
+
+void write_frame_lines(int fd, void* const* frames, int count, std::string_view indent) {
+  for (int i = 0; i < count; ++i) {
+    (void)write_all(fd, indent);
+    backtrace_symbols_fd(frames + i, 1, fd);  // one line with its line break
+  }
+}
+
+void prepare_stack_traces() {
+  void* frame[1];
+  (void)backtrace(frame, 1);
+}
+
+#endif
+
+// This function and the hook that calls it are left out.
+[[gnu::noinline]] void record_throw() { thrown_count = capture_frames(thrown_frames, MAX_FRAMES, 2); }
+
+int last_throw_frames(void** out, int max) {
+  const int n = std::clamp(thrown_count, 0, std::max(max, 0));
+  std::copy(thrown_frames, thrown_frames + n, out);
+  return n;
+}
+
+}  // namespace vextaris::platform
