@@ -1,5 +1,22 @@
 #pragma once
-// What the program needs to know about the system it runs on.
+// What the program needs to know about the system it runs on. The platform
+// module is where every difference between systems lives, behind plain
+// functions; no other folder tests which system it is built for. Usable by
+// every module, it depends on none.
+//   os.hpp            which system, environment, home and temporary folders,
+//                     process and user ids
+//   paths.hpp         the program's own folder and its assets
+//   files.hpp         reading outside files warily, owner-only files and
+//                     folders, replacing a file by a rename, signal-safe writes
+//   file_lock.hpp     the advisory lock between processes
+//   clock.hpp         calendar time, UTC and local, and the zone's offset
+//   desktop.hpp       known folders, the file manager, detached programs,
+//                     the native message box
+//   stack_trace.hpp   the calls that led somewhere, and those of the last throw
+//   fatal_signal.hpp  the handler of fatal signals and the exit that follows
+//   utf8.hpp          code points, for lengths and cuts
+//   sdl_ptr.hpp       RAII owners of SDL's objects
+//   windows_api.hpp   <windows.h> as the Windows branches include it
 #include <functional>
 #include <optional>
 #include <string>

@@ -6,6 +6,16 @@
 // does not in time; a damaged file is kept as its damaged copy (see
 // record_update.hpp) before a write replaces it. Nothing throws. The game
 // itself saves through its queue (pending_saves.hpp), which never waits.
+// The storage module, no SDL:
+//   records.hpp        the four files (settings.cpp, scores.cpp, player.cpp)
+//   pending_saves.hpp  the game's queue of saves, retried until on disk
+//   record_update.hpp  one guarded read-modify-write, keeping damaged copies
+//   json_read.hpp      tolerant reading and the lenient field rules
+//   atomic_write.hpp   the temporary file renamed over the target, and the
+//                      process-wide lock
+//   folder_lock.hpp    the data folder's lock between copies of the game
+//   data_dir.hpp       where the data folder is on each system
+// What differs between systems is in src/platform/ (files, file_lock, os).
 #include <chrono>
 #include <filesystem>
 #include <optional>
