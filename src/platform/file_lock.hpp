@@ -12,8 +12,9 @@ inline constexpr LockHandle NO_LOCK = -1;
 
 // The lock file, created when missing, open for locking; NO_LOCK when it
 // cannot be opened. A link is never followed (it could make the game create a
-// file anywhere), and only a plain file is kept: not_plain is set when
-// something else sits under the name.
+// file anywhere), and only a plain file is kept: not_plain is set when a
+// link, FIFO, device or socket sits under the name (a folder, like a missing
+// one, simply cannot be opened).
 LockHandle open_lock_file(const std::filesystem::path& path, bool& not_plain);
 
 enum class TryLock { taken, busy, unsupported };

@@ -1,8 +1,8 @@
 #pragma once
 // What the program needs to know about the system it runs on. The platform
 // module is where every difference between systems lives, behind plain
-// functions; no other folder tests which system it is built for. Usable by
-// every module, it depends on none.
+// functions; no other folder tests which system it is built for. Every
+// module may use it; it uses no other module.
 //   os.hpp            which system, environment, home and temporary folders,
 //                     process and user ids
 //   paths.hpp         the program's own folder and its assets

@@ -87,13 +87,24 @@ void prepare_stack_traces() {}
 
 #else
 
+// A sanitizer's wrapper of backtrace() may come first in what it gives, so
+// the caller's frame is found by its return address, not by its place.
 [[gnu::noinline]] int capture_frames(void** out, int max, int skip) {
   max = std::clamp(max, 0, MAX_FRAMES);
   skip = std::clamp(skip, 0, MAX_FRAMES);
-  void* all[2 * MAX_FRAMES + 1];
-  const int n = backtrace(all, max + skip + 1);
-  const int kept = std::max(0, n - skip - 1);
-  std::copy(all + skip + 1, all + skip + 1 + kept, out);
+  constexpr int ROOM = 4;  // frames of such wrappers
+  void* all[2 * MAX_FRAMES + ROOM + 1];
+  const int n = backtrace(all, max + skip + ROOM + 1);
+  void* const caller = __builtin_return_address(0);
+  int first = 1;
+  for (int i = 0; i < std::min(n, ROOM + 1); ++i)
+    if (all[i] == caller) {
+      first = i;
+      break;
+    }
+  const int start = std::min(n, first + skip);
+  const int kept = std::min(max, n - start);
+  std::copy(all + start, all + start + kept, out);
   return kept;
 }
 
