@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/files.hpp"
@@ -17,8 +18,18 @@ namespace vextaris::platform {
 
 namespace {
 
-thread_local void* thrown_frames[MAX_FRAMES];
-thread_local int thrown_count = 0;
+thread_local const void* thrown_object = nullptr;
+thread_local void* throw_frames[MAX_FRAMES];
+thread_local int throw_count = 0;
+
+// The thrown object an exception_ptr refers to: the one pointer it holds, in
+// the C++ runtimes of GCC and clang alike.
+const void* object_of(const std::exception_ptr& e) {
+  static_assert(sizeof(std::exception_ptr) == sizeof(void*));
+  const void* object = nullptr;
+  std::memcpy(&object, &e, sizeof object);
+  return object;
+}
 
 }  // namespace
 
@@ -130,11 +141,15 @@ void prepare_stack_traces() {
 #endif
 
 // This function and the hook that calls it are left out.
-[[gnu::noinline]] void record_throw() { thrown_count = capture_frames(thrown_frames, MAX_FRAMES, 2); }
+[[gnu::noinline]] void record_throw(const void* thrown) {
+  throw_count = capture_frames(throw_frames, MAX_FRAMES, 2);
+  thrown_object = thrown;
+}
 
-int last_throw_frames(void** out, int max) {
-  const int n = std::clamp(thrown_count, 0, std::max(max, 0));
-  std::copy(thrown_frames, thrown_frames + n, out);
+int thrown_frames(const std::exception_ptr& exception, void** out, int max) {
+  if (!exception || object_of(exception) != thrown_object) return 0;
+  const int n = std::clamp(throw_count, 0, std::max(max, 0));
+  std::copy(throw_frames, throw_frames + n, out);
   return n;
 }
 

@@ -2,6 +2,7 @@
 // The calls that led somewhere, for the crash log: captured as return
 // addresses, named as the system can, and written out without allocating on
 // the fatal-signal path.
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +27,12 @@ void write_frame_lines(int fd, void* const* frames, int count, std::string_view 
 void prepare_stack_traces();
 
 // Records the calls leading to the caller of the caller (the throw hook's
-// thrower) as this thread's most recent throw.
-void record_throw();
-// Copies the frames of this thread's most recent recorded throw; returns
-// their number (0 when none was recorded).
-int last_throw_frames(void** out, int max);
+// thrower) as where this thread threw the object at thrown.
+void record_throw(const void* thrown);
+// Copies the frames recorded for the exception; returns their number. 0 when
+// the thread's most recent recorded throw was of another object: one thrown
+// where no hook saw it (inside the C++ runtime's own library, or in a program
+// without the hook) has no frames, rather than another throw's.
+int thrown_frames(const std::exception_ptr& exception, void** out, int max);
 
 }  // namespace vextaris::platform

@@ -1,8 +1,9 @@
-// The calls that led somewhere, and those of the last recorded throw.
+// The calls that led somewhere, and those recorded for a throw.
 #include "platform/stack_trace.hpp"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,13 @@ using namespace vextaris::platform;
   lines.emplace_back();  // keeps this call from becoming a jump
   return lines;
 }
-[[gnu::noinline]] void throw_probe_hook() { record_throw(); }
-[[gnu::noinline]] void throw_probe_thrower() {
-  throw_probe_hook();
+// What a throw hook does before the throw goes on.
+[[gnu::noinline]] void throw_probe_hook(const void* thrown) {
+  record_throw(thrown);
+  asm volatile("");
+}
+[[gnu::noinline]] void throw_probe_thrower(const void* thrown) {
+  throw_probe_hook(thrown);
   asm volatile("");
 }
 
@@ -36,21 +41,33 @@ TEST(StackTrace, SkipLeavesOutTheNearestCallers) {
   EXPECT_EQ(capture_frames(frames, 0), 0);
 }
 
-TEST(StackTrace, ThrowsAreRecordedOnlyThroughTheHook) {
+// The frames belong to the object recorded: an exception thrown where no hook
+// saw it gets none, never those of an earlier throw.
+TEST(StackTrace, ThrownFramesAreThoseOfTheObjectRecorded) {
   void* frames[MAX_FRAMES];
-  // This program does not route its throws through a hook: a throw records
-  // nothing, as the runtime's own __cxa_throw is left alone.
+  EXPECT_EQ(thrown_frames(std::exception_ptr(), frames, MAX_FRAMES), 0);
+  // This program's throws pass no hook: the runtime's own __cxa_throw is
+  // left alone, and nothing is recorded.
   try {
-    throw 1;
-  } catch (int) {
+    throw std::runtime_error("unrecorded");
+  } catch (...) {
+    EXPECT_EQ(thrown_frames(std::current_exception(), frames, MAX_FRAMES), 0);
   }
-  EXPECT_EQ(last_throw_frames(frames, MAX_FRAMES), 0);
 
-  // What a hook records starts at the code that threw, below the hook.
-  throw_probe_thrower();
-  const int n = last_throw_frames(frames, MAX_FRAMES);
-  ASSERT_GT(n, 0);
-  const auto lines = frame_lines(frames, n);
-  EXPECT_NE(lines[0].find("throw_probe_thrower"), std::string::npos) << lines[0];
-  EXPECT_EQ(last_throw_frames(frames, 1), 1);
+  try {
+    throw std::runtime_error("recorded");
+  } catch (const std::runtime_error& e) {
+    throw_probe_thrower(&e);
+    const int n = thrown_frames(std::current_exception(), frames, MAX_FRAMES);
+    ASSERT_GT(n, 0);
+    const auto lines = frame_lines(frames, n);
+    EXPECT_NE(lines[0].find("throw_probe_thrower"), std::string::npos) << "below the hook: " << lines[0];
+    EXPECT_EQ(thrown_frames(std::current_exception(), frames, 1), 1);
+  }
+
+  try {
+    throw std::runtime_error("later");
+  } catch (...) {
+    EXPECT_EQ(thrown_frames(std::current_exception(), frames, MAX_FRAMES), 0);
+  }
 }

@@ -274,7 +274,7 @@ Failure current_failure() {
   void* frames[MAX_FRAMES];
   // Recorded only where the program's throws pass through the hook (see
   // throw_hook.cpp); else the guard's own calls are the best there is.
-  f.trace = symbolize(frames, platform::last_throw_frames(frames, MAX_FRAMES));
+  f.trace = symbolize(frames, platform::thrown_frames(std::current_exception(), frames, MAX_FRAMES));
   if (f.trace.empty()) f.trace = backtrace_here(1);
   return f;
 }

@@ -13,7 +13,7 @@ extern "C" {
 [[noreturn]] void __real___cxa_throw(void* thrown, std::type_info* type, void (*destroy)(void*));
 
 [[noreturn]] void __wrap___cxa_throw(void* thrown, std::type_info* type, void (*destroy)(void*)) {
-  vextaris::platform::record_throw();
+  vextaris::platform::record_throw(thrown);
   __real___cxa_throw(thrown, type, destroy);
 }
 
