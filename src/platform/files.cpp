@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -187,6 +188,23 @@ bool create_private_folders(const char* folder) {
   return create_private_folders(std::filesystem::path(wide));
 }
 
+std::optional<std::filesystem::path> make_unique_folder(const std::string& prefix) {
+  static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i) name += LETTERS[random() % (sizeof LETTERS - 1)];
+    const std::filesystem::path folder(name);
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      errno = GetLastError() == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+      return std::nullopt;
+    }
+  }
+  errno = EEXIST;
+  return std::nullopt;
+}
+
 // The temporary folder is the user's own already.
 std::filesystem::path trusted_temp_folder(const std::filesystem::path& wanted) { return wanted; }
 
@@ -263,6 +281,12 @@ bool create_private_folders(const char* folder) {
   return ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::optional<std::filesystem::path> make_unique_folder(const std::string& prefix) {
+  std::string pattern = prefix + "XXXXXX";
+  if (!::mkdtemp(pattern.data())) return std::nullopt;
+  return std::filesystem::path(pattern);
+}
+
 namespace {
 
 // Ours alone: a real folder (not a link), owned by us, that no one else may
@@ -284,15 +308,15 @@ std::filesystem::path trusted_temp_folder(const std::filesystem::path& wanted) {
   if (const auto it = replaced.find(wanted); it != replaced.end()) return it->second;
   if (::mkdir(wanted.c_str(), 0700) != 0 && errno != EEXIST) return wanted;  // no temporary folder to make it in
   if (private_folder(wanted)) return wanted;
-  std::string pattern = wanted.string() + "-XXXXXX";
-  if (!::mkdtemp(pattern.data())) return wanted;  // the save will fail and say so
-  replaced[wanted] = pattern;
+  const auto made = make_unique_folder(wanted.string() + "-");
+  if (!made) return wanted;  // the save will fail and say so
+  replaced[wanted] = *made;
   try {
-    std::cerr << wanted.string() << " is not this user's alone; the game keeps its files in " << pattern
+    std::cerr << wanted.string() << " is not this user's alone; the game keeps its files in " << made->string()
               << " for this run" << std::endl;
   } catch (...) {
   }
-  return pattern;
+  return *made;
 }
 
 #endif

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,9 @@ void sync_folder(const std::filesystem::path& folder);
 // for the fatal-signal path.
 bool create_private_folders(const std::filesystem::path& folder);
 bool create_private_folders(const char* folder);
+// A new folder named prefix and six random characters, open to its owner
+// only; absent, with errno saying why, when it could not be made.
+std::optional<std::filesystem::path> make_unique_folder(const std::string& prefix);
 // The wanted folder in the shared temporary folder when it is this user's
 // alone: made at once when missing (0700), so no one can slip one in first.
 // When one by that name is there but is not (another owner, open to others,

@@ -36,6 +36,15 @@ unsigned long long process_id();
 // it; absent on Windows, whose temporary folder is per user.
 std::optional<unsigned long> user_id();
 
+// Sets an environment variable of this process (and of the programs it
+// starts); an existing one is left as it is unless replace. False when the
+// system refused.
+bool set_env(std::string_view name, std::string_view value, bool replace);
+
+// Gives the calling thread a name for debuggers and system monitors (Linux
+// keeps its first 15 bytes); where the system has no such name, nothing.
+void name_this_thread(std::string_view name);
+
 // Short lower-case system name for logs: "linux", "windows", "darwin", ...
 std::string os_short_name();
 

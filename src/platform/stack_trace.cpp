@@ -146,6 +146,10 @@ void prepare_stack_traces() {
   thrown_object = thrown;
 }
 
+void forget_throw(const std::exception_ptr& handled) {
+  if (handled && object_of(handled) == thrown_object) thrown_object = nullptr, throw_count = 0;
+}
+
 int thrown_frames(const std::exception_ptr& exception, void** out, int max) {
   if (!exception || object_of(exception) != thrown_object) return 0;
   const int n = std::clamp(throw_count, 0, std::max(max, 0));

@@ -34,5 +34,8 @@ void record_throw(const void* thrown);
 // where no hook saw it (inside the C++ runtime's own library, or in a program
 // without the hook) has no frames, rather than another throw's.
 int thrown_frames(const std::exception_ptr& exception, void** out, int max);
+// Drops the record of the exception when it is the one recorded: once it is
+// handled its object is freed, and a later exception may get its address.
+void forget_throw(const std::exception_ptr& handled);
 
 }  // namespace vextaris::platform

@@ -3,7 +3,6 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 
 #include "platform/desktop.hpp"

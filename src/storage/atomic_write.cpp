@@ -1,7 +1,6 @@
 #include "storage/atomic_write.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <optional>

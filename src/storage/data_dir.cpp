@@ -1,9 +1,5 @@
 #include "storage/data_dir.hpp"
 
-#include <cstring>
-#include <iostream>
-#include <map>
-#include <mutex>
 #include <string>
 #include <system_error>
 

@@ -41,8 +41,9 @@ TEST(StackTrace, SkipLeavesOutTheNearestCallers) {
   EXPECT_EQ(capture_frames(frames, 0), 0);
 }
 
-// The frames belong to the object recorded: an exception thrown where no hook
-// saw it gets none, never those of an earlier throw.
+// The frames belong to the object recorded, until it is handled: an
+// exception thrown where no hook saw it gets none, never those of an earlier
+// throw.
 TEST(StackTrace, ThrownFramesAreThoseOfTheObjectRecorded) {
   void* frames[MAX_FRAMES];
   EXPECT_EQ(thrown_frames(std::exception_ptr(), frames, MAX_FRAMES), 0);
@@ -63,8 +64,16 @@ TEST(StackTrace, ThrownFramesAreThoseOfTheObjectRecorded) {
     const auto lines = frame_lines(frames, n);
     EXPECT_NE(lines[0].find("throw_probe_thrower"), std::string::npos) << "below the hook: " << lines[0];
     EXPECT_EQ(thrown_frames(std::current_exception(), frames, 1), 1);
+    // Another exception's end keeps the record; this one's end drops it, as
+    // the hook at the end of each catch block does.
+    forget_throw(std::make_exception_ptr(std::runtime_error("other")));
+    EXPECT_GT(thrown_frames(std::current_exception(), frames, MAX_FRAMES), 0);
+    forget_throw(std::current_exception());
+    EXPECT_EQ(thrown_frames(std::current_exception(), frames, MAX_FRAMES), 0);
   }
 
+  // A later exception may well get the freed object's address: it gets no
+  // frames of the earlier throw.
   try {
     throw std::runtime_error("later");
   } catch (...) {

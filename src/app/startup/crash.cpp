@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -260,6 +259,12 @@ std::string describe(const Failure& f) {
 
 Failure current_failure() {
   Failure f;
+  // Read first: the end of the catch block below forgets them.
+  void* frames[MAX_FRAMES];
+  // Recorded only where the program's throws pass through the hook (see
+  // throw_hook.cpp); else the guard's own calls are the best there is.
+  f.trace = symbolize(frames, platform::thrown_frames(std::current_exception(), frames, MAX_FRAMES));
+  if (f.trace.empty()) f.trace = backtrace_here(1);
   const std::type_info* t = abi::__cxa_current_exception_type();
   f.type = t ? demangle(t->name()) : "unknown";
   try {
@@ -269,13 +274,6 @@ Failure current_failure() {
   } catch (...) {
     f.message = "(no message)";
   }
-  // A rethrow does not pass through the throw hook, so these are still the
-  // frames of the original throw.
-  void* frames[MAX_FRAMES];
-  // Recorded only where the program's throws pass through the hook (see
-  // throw_hook.cpp); else the guard's own calls are the best there is.
-  f.trace = symbolize(frames, platform::thrown_frames(std::current_exception(), frames, MAX_FRAMES));
-  if (f.trace.empty()) f.trace = backtrace_here(1);
   return f;
 }
 
