@@ -46,7 +46,7 @@ inline void read_json_body(const std::uint8_t* data, std::size_t size) {
   require(s.sensitivity >= storage::SENSITIVITY_MIN && s.sensitivity <= storage::SENSITIVITY_MAX,
           "sensitivity in range");
   require(good_levels(s), "sound levels in range");
-  if (const auto e = storage::_clean_entry(*v))
+  if (const auto e = storage::clean_entry(*v))
     require(e->score >= 1 && std::isfinite(e->score) && e->wave >= 1 && e->wave <= 200 && e->duration_s >= 0,
             "clean entry in range");
 }

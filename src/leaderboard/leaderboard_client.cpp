@@ -14,10 +14,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__linux__) || defined(__APPLE__)
-#include <pthread.h>
-#endif
-
 #include "core/numbers.hpp"
 #include "core/run_summary.hpp"
 #include "platform/os.hpp"
@@ -140,15 +136,6 @@ json score_field(const json& row) {
   // The service's word is not trusted to fit the game's numbers.
   const double d = core::clamp_score(raw);
   return d == std::floor(d) ? core::whole_json(d) : json(d);
-}
-
-void name_this_thread() {
-#if defined(__linux__)
-  // Linux keeps 15 bytes of a thread's name.
-  pthread_setname_np(pthread_self(), std::string(THREAD_NAME).substr(0, 15).c_str());
-#elif defined(__APPLE__)
-  pthread_setname_np(THREAD_NAME);
-#endif
 }
 
 }  // namespace
@@ -343,7 +330,7 @@ struct LeaderboardClient::State : std::enable_shared_from_this<State> {
   }
 
   static void _run(const std::shared_ptr<State>& s) {
-    name_this_thread();
+    platform::name_this_thread(THREAD_NAME);
     for (;;) {
       Job job;
       {

@@ -2,6 +2,12 @@
 // What the shell asks of the leaderboard. The offline NullLeaderboard and the
 // online client both fill it. The online client works on a thread of its
 // own, so the shell reads its state only as a snapshot; nothing here throws.
+// The leaderboard module:
+//   leaderboard_interface.hpp  this: what the shell sees
+//   null_leaderboard.hpp       the offline one
+//   leaderboard_client.hpp     the online one: its cache, submissions and the
+//                              rules of what is sent
+//   http_transport.hpp         one HTTP request; libcurl's is the real one
 #include <functional>
 #include <string>
 #include <string_view>

@@ -1,7 +1,10 @@
 #include "platform/os.hpp"
 
 #include <cstdlib>
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -21,6 +24,44 @@ Os current_os() {
   return Os::macos;
 #else
   return Os::other;
+#endif
+}
+
+unsigned long long process_id() {
+#if defined(_WIN32)
+  return static_cast<unsigned long long>(_getpid());
+#else
+  return static_cast<unsigned long long>(::getpid());
+#endif
+}
+
+std::optional<unsigned long> user_id() {
+#if defined(_WIN32)
+  return std::nullopt;
+#else
+  return static_cast<unsigned long>(::getuid());
+#endif
+}
+
+bool set_env(std::string_view name, std::string_view value, bool replace) {
+  const std::string n(name), v(value);
+#if defined(_WIN32)
+  if (!replace && std::getenv(n.c_str())) return true;
+  return _putenv_s(n.c_str(), v.c_str()) == 0;
+#else
+  return ::setenv(n.c_str(), v.c_str(), replace ? 1 : 0) == 0;
+#endif
+}
+
+void name_this_thread(std::string_view name) {
+#if defined(__linux__)
+  pthread_setname_np(pthread_self(), std::string(name.substr(0, 15)).c_str());
+#elif defined(__APPLE__)
+  pthread_setname_np(std::string(name).c_str());
+#else
+  // Windows names threads only from version 10 on; a name is not worth a
+  // program that will not start on an older one.
+  (void)name;
 #endif
 }
 
@@ -88,16 +129,4 @@ std::string temp_dir(Os os, const EnvLookup& env) {
   if (auto t = absolute_path(os, env("TEMP"))) return *t;
   return absolute_path(os, env("TMP")).value_or("C:/Windows/Temp");
 }
-
-std::tm local_now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm out{};
-#if defined(_WIN32)
-  localtime_s(&out, &t);
-#else
-  localtime_r(&t, &out);
-#endif
-  return out;
-}
-
 }  // namespace vextaris::platform

@@ -1,6 +1,22 @@
 #pragma once
-// What the program needs to know about the system it runs on.
-#include <ctime>
+// What the program needs to know about the system it runs on. The platform
+// module is where every difference between systems lives, behind plain
+// functions; no other folder tests which system it is built for. Every
+// module may use it; it uses no other module.
+//   os.hpp            which system, environment, home and temporary folders,
+//                     process and user ids
+//   paths.hpp         the program's own folder and its assets
+//   files.hpp         reading outside files warily, owner-only files and
+//                     folders, replacing a file by a rename, signal-safe writes
+//   file_lock.hpp     the advisory lock between processes
+//   clock.hpp         calendar time, UTC and local, and the zone's offset
+//   desktop.hpp       known folders, the file manager, detached programs,
+//                     the native message box
+//   stack_trace.hpp   the calls that led somewhere, and those of the last throw
+//   fatal_signal.hpp  the handler of fatal signals and the exit that follows
+//   utf8.hpp          code points, for lengths and cuts
+//   sdl_ptr.hpp       RAII owners of SDL's objects
+//   windows_api.hpp   <windows.h> as the Windows branches include it
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +29,21 @@ enum class Os { windows, macos, other };
 Os current_os();
 // The text with A-Z turned to a-z; every other byte as it is.
 std::string ascii_lower(std::string_view text);
+
+// This process's id, for names no other process picks.
+unsigned long long process_id();
+// The user id where the system shares folders such as /tmp between users by
+// it; absent on Windows, whose temporary folder is per user.
+std::optional<unsigned long> user_id();
+
+// Sets an environment variable of this process (and of the programs it
+// starts); an existing one is left as it is unless replace. False when the
+// system refused.
+bool set_env(std::string_view name, std::string_view value, bool replace);
+
+// Gives the calling thread a name for debuggers and system monitors (Linux
+// keeps its first 15 bytes); where the system has no such name, nothing.
+void name_this_thread(std::string_view name);
 
 // Short lower-case system name for logs: "linux", "windows", "darwin", ...
 std::string os_short_name();
@@ -40,7 +71,5 @@ std::optional<std::string> home_dir(Os os, const EnvLookup& env, const AccountLo
 // elsewhere, when absolute; else C:/Windows/Temp or /tmp.
 std::string temp_dir(Os os, const EnvLookup& env);
 
-// The local date and time now.
-std::tm local_now();
 
 }  // namespace vextaris::platform

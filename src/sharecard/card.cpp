@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/numbers.hpp"
+#include "platform/clock.hpp"
 #include "platform/utf8.hpp"
 #include "render/pixel_kit.hpp"
 

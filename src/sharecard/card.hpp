@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fx/colour.hpp"
-#include "platform/os.hpp"
+#include "platform/clock.hpp"
 #include "platform/sdl_ptr.hpp"
 #include "render/fonts.hpp"
 #include "render/sprites.hpp"

@@ -3,19 +3,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 
+#include "platform/desktop.hpp"
 #include "platform/files.hpp"
-#include "sharecard/windows_shell.hpp"
 #include "storage/data_dir.hpp"
-
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace vextaris::sharecard {
 
@@ -44,92 +36,6 @@ bool make_folder(const fs::path& folder) {
   return fs::is_directory(folder, ec);
 }
 
-#if !defined(_WIN32)
-// The program's file as a search of PATH finds it. Empty and relative entries
-// are skipped: the folder the game was started from is no place to run
-// programs from.
-std::optional<std::string> find_program(std::string_view name) {
-  if (name.find('/') != std::string_view::npos) return std::string(name);
-  const std::string path = platform::non_empty(platform::process_env("PATH")).value_or("/usr/bin:/bin");
-  std::size_t at = 0;
-  while (at <= path.size()) {
-    const std::size_t end = std::min(path.find(':', at), path.size());
-    const std::string dir = path.substr(at, end - at);
-    at = end + 1;
-    if (dir.empty() || dir.front() != '/') continue;
-    const std::string file = dir + "/" + std::string(name);
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0) return file;
-  }
-  return std::nullopt;
-}
-
-bool write_all(int fd, const void* data, std::size_t n) { return ::write(fd, data, n) == static_cast<ssize_t>(n); }
-
-// Starts args[0] with args, output discarded, and does not wait for it. A
-// short-lived middle process starts the program and exits at once, so the
-// program is never our child and leaves no zombie behind. A pipe that closes
-// on exec tells whether the program really started.
-bool start_detached(const std::vector<std::string>& args) {
-  if (args.empty()) return false;
-  const std::optional<std::string> program = find_program(args[0]);
-  if (!program) return false;
-  // Everything the child needs is made before the fork: after it, only calls
-  // that are safe in a copy of a threaded process.
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  for (int fd : fds) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-
-  const pid_t middle = ::fork();
-  if (middle < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return false;
-  }
-  if (middle == 0) {
-    ::close(fds[0]);
-    const pid_t grandchild = ::fork();
-    if (grandchild != 0) {
-      if (grandchild < 0) {
-        const int e = errno;
-        write_all(fds[1], &e, sizeof e);
-      }
-      ::_exit(grandchild < 0 ? 1 : 0);
-    }
-    ::setsid();  // away from the game's terminal and its signals
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      ::dup2(null, STDIN_FILENO);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      if (null > STDERR_FILENO) ::close(null);
-    }
-    ::execv(program->c_str(), argv.data());
-    const int e = errno;
-    write_all(fds[1], &e, sizeof e);
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  int status = 0;
-  pid_t waited;
-  do waited = ::waitpid(middle, &status, 0);
-  while (waited < 0 && errno == EINTR);
-  const int wait_error = waited < 0 ? errno : 0;
-  // Only the exec's own failure writes here; a started program closes it.
-  int failure = 0;
-  ssize_t n;
-  do n = ::read(fds[0], &failure, sizeof failure);
-  while (n < 0 && errno == EINTR);
-  ::close(fds[0]);
-  // With SIGCHLD ignored the middle process is reaped by the system.
-  const bool middle_ok = waited == middle ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : wait_error == ECHILD;
-  return middle_ok && n == 0;
-}
-#endif
-
 }  // namespace
 
 std::optional<fs::path> pictures_from_user_dirs(std::string_view text, const std::string& home) {
@@ -150,9 +56,7 @@ std::optional<fs::path> pictures_from_user_dirs(std::string_view text, const std
 fs::path pictures_dir_for(platform::Os os, const platform::EnvLookup& env, const platform::AccountLookup& account) {
   const std::optional<std::string> home = platform::home_dir(os, env, account);
   if (os == platform::Os::windows) {
-#if defined(_WIN32)
-    if (auto known = windows_shell::pictures_folder()) return *known;
-#endif
+    if (auto known = platform::known_pictures_folder()) return *known;
     if (auto profile = platform::non_empty(env("USERPROFILE"))) return fs::path(*profile) / "Pictures";
     return home ? fs::path(*home) / "Pictures" : fs::path();
   }
@@ -228,13 +132,7 @@ std::optional<fs::path> save_card(SDL_Surface* surface, const std::optional<fs::
 
 bool reveal(const fs::path& path) {
   try {
-    const fs::path file = fs::absolute(path).lexically_normal();
-#if defined(_WIN32)
-    return windows_shell::select_in_explorer(fs::path(file).make_preferred());
-#else
-    if (platform::current_os() == platform::Os::macos) return start_detached({"open", "-R", file.string()});
-    return start_detached({"xdg-open", file.parent_path().string()});
-#endif
+    return platform::reveal_in_file_manager(fs::absolute(path).lexically_normal());
   } catch (...) {
     return false;
   }

@@ -2,7 +2,12 @@
 // Saving a result card as PNG in the player's pictures folder, the share text
 // on the clipboard and the file manager opened on the new file. Everything is
 // best effort; only a card that cannot be written counts as a failure, and
-// nothing here throws.
+// nothing here throws. The sharecard module:
+//   card.hpp   the card's pixels and the share text (pure given its sprites
+//              and fonts)
+//   share.hpp  the card's folder, its file, the clipboard and the file manager
+// The pictures folder and the file manager of each system are
+// platform/desktop.hpp's.
 #include <SDL.h>
 
 #include <cstddef>

@@ -1,7 +1,6 @@
 #include "storage/atomic_write.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -12,22 +11,9 @@
 #include <system_error>
 #include <thread>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#include <sys/stat.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "core/json_text.hpp"
+#include "platform/files.hpp"
+#include "platform/os.hpp"
 #include "storage/data_dir.hpp"
 
 namespace vextaris::storage {
@@ -50,11 +36,7 @@ std::string random_part() {
     }
     return std::mt19937_64(seed);
   }();
-#if defined(_WIN32)
-  const auto pid = static_cast<std::uint64_t>(_getpid());
-#else
-  const auto pid = static_cast<std::uint64_t>(getpid());
-#endif
+  const std::uint64_t pid = platform::process_id();
   // The pid keeps a forked child off its parent's names.
   std::uint64_t v = gen() ^ (pid * 0x9E3779B97F4A7C15ULL);
   static constexpr char HEX[] = "0123456789abcdef";
@@ -96,67 +78,6 @@ void sweep_stale_temps(const fs::path& folder) {
   }
 }
 
-// replace_file: 0 on success, 1 when access was denied (worth another try),
-// 2 otherwise.
-#if defined(_WIN32)
-
-int open_exclusive(const fs::path& p) {
-  return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-bool exists_error() { return errno == EEXIST; }
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(text.size() - done, 1u << 30));
-    const int n = _write(fd, text.data() + done, chunk);
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-void commit(int fd) { (void)_commit(fd); }
-bool close_fd(int fd) { return _close(fd) == 0; }
-int replace_file(const fs::path& from, const fs::path& to) {
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  return GetLastError() == ERROR_ACCESS_DENIED ? 1 : 2;
-}
-void sync_folder(const fs::path&) {}
-
-#else
-
-int open_exclusive(const fs::path& p) {
-  int fd;
-  do fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-bool exists_error() { return errno == EEXIST; }
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-void commit(int fd) { (void)::fsync(fd); }
-bool close_fd(int fd) { return ::close(fd) == 0 || errno == EINTR; }
-int replace_file(const fs::path& from, const fs::path& to) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
-  return errno == EACCES || errno == EPERM ? 1 : 2;
-}
-// Makes the rename itself survive a power cut; best effort.
-void sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
-
-#endif
-
 // Deletes the temporary file unless it was moved into place.
 struct TempFile {
   fs::path path;
@@ -182,27 +103,28 @@ bool write_atomic(const fs::path& target, const json& data, const std::function<
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     tmp.path = folder / (std::string(TEMP_PREFIX) + random_part() + std::string(TEMP_SUFFIX));
-    fd = open_exclusive(tmp.path);
-    if (fd < 0 && !exists_error()) break;
+    bool exists = false;
+    fd = platform::create_private_file(tmp.path, exists);
+    if (fd < 0 && !exists) break;
   }
   if (fd < 0) {
     tmp.path.clear();  // never ours: nothing to delete
     return false;
   }
-  const bool written = write_all(fd, *text);
-  if (written) commit(fd);
-  if (!close_fd(fd) || !written) return false;
+  const bool written = platform::write_all(fd, *text);
+  if (written) platform::flush_to_disk(fd);
+  if (!platform::close_file(fd) || !written) return false;
   if (before_replace && !before_replace()) return false;
 
   for (int attempt = 1;; ++attempt) {
-    const int r = replace_file(tmp.path, abs);
-    if (r == 0) break;
-    if (r == 2 || attempt == 4) return false;
+    const platform::Replace r = platform::replace_file(tmp.path, abs);
+    if (r == platform::Replace::done) break;
+    if (r == platform::Replace::failed || attempt == 4) return false;
     // Someone (a virus scanner, an editor) holds the target open for a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   tmp.placed = true;
-  sync_folder(folder);
+  platform::sync_folder(folder);
   return true;
 }
 

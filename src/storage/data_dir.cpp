@@ -1,18 +1,9 @@
 #include "storage/data_dir.hpp"
 
-#include <cstring>
-#include <iostream>
-#include <map>
-#include <mutex>
 #include <string>
 #include <system_error>
 
-#if !defined(_WIN32)
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform/files.hpp"
 
 namespace vextaris::storage {
 
@@ -23,50 +14,15 @@ using platform::Os;
 
 namespace {
 
-#if !defined(_WIN32)
-// Ours alone: a real folder (not a link), owned by us, that no one else may
-// write into.
-bool private_folder(const fs::path& folder) {
-  struct stat st {};
-  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// The shared temporary folder's VextarisKORVANE-<uid> is only trusted when it
-// is ours alone: anyone may have made it first, open to all, to read or
-// replace what the game keeps there. It is made at once when missing, so no
-// one can slip one in before the first save. Otherwise a folder of our own
-// with a random name takes its place, the same one for the rest of the run.
-fs::path trusted_temp_folder(const fs::path& wanted) {
-  static std::mutex lock;
-  static std::map<fs::path, fs::path> replaced;
-  std::lock_guard guard(lock);
-  if (const auto it = replaced.find(wanted); it != replaced.end()) return it->second;
-  if (::mkdir(wanted.c_str(), 0700) != 0 && errno != EEXIST) return wanted;  // no temporary folder to make it in
-  if (private_folder(wanted)) return wanted;
-  std::string pattern = wanted.string() + "-XXXXXX";
-  if (!::mkdtemp(pattern.data())) return wanted;  // the save will fail and say so
-  replaced[wanted] = pattern;
-  try {
-    std::cerr << wanted.string() << " is not this user's alone; the game keeps its files in " << pattern
-              << " for this run" << std::endl;
-  } catch (...) {
-  }
-  return pattern;
-}
-#endif
-
 // With no home at all the temporary folder is the one place left. Windows
 // keeps one per user; the shared /tmp gets the user id in the name, so two
 // users never share a folder.
 fs::path temp_data_dir(Os os, const platform::EnvLookup& env) {
   std::string name(APP_DIR_NAME);
-#if !defined(_WIN32)
-  if (os != Os::windows) {
-    name += "-" + std::to_string(getuid());
-    return trusted_temp_folder(fs::path(platform::temp_dir(os, env)) / name);
+  if (const auto uid = platform::user_id(); uid && os != Os::windows) {
+    name += "-" + std::to_string(*uid);
+    return platform::trusted_temp_folder(fs::path(platform::temp_dir(os, env)) / name);
   }
-#endif
   return fs::path(platform::temp_dir(os, env)) / name;
 }
 
@@ -98,32 +54,6 @@ fs::path path(std::string_view name, const fs::path& directory) {
   return (directory.empty() ? data_dir() : directory) / fs::path(name);
 }
 
-#if defined(_WIN32)
-bool create_private_folders(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  return fs::is_directory(folder, ec);
-}
-#else
-bool create_private_folders(const fs::path& folder) { return create_private_folders(folder.c_str()); }
-
-bool create_private_folders(const char* folder) {
-  struct stat st {};
-  if (stat(folder, &st) == 0) return S_ISDIR(st.st_mode);
-  char buf[PATH_MAX];
-  const std::size_t n = std::strlen(folder);
-  if (n == 0 || n >= sizeof buf) return false;
-  std::memcpy(buf, folder, n + 1);
-  // Each prefix from the top: mkdir leaves an existing folder as it is.
-  for (std::size_t i = 1; i <= n; ++i) {
-    if ((buf[i] != '/' && buf[i] != '\0') || buf[i - 1] == '/') continue;
-    const char keep = buf[i];
-    buf[i] = '\0';
-    (void)mkdir(buf, 0700);
-    buf[i] = keep;
-  }
-  return stat(folder, &st) == 0 && S_ISDIR(st.st_mode);
-}
-#endif
+bool create_private_folders(const fs::path& folder) { return platform::create_private_folders(folder); }
 
 }  // namespace vextaris::storage

@@ -29,9 +29,5 @@ std::filesystem::path path(std::string_view name, const std::filesystem::path& d
 // only (0700, as the files in it are 0600); folders that exist are left as
 // they are. True when the folder is there.
 bool create_private_folders(const std::filesystem::path& folder);
-#if !defined(_WIN32)
-// The same without allocating anything, for the fatal-signal path.
-bool create_private_folders(const char* folder);
-#endif
 
 }  // namespace vextaris::storage

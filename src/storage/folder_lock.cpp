@@ -10,19 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
+#include "platform/file_lock.hpp"
 
 namespace vextaris::storage {
 
@@ -30,55 +18,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Try { taken, busy, unsupported };
+using platform::LockHandle;
+using platform::NO_LOCK;
+using platform::TryLock;
 
-#if defined(_WIN32)
-
-using Handle = HANDLE;
-const Handle NO_HANDLE = INVALID_HANDLE_VALUE;
-
-Handle open_lock_file(const fs::path& p) {
-  // Shared for every kind of access: only the lock below excludes anyone. A
-  // link is opened as itself, never followed.
-  const Handle h =
-      CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return h;
-  if (GetFileType(h) != FILE_TYPE_DISK || (GetFileAttributesW(p.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    CloseHandle(h);
-    return INVALID_HANDLE_VALUE;
-  }
-  return h;
-}
-Try try_lock(Handle h) {
-  OVERLAPPED at{};
-  if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return Try::taken;
-  return GetLastError() == ERROR_LOCK_VIOLATION ? Try::busy : Try::unsupported;
-}
-void unlock(Handle h) {
-  OVERLAPPED at{};
-  (void)UnlockFileEx(h, 0, 1, 0, &at);
-}
-void close_handle(Handle h) { (void)CloseHandle(h); }
-
-#else
-
-using Handle = int;
-constexpr Handle NO_HANDLE = -1;
-
-// A link is not followed (it could make the game create a file anywhere),
-// and only a plain file is kept: O_NONBLOCK keeps a FIFO from holding the
-// open for ever.
-Handle open_lock_file(const fs::path& p) {
-  int fd;
-  do fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  while (fd < 0 && errno == EINTR);
-  struct stat st {};
-  const bool plain = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (plain) return fd;
-  if (fd >= 0 || errno == ELOOP) {
-    if (fd >= 0) ::close(fd);
-    // Once per folder; FolderLocks are made under persistence_lock().
+// Only a plain file is used as the lock; anything else is said once per
+// folder (FolderLocks are made under persistence_lock()).
+LockHandle open_lock_file(const fs::path& p) {
+  bool not_plain = false;
+  const LockHandle h = platform::open_lock_file(p, not_plain);
+  if (not_plain) {
     static std::set<fs::path> told;
     try {
       if (told.insert(p).second)
@@ -86,24 +35,12 @@ Handle open_lock_file(const fs::path& p) {
     } catch (...) {
     }
   }
-  return -1;
+  return h;
 }
-Try try_lock(Handle fd) {
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Try::taken;
-    if (errno == EINTR) continue;
-    return errno == EWOULDBLOCK ? Try::busy : Try::unsupported;
-  }
-}
-// Explicit, so a forked child that inherited the descriptor cannot keep it.
-void unlock(Handle fd) { (void)::flock(fd, LOCK_UN); }
-void close_handle(Handle fd) { (void)::close(fd); }
-
-#endif
 
 struct Held {
-  Handle handle = NO_HANDLE;  // NO_HANDLE where the system had no lock to give
-  int depth = 0;              // how many FolderLocks of this process hold it
+  LockHandle handle = NO_LOCK;  // NO_LOCK where the system had no lock to give
+  int depth = 0;                // how many FolderLocks of this process hold it
 };
 
 // Guarded by persistence_lock(), under which every FolderLock is made.
@@ -149,20 +86,20 @@ FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
   create_private_folders(folder_);
   // A lock file that cannot be opened leaves the write to find out for
   // itself whether the folder can be written.
-  Handle h = open_lock_file(folder_ / LOCK_FILE);
-  if (h != NO_HANDLE) {
+  LockHandle h = open_lock_file(folder_ / LOCK_FILE);
+  if (h != NO_LOCK) {
     const auto deadline = clock_now() + wait;
     for (;;) {
-      const Try t = try_lock(h);
-      if (t == Try::taken) break;
-      if (t == Try::unsupported) {
-        close_handle(h);
-        h = NO_HANDLE;
+      const TryLock t = platform::try_lock(h);
+      if (t == TryLock::taken) break;
+      if (t == TryLock::unsupported) {
+        platform::close_lock(h);
+        h = NO_LOCK;
         break;
       }
       const auto now = clock_now();
       if (now >= deadline) {
-        close_handle(h);
+        platform::close_lock(h);
         return;
       }
       clock_sleep(
@@ -172,7 +109,7 @@ FolderLock::FolderLock(const fs::path& folder, std::chrono::milliseconds wait) {
   try {
     locks[folder_] = Held{h, 1};
   } catch (...) {
-    if (h != NO_HANDLE) unlock(h), close_handle(h);
+    if (h != NO_LOCK) platform::unlock(h), platform::close_lock(h);
     return;
   }
   held_ = true;
@@ -183,9 +120,9 @@ FolderLock::~FolderLock() {
   auto& locks = held_locks();
   const auto it = locks.find(folder_);
   if (it == locks.end() || --it->second.depth > 0) return;
-  if (it->second.handle != NO_HANDLE) {
-    unlock(it->second.handle);
-    close_handle(it->second.handle);
+  if (it->second.handle != NO_LOCK) {
+    platform::unlock(it->second.handle);
+    platform::close_lock(it->second.handle);
   }
   locks.erase(it);
 }

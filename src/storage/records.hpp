@@ -6,6 +6,16 @@
 // does not in time; a damaged file is kept as its damaged copy (see
 // record_update.hpp) before a write replaces it. Nothing throws. The game
 // itself saves through its queue (pending_saves.hpp), which never waits.
+// The storage module, no SDL:
+//   records.hpp        the four files (settings.cpp, scores.cpp, player.cpp)
+//   pending_saves.hpp  the game's queue of saves, retried until on disk
+//   record_update.hpp  one guarded read-modify-write, keeping damaged copies
+//   json_read.hpp      tolerant reading and the lenient field rules
+//   atomic_write.hpp   the temporary file renamed over the target, and the
+//                      process-wide lock
+//   folder_lock.hpp    the data folder's lock between copies of the game
+//   data_dir.hpp       where the data folder is on each system
+// What differs between systems is in src/platform/ (files, file_lock, os).
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -96,7 +106,7 @@ bool operator==(const ScoreEntry& a, const ScoreEntry& b);
 
 // Absent when the row is not a map or its score is not finite or rounded
 // down not above 0. A score above SCORE_CAP reads as SCORE_CAP.
-std::optional<ScoreEntry> _clean_entry(const json& raw);
+std::optional<ScoreEntry> clean_entry(const json& raw);
 // At most MAX_LOCAL_SCORES entries, best first, equal scores in file order.
 std::vector<ScoreEntry> top_scores(const Dir& directory = {});
 // The new entry's 0-based rank, or absent when it does not enter the table

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/run_summary.hpp"
+#include "platform/clock.hpp"
 #include "storage/atomic_write.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/json_read.hpp"
@@ -17,11 +18,7 @@ namespace {
 std::string utc_now() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
-#if defined(_WIN32)
-  if (gmtime_s(&tm, &t) != 0) return "";
-#else
-  if (!gmtime_r(&t, &tm)) return "";
-#endif
+  if (!platform::utc_time(t, tm)) return "";
   char buf[32];
   const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
   return std::string(buf, n);
@@ -44,7 +41,7 @@ bool operator==(const ScoreEntry& a, const ScoreEntry& b) {
          a.duration_s == b.duration_s && a.created_at == b.created_at;
 }
 
-std::optional<ScoreEntry> _clean_entry(const json& raw) {
+std::optional<ScoreEntry> clean_entry(const json& raw) {
   if (!raw.is_object()) return std::nullopt;
   const double score = js_number(run_field(raw, {"score"}));
   if (!std::isfinite(score) || std::floor(score) <= 0) return std::nullopt;
@@ -74,7 +71,7 @@ std::vector<ScoreEntry> table_from(const json& data) {
   std::vector<ScoreEntry> table;
   if (!rows->is_array()) return table;
   for (const json& row : *rows)
-    if (auto e = _clean_entry(row)) table.push_back(std::move(*e));
+    if (auto e = clean_entry(row)) table.push_back(std::move(*e));
   sort_table(table);
   if (table.size() > MAX_LOCAL_SCORES) table.resize(MAX_LOCAL_SCORES);
   return table;
@@ -99,7 +96,7 @@ SaveResult _add_score(const json& name, const json& run, const Dir& directory, s
     if (const json* d = run_field(run, {"difficulty"})) raw["difficulty"] = *d;
     if (const json* w = run_field(run, {"wave"})) raw["wave"] = *w;
     if (const json* s = run_field(run, {"duration_s", "durationS"})) raw["duration_s"] = *s;
-    std::optional<ScoreEntry> entry = _clean_entry(raw);
+    std::optional<ScoreEntry> entry = clean_entry(raw);
     if (!entry) return SaveResult::saved;
 
     RecordUpdate record(path(SCORES_FILE, directory), json(), wait);

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "app/startup/crash.hpp"
 #include "temp_dir.hpp"
@@ -114,6 +115,15 @@ TEST(CrashLog, GuardAppendsAnEntryWithTypeMessageAndCalls) {
   EXPECT_NE(log.find("deep_failure_in_startup"), std::string::npos) << log;
   EXPECT_NE(log.find("int: (no message)\n"), std::string::npos);
   EXPECT_EQ(log.substr(log.size() - 2), "\n\n") << "each entry ends with an empty line";
+
+  // Thrown inside the C++ runtime's own library, where no hook sees it: the
+  // entry shows the guard's calls, never those of the earlier throw.
+  EXPECT_EQ(run_guarded(deep_failure_in_startup, false), 1);
+  const std::size_t before = g.log().size();
+  EXPECT_EQ(run_guarded([]() -> int { return std::vector<int>{}.at(1); }, false), 1);
+  const std::string last = g.log().substr(before);
+  EXPECT_NE(last.find("std::out_of_range: "), std::string::npos) << last;
+  EXPECT_EQ(last.find("deep_failure_in_startup"), std::string::npos) << last;
 }
 
 TEST(CrashLog, VerboseGuardPrintsTheFullDescriptionToo) {

@@ -65,3 +65,44 @@ TEST(ReadPlainFile, ReadsPlainFilesAndLeavesEverythingElseUnopened) {
       20);
   EXPECT_EQ(complaint, "");
 }
+
+// The pieces of an atomic write: a new file that is never an old one, and a
+// rename that replaces the target whole.
+TEST(PrivateFiles, CreatedOnceOwnerOnlyAndReplacedWhole) {
+  TempDir dir;
+  const fs::path d = dir.path();
+  bool exists = true;
+  const int fd = vextaris::platform::create_private_file(d / "new", exists);
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(exists);
+  EXPECT_TRUE(vextaris::platform::write_all(fd, "fresh"));
+  EXPECT_TRUE(vextaris::platform::close_file(fd));
+  struct stat st {};
+  ASSERT_EQ(stat((d / "new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_LT(vextaris::platform::create_private_file(d / "new", exists), 0);
+  EXPECT_TRUE(exists) << "a file by that name is never opened again";
+  EXPECT_LT(vextaris::platform::create_private_file(d / "missing" / "new", exists), 0);
+  EXPECT_FALSE(exists);
+
+  put_file(d / "target", "old");
+  using vextaris::platform::Replace;
+  EXPECT_EQ(vextaris::platform::replace_file(d / "new", d / "target"), Replace::done);
+  EXPECT_EQ(file_text(d / "target"), "fresh");
+  EXPECT_FALSE(fs::exists(d / "new"));
+  EXPECT_EQ(vextaris::platform::replace_file(d / "new", d / "target"), Replace::failed);
+}
+
+TEST(PrivateFiles, UniqueFoldersAreNewAndTheOwnersAlone) {
+  TempDir dir;
+  const auto a = vextaris::platform::make_unique_folder((dir.path() / "run-").string());
+  const auto b = vextaris::platform::make_unique_folder((dir.path() / "run-").string());
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b);
+  EXPECT_EQ(a->filename().string().size(), std::string("run-").size() + 6);
+  struct stat st {};
+  ASSERT_EQ(stat(a->c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(vextaris::platform::make_unique_folder((dir.path() / "missing" / "run-").string()));
+}

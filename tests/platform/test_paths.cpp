@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 
+#include "platform/os.hpp"
 #include "platform/paths.hpp"
 #include "temp_dir.hpp"
 
@@ -27,4 +29,18 @@ TEST(BaseDir, FindsAssetsForBuildTreeInstallAndPackage) {
 
 TEST(BaseDir, AssetPathJoinsUnderAssets) {
   EXPECT_EQ(asset_path({"sprites", "player.png"}), base_dir() / "assets" / "sprites" / "player.png");
+}
+
+TEST(Environment, SetEnvLeavesAnExistingValueUnlessToldToReplaceIt) {
+  using vextaris::platform::process_env;
+  using vextaris::platform::set_env;
+  constexpr const char* NAME = "VEXTARIS_TEST_SET_ENV";
+  unsetenv(NAME);
+  EXPECT_TRUE(set_env(NAME, "first", false));
+  EXPECT_EQ(process_env(NAME), "first");
+  EXPECT_TRUE(set_env(NAME, "second", false));
+  EXPECT_EQ(process_env(NAME), "first");
+  EXPECT_TRUE(set_env(NAME, "third", true));
+  EXPECT_EQ(process_env(NAME), "third");
+  unsetenv(NAME);
 }

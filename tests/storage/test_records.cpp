@@ -140,19 +140,19 @@ TEST_F(Files, DataFolderIsTheDefaultDirectory) {
 // ---- scores ---------------------------------------------------------------
 
 TEST(Scores, CleanEntryTable) {
-  EXPECT_FALSE(_clean_entry(json::array()));
-  EXPECT_FALSE(_clean_entry(json::object()));
-  EXPECT_FALSE(_clean_entry(row("A", 0.5)));
-  EXPECT_FALSE(_clean_entry(row("A", -3)));
-  EXPECT_FALSE(_clean_entry({{"score", "abc"}}));
-  EXPECT_FALSE(_clean_entry({{"score", std::numeric_limits<double>::infinity()}}));
+  EXPECT_FALSE(clean_entry(json::array()));
+  EXPECT_FALSE(clean_entry(json::object()));
+  EXPECT_FALSE(clean_entry(row("A", 0.5)));
+  EXPECT_FALSE(clean_entry(row("A", -3)));
+  EXPECT_FALSE(clean_entry({{"score", "abc"}}));
+  EXPECT_FALSE(clean_entry({{"score", std::numeric_limits<double>::infinity()}}));
 
-  const auto e = _clean_entry({{"name", "ñu"},
-                               {"score", 12.9},
-                               {"difficulty", "hardcore"},
-                               {"wave", 0},
-                               {"duration_s", -5},
-                               {"created_at", 20240101}});
+  const auto e = clean_entry({{"name", "ñu"},
+                              {"score", 12.9},
+                              {"difficulty", "hardcore"},
+                              {"wave", 0},
+                              {"duration_s", -5},
+                              {"created_at", 20240101}});
   ASSERT_TRUE(e);
   EXPECT_EQ(*e, (ScoreEntry{"U", 12, "NORMAL", 1, 0, ""}));
 
@@ -171,13 +171,13 @@ TEST(Scores, CleanEntryTable) {
       {{{"score", 1}, {"duration_s", 5e20}}, 1, 5e20},
   };
   for (const auto& c : cases) {
-    const auto got = _clean_entry(c.raw);
+    const auto got = clean_entry(c.raw);
     ASSERT_TRUE(got) << c.raw.dump();
     EXPECT_EQ(got->wave, c.wave) << c.raw.dump();
     EXPECT_EQ(got->duration_s, c.duration) << c.raw.dump();
   }
   EXPECT_EQ(
-      _clean_entry({{"score", "77"}, {"created_at", "2024-05-01T10:00:00Z"}, {"difficulty", "CASUAL"}})->created_at,
+      clean_entry({{"score", "77"}, {"created_at", "2024-05-01T10:00:00Z"}, {"difficulty", "CASUAL"}})->created_at,
       "2024-05-01T10:00:00Z");
 }
 

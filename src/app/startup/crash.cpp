@@ -1,17 +1,8 @@
 #include "app/startup/crash.hpp"
 
 #include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -20,9 +11,13 @@
 #include <typeinfo>
 
 #include "app/startup/cli.hpp"
-#include "app/startup/throw_trace.hpp"
 #include "core/numbers.hpp"
+#include "platform/clock.hpp"
+#include "platform/desktop.hpp"
+#include "platform/fatal_signal.hpp"
+#include "platform/files.hpp"
 #include "platform/os.hpp"
+#include "platform/stack_trace.hpp"
 #include "platform/utf8.hpp"
 #include "storage/data_dir.hpp"
 
@@ -31,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int MAX_FRAMES = 64;
+using platform::MAX_FRAMES;
 
 std::string demangle(const char* name) {
   int status = 0;
@@ -49,9 +44,8 @@ std::string readable(const char* symbol) {
 }
 
 std::vector<std::string> symbolize(void* const* frames, int count) {
-  std::vector<std::string> out;
-  std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, count), &std::free);
-  for (int i = 0; i < count; ++i) out.push_back(symbols ? readable(symbols.get()[i]) : "?");
+  std::vector<std::string> out = platform::frame_lines(frames, count);
+  for (std::string& line : out) line = readable(line.c_str());
   return out;
 }
 
@@ -166,49 +160,13 @@ std::tm civil_time(long long t) {
   return out;
 }
 
-// Opens the log to append to it, or -1. A link is refused (it could point out
-// of the data folder), and so is anything but a plain file: without
-// O_NONBLOCK a FIFO would hold the open, and the dying process, for ever.
-// New logs are owner-only like every other file of ours.
-int open_log(const char* path) {
-  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags != -1) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
-}
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // What the fatal-signal handler needs and may not compute there: it may only
 // call what is async-signal-safe, so it allocates nothing and takes no lock.
 struct SignalPlan {
   bool verbose = false;
   char header_tail[256] = "";
-  long utc_offset = 0;                 // seconds east of UTC when the handlers were installed
-  char default_folder[PATH_MAX] = "";  // the data folder when VEXTARIS_DATA_DIR is not set
-  struct Kind {
-    int sig;
-    const char* name;
-    char description[128];
-  } kinds[5] = {{SIGSEGV, "SIGSEGV", ""},
-                {SIGBUS, "SIGBUS", ""},
-                {SIGILL, "SIGILL", ""},
-                {SIGFPE, "SIGFPE", ""},
-                {SIGABRT, "SIGABRT", ""}};
+  long utc_offset = 0;                             // seconds east of UTC when the handlers were installed
+  char default_folder[platform::PATH_BYTES] = "";  // the data folder when VEXTARIS_DATA_DIR is not set
 };
 SignalPlan plan;
 
@@ -219,80 +177,75 @@ void copy_into(char* out, std::size_t size, std::string_view text) {
 }
 
 // The type, message and calls of describe(), written straight to fd.
-void write_signal_description(int fd, std::string_view type_and_message, void* const* frames, int count) {
-  (void)write_all(fd, type_and_message);
-  (void)write_all(fd, CALLS);
-  for (int i = 0; i < count; ++i) {
-    (void)write_all(fd, "  ");
-    backtrace_symbols_fd(frames + i, 1, fd);  // one line, names as linked (not demangled)
-  }
+void write_signal_description(int fd, std::string_view type_and_message, const platform::Fatal& fatal) {
+  (void)platform::write_all(fd, type_and_message);
+  (void)platform::write_all(fd, CALLS);
+  platform::write_frame_lines(fd, fatal.frames, fatal.count, "  ");
 }
 
-[[noreturn]] void on_fatal_signal(int sig, siginfo_t*, void*) {
-  void* frames[MAX_FRAMES];
-  const int count = backtrace(frames, MAX_FRAMES);
-
-  FixedText<512> what;
-  const SignalPlan::Kind* kind = nullptr;
-  for (const auto& k : plan.kinds)
-    if (k.sig == sig) kind = &k;
-  if (kind) {
-    what.add(kind->name);
+// "SIGSEGV: Segmentation fault", as describe() gives a type and message.
+template <std::size_t N>
+void add_fatal_kind(FixedText<N>& what, const platform::Fatal& fatal) {
+  if (fatal.name) {
+    what.add(fatal.name);
   } else {
     what.add("signal ");
-    what.add_number(sig, 1);
+    what.add_number(fatal.number, 1);
   }
   what.add(": ");
-  escape_message(kind && *kind->description ? kind->description : "fatal signal", [&](char c) { what.put(c); });
+  escape_message(fatal.description && *fatal.description ? fatal.description : "fatal signal",
+                 [&](char c) { what.put(c); });
   what.put('\n');
+}
+
+// One entry appended to the log at path; true when all of it was written.
+bool log_fatal(const char* path, std::string_view what, const platform::Fatal& fatal) {
+  const int fd = platform::open_private_append(path);
+  if (fd < 0) return false;
+  FixedText<512> header;
+  add_header(header, civil_time(static_cast<long long>(std::time(nullptr)) + plan.utc_offset), plan.header_tail);
+  header.put('\n');
+  bool logged = platform::write_all(fd, header.view());
+  write_signal_description(fd, what, fatal);
+  logged = platform::write_all(fd, "\n") && logged;
+  return platform::close_file(fd) && logged;
+}
+
+[[noreturn]] void on_fatal_signal(const platform::Fatal& fatal) {
+  FixedText<512> what;
+  add_fatal_kind(what, fatal);
 
   // The data folder as it is now, as for a thrown failure.
   // getenv only reads the environment: no lock, no allocation.
   const char* folder = std::getenv(storage::ENV_DATA_DIR.data());
   if (!folder || !*folder) folder = plan.default_folder;
-  FixedText<PATH_MAX> path;
+  FixedText<platform::PATH_BYTES> path;
   path.add(folder);
   if (path.size > 0 && path.data[path.size - 1] != '/') path.put('/');
   path.add("crash.log");
   const bool fits = folder[0] != '\0' && path.size + 1 < sizeof path.data;
 
-  bool logged = false;
-  if (fits && storage::create_private_folders(folder)) {
-    const int fd = open_log(path.data);
-    if (fd >= 0) {
-      FixedText<512> header;
-      add_header(header, civil_time(static_cast<long long>(std::time(nullptr)) + plan.utc_offset), plan.header_tail);
-      header.put('\n');
-      logged = write_all(fd, header.view());
-      // Frame 0 is this handler.
-      write_signal_description(fd, what.view(), frames + 1, count - 1);
-      logged = write_all(fd, "\n") && logged;
-      logged = close(fd) == 0 && logged;
-    }
-  }
-  if (plan.verbose) write_signal_description(STDERR_FILENO, what.view(), frames + 1, count - 1);
-  (void)write_all(STDERR_FILENO, APP_NAME);
-  (void)write_all(STDERR_FILENO, CRASH_LINE);
+  const bool logged = fits && platform::create_private_folders(folder) && log_fatal(path.data, what.view(), fatal);
+  const int err = platform::STDERR_FD;
+  if (plan.verbose) write_signal_description(err, what.view(), fatal);
+  (void)platform::write_all(err, APP_NAME);
+  (void)platform::write_all(err, CRASH_LINE);
   if (logged) {
-    (void)write_all(STDERR_FILENO, DETAILS);
-    (void)write_all(STDERR_FILENO, path.view());
+    (void)platform::write_all(err, DETAILS);
+    (void)platform::write_all(err, path.view());
   } else {
-    (void)write_all(STDERR_FILENO, NO_LOG);
+    (void)platform::write_all(err, NO_LOG);
   }
-  (void)write_all(STDERR_FILENO, "\n");
-  _exit(1);
+  (void)platform::write_all(err, "\n");
+  platform::exit_at_once(1);
 }
 
 }  // namespace
 
 std::vector<std::string> backtrace_here(int skip) {
   void* frames[MAX_FRAMES];
-  const int n = backtrace(frames, MAX_FRAMES);
-  auto all = symbolize(frames, n);
-  // This function itself is frame 0.
-  const auto drop = std::min<std::size_t>(all.size(), static_cast<std::size_t>(skip) + 1);
-  all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(drop));
-  return all;
+  // Not this function either.
+  return symbolize(frames, platform::capture_frames(frames, MAX_FRAMES, skip + 1));
 }
 
 std::string describe(const Failure& f) {
@@ -306,6 +259,12 @@ std::string describe(const Failure& f) {
 
 Failure current_failure() {
   Failure f;
+  // Read first: the end of the catch block below forgets them.
+  void* frames[MAX_FRAMES];
+  // Recorded only where the program's throws pass through the hook (see
+  // throw_hook.cpp); else the guard's own calls are the best there is.
+  f.trace = symbolize(frames, platform::thrown_frames(std::current_exception(), frames, MAX_FRAMES));
+  if (f.trace.empty()) f.trace = backtrace_here(1);
   const std::type_info* t = abi::__cxa_current_exception_type();
   f.type = t ? demangle(t->name()) : "unknown";
   try {
@@ -315,17 +274,6 @@ Failure current_failure() {
   } catch (...) {
     f.message = "(no message)";
   }
-  // A rethrow does not pass through the throw hook, so these are still the
-  // frames of the original throw.
-  void* frames[MAX_FRAMES];
-  f.trace = symbolize(frames, last_throw_frames(frames, MAX_FRAMES));
-  // Start below the throw hook, wherever the unwinder placed it.
-  for (std::size_t i = 0; i < f.trace.size() && i < 4; ++i)
-    if (f.trace[i].find("(__cxa_throw+") != std::string::npos) {
-      f.trace.erase(f.trace.begin(), f.trace.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-      break;
-    }
-  if (f.trace.empty()) f.trace = backtrace_here(1);
   return f;
 }
 
@@ -341,14 +289,13 @@ std::optional<fs::path> write_crash_log(const Failure& failure) {
   try {
     const fs::path path = crash_log_path();
     if (path.has_parent_path() && !storage::create_private_folders(path.parent_path())) return std::nullopt;
-    const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    platform::local_time(std::time(nullptr), local);
     const std::string entry = crash_header(local) + "\n" + describe(failure) + "\n";
-    const int fd = open_log(path.c_str());
+    const int fd = platform::open_private_append(path);
     if (fd < 0) return std::nullopt;
-    const bool written = write_all(fd, entry);
-    if (close(fd) != 0 || !written) return std::nullopt;
+    const bool written = platform::write_all(fd, entry);
+    if (!platform::close_file(fd) || !written) return std::nullopt;
     return path;
   } catch (...) {
     return std::nullopt;
@@ -361,17 +308,10 @@ std::string crash_message(const std::optional<fs::path>& log) {
   return text;
 }
 
-#if defined(_WIN32)
-extern "C" __declspec(dllimport) int __stdcall MessageBoxW(void*, const wchar_t*, const wchar_t*, unsigned);
 MessageBox native_message_box() {
-  return [](const std::u16string& title, const std::u16string& text, unsigned type) {
-    return MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.c_str()),
-                       reinterpret_cast<const wchar_t*>(title.c_str()), type) != 0;
-  };
+  if (!platform::has_message_box()) return {};
+  return platform::show_message_box;
 }
-#else
-MessageBox native_message_box() { return {}; }
-#endif
 
 void show_message(std::string_view text, const MessageBox& box) {
   try {
@@ -399,34 +339,13 @@ int run_guarded(const std::function<int()>& body, bool verbose) {
 void install_fatal_signal_handlers(bool verbose) {
   plan.verbose = verbose;
   copy_into(plan.header_tail, sizeof plan.header_tail, header_tail());
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
   // Taken once: a crash after a change to or from summer time is an hour off.
-  plan.utc_offset = local.tm_gmtoff;
+  plan.utc_offset = platform::utc_offset(std::time(nullptr));
   const auto default_folder = storage::data_dir_for(platform::current_os(), [](std::string_view name) {
     return name == storage::ENV_DATA_DIR ? std::nullopt : platform::process_env(name);
   });
   copy_into(plan.default_folder, sizeof plan.default_folder, default_folder.string());
-  for (auto& k : plan.kinds) {
-    const char* text = strsignal(k.sig);
-    copy_into(k.description, sizeof k.description, text ? text : "");
-  }
-  // The first backtrace loads the unwinder, which allocates: not in the handler.
-  void* frame[1];
-  (void)backtrace(frame, 1);
-
-  // Its own stack, so a stack overflow can still be reported.
-  static std::unique_ptr<char[]> alt(new char[1 << 16]);
-  stack_t ss{};
-  ss.ss_sp = alt.get();
-  ss.ss_size = 1 << 16;
-  sigaltstack(&ss, nullptr);
-  struct sigaction sa {};
-  sa.sa_sigaction = on_fatal_signal;
-  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
-  sigemptyset(&sa.sa_mask);
-  for (const auto& k : plan.kinds) sigaction(k.sig, &sa, nullptr);
+  platform::install_fatal_handler(on_fatal_signal);
 }
 
 }  // namespace vextaris::app

@@ -1,20 +1,20 @@
 #include "app/startup/startup.hpp"
 
-#include <stdlib.h>
-
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
 
-#include "app/state/app.hpp"
 #include "app/startup/crash.hpp"
-#include "app/window/frame_loop.hpp"
 #include "app/startup/media.hpp"
+#include "app/state/app.hpp"
+#include "app/window/frame_loop.hpp"
 #include "app/window/window.hpp"
 #include "audio/audio.hpp"
 #include "audio/null_audio.hpp"
 #include "leaderboard/leaderboard_client.hpp"
 #include "leaderboard/null_leaderboard.hpp"
+#include "platform/files.hpp"
 #include "platform/os.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/records.hpp"
@@ -25,17 +25,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void set_if_unset(const char* name, const char* value) {
-  if (!platform::process_env(name)) setenv(name, value, 0);
-}
+void set_if_unset(const char* name, const char* value) { (void)platform::set_env(name, value, false); }
 
 }  // namespace
 
 fs::path make_selftest_dir() {
-  std::string pattern = (fs::temp_directory_path() / "vextaris-selftest-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
-    throw std::runtime_error(std::string("could not create a temporary folder: ") + std::strerror(errno));
-  return pattern;
+  const auto made = platform::make_unique_folder((fs::temp_directory_path() / "vextaris-selftest-").string());
+  if (!made) throw std::runtime_error(std::string("could not create a temporary folder: ") + std::strerror(errno));
+  return *made;
 }
 
 std::unique_ptr<audio::AudioInterface> make_audio(bool enabled, const fs::path& directory,
@@ -111,7 +108,7 @@ int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ost
           set_if_unset("SDL_VIDEODRIVER", "dummy");
           set_if_unset("SDL_AUDIODRIVER", "dummy");
           scratch = make_selftest_dir();
-          setenv(std::string(storage::ENV_DATA_DIR).c_str(), scratch->c_str(), 1);
+          (void)platform::set_env(storage::ENV_DATA_DIR, scratch->string(), true);
         }
         if (auto problem = media_library_problem()) {
           err << APP_NAME << " needs SDL2: " << *problem << std::endl;
