@@ -4,12 +4,9 @@
 #include <chrono>
 #include <cmath>
 
-#if defined(__linux__) || defined(__APPLE__)
-#include <pthread.h>
-#endif
-
 #include "audio/music_plan.hpp"
 #include "audio/notation.hpp"
+#include "platform/os.hpp"
 
 namespace vextaris::audio {
 
@@ -30,22 +27,6 @@ int fade_ms_at_least(double ms, double floor_ms) {
 }
 
 constexpr const char* THREAD_NAME = "vextaris-music";
-
-// Named from outside where the system allows it, so the name is there as
-// soon as the thread is; elsewhere the thread names itself.
-void name_thread(std::thread& thread) {
-#if defined(__linux__)
-  pthread_setname_np(thread.native_handle(), THREAD_NAME);
-#else
-  (void)thread;
-#endif
-}
-
-void name_this_thread() {
-#if defined(__APPLE__)
-  pthread_setname_np(THREAD_NAME);
-#endif
-}
 
 }  // namespace
 
@@ -363,11 +344,11 @@ void MusicEngine::_ensure_thread() {
     return;
   }
   thread_ = std::thread([this] { _run(); });
-  name_thread(thread_);
+  platform::name_thread(thread_, THREAD_NAME);
 }
 
 void MusicEngine::_run() {
-  name_this_thread();
+  platform::name_this_thread(THREAD_NAME);
   while (!closed_) {
     double wait = _TICK;
     try {

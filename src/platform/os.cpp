@@ -65,6 +65,15 @@ void name_this_thread(std::string_view name) {
 #endif
 }
 
+void name_thread(std::thread& thread, std::string_view name) {
+#if defined(__linux__)
+  pthread_setname_np(thread.native_handle(), std::string(name.substr(0, 15)).c_str());
+#else
+  (void)thread;
+  (void)name;
+#endif
+}
+
 std::string os_short_name() {
 #if defined(_WIN32)
   return "windows";

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <string_view>
 
 namespace vextaris::platform {
@@ -44,6 +45,10 @@ bool set_env(std::string_view name, std::string_view value, bool replace);
 // Gives the calling thread a name for debuggers and system monitors (Linux
 // keeps its first 15 bytes); where the system has no such name, nothing.
 void name_this_thread(std::string_view name);
+// Names another thread from outside where the system allows it (Linux), so
+// the name is there as soon as the thread is; elsewhere nothing, and the
+// thread names itself.
+void name_thread(std::thread& thread, std::string_view name);
 
 // Short lower-case system name for logs: "linux", "windows", "darwin", ...
 std::string os_short_name();
