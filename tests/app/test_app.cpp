@@ -70,6 +70,7 @@ TEST_F(AppTest, MuteSwitchPlaysItsSelectOnlyWhenItTurnsSoundOn) {
 
 TEST_F(AppTest, SettingsSwitchesAndResetAreAppliedAndSaved) {
   auto app = make();
+  app->set_state(State::SETTINGS);
   app->activate("set_fx");
   EXPECT_TRUE(storage::load_settings(dir.path()).reduce_fx);
   EXPECT_FALSE(app->renderer->policy.shake);
@@ -119,7 +120,9 @@ TEST_F(AppTest, WidgetsMoveBetweenTheMenus) {
                         Case{"settings", State::START, State::SETTINGS}, Case{"ship", State::START, State::SHIPS},
                         Case{"back", State::SETTINGS, State::START}, Case{"ship_colibri", State::SHIPS, State::START},
                         Case{"ship_jaguar_ship", State::SHIPS, State::SHIPS},  // locked: stays, with the hit sound
-                        Case{"nothing_here", State::SCORES, State::SCORES}}) {
+                        Case{"nothing_here", State::SCORES, State::SCORES},
+                        // Another panel's widget: not on screen, so not taken.
+                        Case{"resume", State::SCORES, State::SCORES}, Case{"back", State::START, State::START}}) {
     SCOPED_TRACE(c.id);
     auto app = make();
     app->progress = {3, 0};  // colibri is open

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/startup/startup.hpp"
 #include "app/state/app.hpp"
 #include "app/window/frame_loop.hpp"
-#include "app/startup/startup.hpp"
 #include "app/window/window.hpp"
 #include "held_lock.hpp"
 #include "leaderboard/null_leaderboard.hpp"
@@ -162,6 +162,7 @@ TEST(AppSaves, ARefusedRunLandsWithTheNextSaveOfAnyRecordUnderTheInitialsLastTyp
   ASSERT_FALSE(app->score_saved);
 
   folder.clear();
+  app->set_state(State::SETTINGS);
   app->activate("set_fx");  // any other save
   app->update_game();
   EXPECT_TRUE(app->score_saved);
@@ -179,6 +180,7 @@ TEST(AppSaves, HeldChoicesAndTheMuteFlagAreSavedOnceTheFolderIsFree) {
     ASSERT_TRUE(other.held());
     app.press_key("m");
     app.set_difficulty(0);
+    app.set_state(State::SETTINGS);
     app.activate("set_fx");
     EXPECT_FALSE(fs::exists(dir.path() / "audio.json"));
     EXPECT_FALSE(fs::exists(dir.path() / "player.json"));

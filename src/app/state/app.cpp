@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/state/screen.hpp"
 #include "app/window/frame_loop.hpp"
 #include "app/window/pixels.hpp"
 #include "app/window/window.hpp"
@@ -30,9 +31,6 @@ std::shared_ptr<core::Rng>& seeded_stream() {
   static std::shared_ptr<core::Rng> stream;
   return stream;
 }
-
-// The title menu's buttons, top to bottom.
-constexpr std::array<std::string_view, 4> MENU_BUTTONS{"play", "controls", "scores", "settings"};
 
 }  // namespace
 
@@ -75,10 +73,10 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
                       {"px_scale", 1},
                       {"css_scale", 1},
                       {"is_mobile", false},
-                      {"pillar", PILLAR},
+                      {"pillar", static_cast<double>(core::PILLAR)},
                       {"safe_top", 0},
-                      {"field_top", 80},
-                      {"hud_right_gap", 70}});
+                      {"field_top", core::FIELD_TOP},
+                      {"hud_right_gap", core::HUD_RIGHT_GAP}});
 
   settings = storage::load_settings(dir());
   apply_settings();
@@ -143,25 +141,24 @@ void App::close() {
 
 SDL_Surface* App::render() {
   SDL_Surface* s = logical.get();
-  const bool game_shown = game && (state == State::PLAYING || state == State::UPGRADE || state == State::PAUSED ||
-                                   state == State::GAME_OVER);
-  auto veil = [s] { lay_veil(s); };
+  const Screen& shown = screen();
+  const Backdrop back = shown.backdrop();
+  const core::Game* scene = back.scene == Backdrop::Scene::game   ? game.get()
+                            : back.scene == Backdrop::Scene::demo ? demo.get()
+                                                                  : nullptr;
   renderer->pad_hints = pad_last;
-  if (game_shown) {
-    renderer->render(game.get(), {.hud = true, .shake = state == State::PLAYING}, s);
-    if (state == State::UPGRADE) veil();
-  } else if (state == State::START && demo) {
-    renderer->render(demo.get(), {.hud = false, .shake = false}, s);
-    veil();
+  if (scene) {
+    renderer->render(scene, {.hud = back.scene == Backdrop::Scene::game, .shake = back.shake}, s);
+    if (back.veil) lay_veil(s);
   } else {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
   }
-  if (state != State::PLAYING) {
+  if (const screens::Panel panel = shown.panel()) {
     const screens::PanelView view = panel_view();
     std::optional<std::string> hover;
     if (mouse_logical)
-      if (auto w = screens->hit(view, std::make_pair(mouse_logical->x, mouse_logical->y))) hover = w->id;
-    screens->draw(s, view, hover, pressed_id);
+      if (auto w = screens->hit(panel, view, std::make_pair(mouse_logical->x, mouse_logical->y))) hover = w->id;
+    screens->draw(panel, s, view, hover, pressed_id);
   }
   dirty = false;
   return s;
@@ -190,10 +187,9 @@ void App::set_state(State next) {
   sync_music();
 }
 
-void App::sync_music() {
-  const State music = state == State::UPGRADE ? State::PLAYING : state;
-  audio->sync_music(state_name(music), game.get());
-}
+void App::sync_music() { audio->sync_music(state_name(screen().music()), game.get()); }
+
+const Screen& App::screen() const { return screen_of(state); }
 
 void App::update_game() {
   ++anim_tick;
@@ -202,52 +198,7 @@ void App::update_game() {
   follow_record(false);
   pad_tick();
   renderer->set_policy(settings.reduce_fx);
-  switch (state) {
-    case State::START:
-      run_attract(settings.reduce_fx);
-      renderer->update(demo.get(), {.frozen = settings.reduce_fx});
-      return;
-    case State::STORY: story_tick(); return;
-    case State::UPGRADE:
-      if (game) {
-        upgrade_tick();
-        return;
-      }
-      break;
-    default: break;
-  }
-  if (state != State::PLAYING || !game) {
-    renderer->update(state == State::GAME_OVER ? game.get() : nullptr, {.frozen = state == State::PAUSED});
-    return;
-  }
-  if (renderer->consume_hit_stop()) return;
-  core::Game& g = *game;
-  if (g.state == core::GameState::upgrade) {
-    g.step(core::Input{});
-    renderer->update(&g, {.banner = true});
-    if (++up_delay >= UPGRADE_DELAY) {
-      up_delay = 0;
-      enter_upgrade_ui();
-    }
-    return;
-  }
-  if (autopilot) renderer->end_card();
-  if (renderer->card_holding()) {
-    renderer->update(&g, {.banner = true});
-    return;
-  }
-  core::Input in;
-  if (autopilot) {
-    in = core::autopilot_input(g);
-    if (in.emp) g.emp();
-  } else {
-    in = input.build();
-  }
-  g.step(in);
-  audio->watch_music("PLAYING", &g);
-  if (g.sector > progress.max_sector || g.max_boss_sector > progress.max_boss_sector) bump_progress(&g);
-  renderer->update(&g, {.banner = true});
-  if (g.over) set_state(State::GAME_OVER);
+  screen().tick(*this);
 }
 
 // ---- Runs -------------------------------------------------------------------
@@ -514,87 +465,101 @@ screens::PanelView App::panel_view() const {
 
 std::optional<screens::Widget> App::hit_widget(std::optional<PointF> point) {
   if (!point) return std::nullopt;
-  return screens->hit(panel_view(), std::make_pair(point->x, point->y));
+  return screens->hit(screen().panel(), panel_view(), std::make_pair(point->x, point->y));
 }
 
 // ---- Widgets ----------------------------------------------------------------
 
 void App::activate(std::string_view id) {
-  auto select = [this] { audio->select(); };
-  if (id == "play") {
-    start_game();
-  } else if (id == "controls") {
-    select();
-    set_state(State::CONTROLES);
-  } else if (id == "scores") {
-    select();
-    leaderboard->refresh();
-    set_state(State::SCORES);
-  } else if (id == "settings") {
-    select();
-    set_state(State::SETTINGS);
-  } else if (id == "ship") {
-    select();
-    set_state(State::SHIPS);
-  } else if (id == "diff_prev" || id == "diff_next") {
-    select();
-    set_difficulty(diff_idx + (id == "diff_prev" ? -1 : 1));
-  } else if (id == "sfx") {
-    // The flag flips first, so unmuting is heard at once.
-    audio->toggle_mute();
-    select();
-    sync_music();
-  } else if (id == "music" || id == "set_music") {
-    audio->init();
-    settings.music = !settings.music;
-    save_settings();
-    apply_settings();
-    select();
-    sync_music();
-  } else if (id == "fullscreen") {
-    toggle_fullscreen();
-  } else if (id == "set_fx") {
-    settings.reduce_fx = !settings.reduce_fx;
-    save_settings();
-    apply_settings();
-    select();
-  } else if (id == "set_music_vol_down" || id == "set_music_vol_up") {
-    settings_idx = 0;
-    step_level(0, id.ends_with("_up") ? 1 : -1);
-  } else if (id == "set_sfx_vol_down" || id == "set_sfx_vol_up") {
-    settings_idx = 1;
-    step_level(1, id.ends_with("_up") ? 1 : -1);
-  } else if (id == "set_reset") {
-    settings = storage::normalize_settings(nullptr);
-    save_settings();
-    apply_settings();
-    select();
-    sync_music();
-  } else if (id == "back" || id == "quit") {
-    go_menu();
-  } else if (id == "resume") {
-    select();
-    set_state(State::PLAYING);
-    reset_clock();
-  } else if (id.starts_with("ship_")) {
-    choose_ship(id.substr(5));
-  } else if (id == "up_lines") {
-    up_finish_typing();
-  } else if (id.starts_with("up_")) {
-    const std::string_view n = id.substr(3);
-    if (n == "0" || n == "1" || n == "2") pick_upgrade(n[0] - '0');
-  } else if (id == "save") {
-    save_widget();
-  } else if (id == "share") {
-    share_card();
-  } else if (id == "retry") {
-    start_game();
-  } else if (id == "over_menu") {
-    go_menu();
-  }
+  // The action the current panel bound to that id when it registered it.
+  for (const screens::Widget& w : screens->layout(screen().panel(), panel_view()))
+    if (w.id == id) {
+      run_action(w.action, w.arg);
+      break;
+    }
   dirty = true;
 }
 
-std::string_view menu_button(int i) { return MENU_BUTTONS[static_cast<std::size_t>(((i % 4) + 4) % 4)]; }
+void App::resume() {
+  set_state(State::PLAYING);
+  reset_clock();
+}
+
+void App::run_action(screens::Action action, int arg) {
+  if (!sound_action(action, arg)) screen_action(action, arg);
+}
+
+bool App::sound_action(screens::Action action, int arg) {
+  using screens::Action;
+  switch (action) {
+    case Action::toggle_sfx:
+      // The flag flips first, so unmuting is heard at once.
+      audio->toggle_mute();
+      audio->select();
+      sync_music();
+      return true;
+    case Action::toggle_music:
+      audio->init();
+      settings.music = !settings.music;
+      settings_changed(true);
+      return true;
+    case Action::toggle_fx:
+      settings.reduce_fx = !settings.reduce_fx;
+      settings_changed(false);
+      return true;
+    case Action::reset_settings:
+      settings = storage::normalize_settings(nullptr);
+      settings_changed(true);
+      return true;
+    case Action::step_music_level:
+    case Action::step_effects_level:
+      settings_idx = action == Action::step_music_level ? 0 : 1;
+      step_level(settings_idx, arg);
+      return true;
+    default: return false;
+  }
+}
+
+void App::settings_changed(bool music) {
+  save_settings();
+  apply_settings();
+  audio->select();
+  if (music) sync_music();
+}
+
+void App::screen_action(screens::Action action, int arg) {
+  using screens::Action;
+  auto open = [this](State next) {
+    audio->select();
+    set_state(next);
+  };
+  switch (action) {
+    case Action::start_game: start_game(); break;
+    case Action::open_controls: open(State::CONTROLES); break;
+    case Action::open_scores:
+      audio->select();
+      leaderboard->refresh();
+      set_state(State::SCORES);
+      break;
+    case Action::open_settings: open(State::SETTINGS); break;
+    case Action::open_ships: open(State::SHIPS); break;
+    case Action::step_difficulty:
+      audio->select();
+      set_difficulty(diff_idx + arg);
+      break;
+    case Action::toggle_fullscreen: toggle_fullscreen(); break;
+    case Action::go_menu: go_menu(); break;
+    case Action::resume:
+      audio->select();
+      resume();
+      break;
+    case Action::choose_ship: choose_ship(core::SHIP_IDS[static_cast<std::size_t>(arg)]); break;
+    case Action::finish_typing: up_finish_typing(); break;
+    case Action::pick_upgrade: pick_upgrade(arg); break;
+    case Action::save_record: save_widget(); break;
+    case Action::share_card: share_card(); break;
+    default: break;
+  }
+}
 
 }  // namespace vextaris::app

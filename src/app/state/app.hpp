@@ -25,9 +25,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/startup/cli.hpp"
 #include "app/input/input.hpp"
 #include "app/input/pads.hpp"
+#include "app/startup/cli.hpp"
 #include "app/window/viewport.hpp"
 #include "audio/audio_interface.hpp"
 #include "core/game.hpp"
@@ -44,6 +44,7 @@
 namespace vextaris::app {
 
 class Window;
+class Screen;
 
 enum class State { START, CONTROLES, SCORES, SETTINGS, SHIPS, STORY, PLAYING, UPGRADE, PAUSED, GAME_OVER };
 inline constexpr std::array<State, 10> STATES{State::START,  State::CONTROLES, State::SCORES,  State::SETTINGS,
@@ -52,7 +53,6 @@ inline constexpr std::array<State, 10> STATES{State::START,  State::CONTROLES, S
 // "START", "CONTROLES", ...
 std::string_view state_name(State s);
 
-inline constexpr double PILLAR = 38;
 inline constexpr std::array<std::string_view, 3> DIFFICULTIES{"CASUAL", "NORMAL", "HARDCORE"};
 inline constexpr int UPGRADE_DELAY = 75;
 
@@ -97,9 +97,6 @@ using Sharer =
 // platform's uniform one, unless a seed was set (tests and tools replay runs).
 core::Rng random_source();
 void seed_random_source(std::optional<long long> seed);
-
-// The title menu's button at position i (wrapping): "play", "controls", "scores", "settings".
-std::string_view menu_button(int i);
 
 // A score-table row as the panels show it.
 using screens::BoardRow;
@@ -247,7 +244,15 @@ class App {
   void go_menu();
   void pause_if_playing();
   void trigger_emp();
+  // Runs the action the current panel bound to the widget of that id; an id
+  // the panel does not show does nothing.
   void activate(std::string_view id);
+  // What a widget does, bound when the panel registered it.
+  void run_action(screens::Action action, int arg);
+  // Back from the pause into play, the clock restarted.
+  void resume();
+  // The screen of the current state.
+  const Screen& screen() const;
   void set_menu_idx(int i);
   void set_difficulty(int i);
   void choose_ship(std::string_view id);
@@ -280,9 +285,7 @@ class App {
   void show_story(std::string title, std::vector<Page> pages, std::function<void()> cb);
   bool story_done() const;
   void story_advance(bool everything = false);
-  void story_tick();
   void enter_upgrade_ui();
-  void upgrade_tick();
   void pick_upgrade(int i);
   void set_up_idx(int i);
   void up_finish_typing();
@@ -317,6 +320,13 @@ class App {
   void run_attract(bool reduce);
 
  private:
+  // The widget actions on sound and settings (true when it was one of them),
+  // and those that move between or act on the screens.
+  bool sound_action(screens::Action action, int arg);
+  void screen_action(screens::Action action, int arg);
+  // A changed setting saved, applied and acknowledged; `music` when it may
+  // change what plays.
+  void settings_changed(bool music);
   const storage::Dir& dir() const { return dir_; }
   storage::Dir dir_;                                                    // data_dir or empty for the default folder
   bool fullscreen_flag_ = false;                                        // stands in when there is no window

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/state/app.hpp"
+#include "app/state/screen.hpp"
 #include "core/numbers.hpp"
 
 namespace vextaris::app {
@@ -20,14 +21,7 @@ constexpr double PAD_USED = 0.5;
 constexpr double TICK_S = 1.0 / 60.0;
 }  // namespace
 
-PadMode App::pad_mode() const {
-  switch (state) {
-    case State::PLAYING: return PadMode::PLAY;
-    case State::START: return PadMode::TITLE;
-    case State::GAME_OVER: return initials_focus ? PadMode::INITIALS : PadMode::MENU;
-    default: return PadMode::MENU;
-  }
-}
+PadMode App::pad_mode() const { return screen().pad_mode(*this); }
 
 void App::on_pad_added(int device_index) {
   pads.open(device_index);
@@ -82,7 +76,7 @@ void App::on_pad_axis(const SDL_ControllerAxisEvent& e) {
     default: return;
   }
   if (std::abs(v) > PAD_USED) pad_last = true;
-  if (state == State::PLAYING) return;
+  if (pad_mode() == PadMode::PLAY) return;
   const std::optional<PadButton> dir = stick_direction(pad.left);
   if (stick_repeat(pad.repeat, dir, 0)) pad_press(e.which, *dir, false);
 }
@@ -91,7 +85,7 @@ void App::pad_tick() {
   std::vector<std::pair<int, PadButton>> steps;
   for (auto& [id, pad] : input.pads) {
     const std::optional<PadButton> dir = stick_direction(pad.left);
-    if (state == State::PLAYING) {
+    if (pad_mode() == PadMode::PLAY) {
       // A stick still held when play stops steps nothing until it comes back.
       pad.repeat = {dir, 0, std::numeric_limits<double>::infinity()};
       continue;

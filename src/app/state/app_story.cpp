@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "app/state/app.hpp"
-#include "core/autopilot.hpp"
 #include "core/story_data.hpp"
 #include "fx/banner.hpp"
 
@@ -41,13 +40,6 @@ void App::story_advance(bool everything) {
   if (cb) cb();
 }
 
-void App::story_tick() {
-  ++story_age;
-  if (autopilot && story_age > AUTOPILOT_STORY_DELAY) story_advance(true);
-  if (state == State::STORY && !story_done()) story_chars += fx::TYPE_RATE;
-  renderer->update(nullptr);
-}
-
 void App::enter_upgrade_ui() {
   if (!game || game->state != core::GameState::upgrade) return;
   // Only the first pass through sector 5 ends the cycle; its later laps
@@ -69,15 +61,6 @@ void App::enter_upgrade_ui() {
   up_idx = 0;
   up_ticks = 0;
   set_state(State::UPGRADE);
-}
-
-void App::upgrade_tick() {
-  ++up_ticks;
-  if (autopilot && up_ticks > AUTOPILOT_UPGRADE_DELAY) pick_upgrade(std::max(0, core::autopilot_pick_upgrade(*game)));
-  if (state != State::UPGRADE) return;
-  if (up_chars < static_cast<double>(fx::count_chars(up_lines))) up_chars += fx::TYPE_RATE;
-  game->step(core::Input{});
-  renderer->update(game.get());
 }
 
 void App::pick_upgrade(int i) {

@@ -1,0 +1,107 @@
+#pragma once
+// The ten screens, declared together for the table of screen.cpp. The title
+// and the menus behind it are in screens_menu.cpp, play and pause in
+// screens_play.cpp, the story and upgrade screens in screens_story.cpp and
+// game over in screens_over.cpp.
+#include "app/state/screen.hpp"
+
+namespace vextaris::app {
+
+class TitleScreen final : public Screen {
+ public:
+  void key(App& app, std::string_view name, Uint16 mod) const override;
+  void tick(App& app) const override;
+  PadMode pad_mode(const App&) const override { return PadMode::TITLE; }
+  Backdrop backdrop() const override { return {Backdrop::Scene::demo, true, false}; }
+  screens::Panel panel() const override { return screens::panel_start; }
+  State music() const override;
+  bool keyboard_highlight() const override { return true; }
+};
+
+// Controls and scores: a panel to read and a way back.
+class ReadScreen : public Screen {
+ public:
+  void key(App& app, std::string_view name, Uint16 mod) const override;
+  void tick(App& app) const override;
+};
+
+class ControlsScreen final : public ReadScreen {
+ public:
+  screens::Panel panel() const override { return screens::panel_controls; }
+  State music() const override;
+};
+
+class ScoresScreen final : public ReadScreen {
+ public:
+  screens::Panel panel() const override { return screens::panel_scores; }
+  State music() const override;
+};
+
+class SettingsScreen final : public ReadScreen {
+ public:
+  void key(App& app, std::string_view name, Uint16 mod) const override;
+  screens::Panel panel() const override { return screens::panel_settings; }
+  State music() const override;
+};
+
+class ShipsScreen final : public ReadScreen {
+ public:
+  void key(App& app, std::string_view name, Uint16 mod) const override;
+  screens::Panel panel() const override { return screens::panel_ships; }
+  State music() const override;
+  bool keyboard_highlight() const override { return true; }
+};
+
+class StoryScreen final : public Screen {
+ public:
+  void key(App& app, std::string_view name, Uint16 mod) const override;
+  void tick(App& app) const override;
+  screens::Panel panel() const override { return screens::panel_story; }
+  State music() const override;
+  void mouse_down(App& app, PointF at) const override;
+};
+
+class PlayScreen final : public Screen {
+ public:
+  void key(App& app, std::string_view name, Uint16 mod) const override;
+  void tick(App& app) const override;
+  PadMode pad_mode(const App&) const override { return PadMode::PLAY; }
+  Backdrop backdrop() const override { return {Backdrop::Scene::game, false, true}; }
+  screens::Panel panel() const override { return nullptr; }
+  State music() const override;
+  void mouse_down(App& app, PointF at) const override;
+  void mouse_move(App& app, PointF at) const override;
+  bool takes_clicks() const override { return false; }
+};
+
+class UpgradeScreen final : public Screen {
+ public:
+  void key(App& app, std::string_view name, Uint16 mod) const override;
+  void tick(App& app) const override;
+  Backdrop backdrop() const override { return {Backdrop::Scene::game, true, false}; }
+  screens::Panel panel() const override { return screens::panel_upgrade; }
+  // The music stays that of play.
+  State music() const override;
+  bool keyboard_highlight() const override { return true; }
+};
+
+class PauseScreen final : public Screen {
+ public:
+  void key(App& app, std::string_view name, Uint16 mod) const override;
+  void tick(App& app) const override;
+  Backdrop backdrop() const override { return {Backdrop::Scene::game, false, false}; }
+  screens::Panel panel() const override { return screens::panel_pause; }
+  State music() const override;
+};
+
+class OverScreen final : public Screen {
+ public:
+  void key(App& app, std::string_view name, Uint16 mod) const override;
+  void tick(App& app) const override;
+  PadMode pad_mode(const App& app) const override;
+  Backdrop backdrop() const override { return {Backdrop::Scene::game, false, false}; }
+  screens::Panel panel() const override { return screens::panel_over; }
+  State music() const override;
+};
+
+}  // namespace vextaris::app
