@@ -295,7 +295,7 @@ int main(int argc, char** argv) {
     bool scores_shown = true;  // the first run starts straight from the title
     long long next_frame = RENDER_EVERY, next_sample = TICKS_PER_MINUTE;
     while (ticks < total && a.running) {
-      ts += app::STEP_MS;
+      ts += vextaris::core::TICK_MS;
       ticks += a.advance(ts);
       if (ticks >= next_frame) {
         a.render();

@@ -34,6 +34,16 @@ std::shared_ptr<core::Rng>& seeded_stream() {
 
 }  // namespace
 
+// The sector never falls within a run, so the current one is the highest.
+Progress progress_of(const core::Game& g) {
+  auto kept = [](long long n) { return static_cast<int>(std::clamp<long long>(n, 0, storage::MAX_PROGRESS)); };
+  return {kept(g.sector), kept(g.max_boss_sector)};
+}
+
+nlohmann::json progress_stats(const Progress& p) {
+  return {{"max_sector", p.max_sector}, {"max_boss_sector", p.max_boss_sector}};
+}
+
 std::string_view state_name(State s) { return STATE_NAMES[static_cast<std::size_t>(s)]; }
 
 core::Rng random_source() {
@@ -272,9 +282,7 @@ void App::on_game_event(const std::string& type, const nlohmann::json& data) {
 
 // ---- Progress and ships -----------------------------------------------------
 
-std::vector<std::string> App::unlocked_ships() const {
-  return core::ships_unlocked({{"max_sector", progress.max_sector}, {"max_boss_sector", progress.max_boss_sector}});
-}
+std::vector<std::string> App::unlocked_ships() const { return core::ships_unlocked(progress_stats(progress)); }
 
 std::string App::selected_ship() const {
   const auto ships = unlocked_ships();
@@ -283,9 +291,8 @@ std::string App::selected_ship() const {
 
 void App::bump_progress(const core::Game* g) {
   if (!g) return;
-  const nlohmann::json stats = g->run_stats();
-  const int ms = storage::progress_int(stats["max_sector"]);
-  const int mb = storage::progress_int(stats["max_boss_sector"]);
+  const Progress reached = progress_of(*g);
+  const int ms = reached.max_sector, mb = reached.max_boss_sector;
   if (ms <= progress.max_sector && mb <= progress.max_boss_sector) return;
   progress.max_sector = std::max(progress.max_sector, ms);
   progress.max_boss_sector = std::max(progress.max_boss_sector, mb);

@@ -101,6 +101,17 @@ void seed_random_source(std::optional<long long> seed);
 // A score-table row as the panels show it.
 using screens::BoardRow;
 
+// The furthest a player got: the highest sector reached and the highest
+// whose boss fell (0 to MAX_PROGRESS each).
+struct Progress {
+  int max_sector = 0;
+  int max_boss_sector = 0;
+};
+// The run's progress read from the game's own counters.
+Progress progress_of(const core::Game& g);
+// Progress as the ship-unlock rule reads it.
+nlohmann::json progress_stats(const Progress& p);
+
 class App {
  public:
   // Every collaborator may be absent: the silent audio, the offline
@@ -133,10 +144,7 @@ class App {
   storage::Settings settings;
   int diff_idx = 1;
   std::string stored_initials;
-  struct Progress {
-    int max_sector = 0;
-    int max_boss_sector = 0;
-  } progress;
+  Progress progress;
   std::string ship_id;
   bool intro_seen = false;
   std::vector<std::string> unlocked_at_start;

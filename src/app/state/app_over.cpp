@@ -57,8 +57,7 @@ std::string folder_tail(std::string_view path) {
 void App::render_game_over() {
   if (game) {
     bump_progress(game.get());
-    last_fresh = core::unlock_check(
-        {{"max_sector", progress.max_sector}, {"max_boss_sector", progress.max_boss_sector}}, unlocked_at_start);
+    last_fresh = core::unlock_check(progress_stats(progress), unlocked_at_start);
   }
   // Once per run: coming back to this screen keeps the pair already shown.
   if (over_line.empty()) {

@@ -11,6 +11,7 @@
 
 #include "app/state/app.hpp"
 #include "app/state/screen.hpp"
+#include "core/geometry.hpp"
 #include "core/numbers.hpp"
 
 namespace vextaris::app {
@@ -18,7 +19,7 @@ namespace vextaris::app {
 namespace {
 // A stick or trigger counts as used past this, so resting noise never claims the screens.
 constexpr double PAD_USED = 0.5;
-constexpr double TICK_S = 1.0 / 60.0;
+constexpr double TICK_S = 1.0 / core::TICKS_PER_SEC;
 }  // namespace
 
 PadMode App::pad_mode() const { return screen().pad_mode(*this); }
