@@ -1,4 +1,9 @@
 #pragma once
+// The shell's input folder. Here: key names and the held keys, mouse and pad
+// sticks that make each tick's input record. pad_map.hpp: what a pad's
+// buttons and sticks mean, as plain rules. pads.hpp: the pads plugged in.
+// What a key does on each screen is the screen's own (app/state/screen.hpp).
+//
 // Keys by short lower-case names, and what is held down between ticks: the
 // ship follows the mouse while the left button is held, or moves at a fixed
 // speed while direction keys are held. A game controller's buttons hold the

@@ -7,10 +7,16 @@
 // from the renderer and the panels, which read the fields below.
 //
 // The class is spread over a few files: app.cpp (creation, states, the tick,
-// runs, choices, the frame), app_input.cpp (keys, mouse and focus),
-// app_story.cpp (story and upgrade screens), app_over.cpp (game over,
-// records, sharing), app_attract.cpp (the game behind the title menu) and
-// app_pad.cpp (game controllers).
+// runs, choices, the frame, widget actions), app_input.cpp (routing of keys,
+// mouse and focus), app_story.cpp (story and upgrade flows), app_over.cpp
+// (game over, records, sharing), app_attract.cpp (the game behind the title
+// menu) and app_pad.cpp (game controllers).
+//
+// What each state does with its keys, its tick, its backdrop, its panel and
+// its music is one screen object per state: screen.hpp declares the shape
+// and the table, screens_menu.cpp (title, controls, scores, settings, ships),
+// screens_play.cpp (play, pause), screens_story.cpp (story, upgrade) and
+// screens_over.cpp (game over) hold them.
 #include <SDL.h>
 
 #include <array>

@@ -1,4 +1,11 @@
 #pragma once
+// The shell's window folder. Here: the real window and presenting a frame.
+// viewport.hpp: window pixels to logical ones and back. frame_loop.hpp: the
+// fixed-step clock and the loop. scale.hpp, damage.hpp, present_path.hpp,
+// renderer_probe.hpp, window_manager.hpp: scaling, changed rows, the choice
+// of GPU or surface, the probe of SDL's renderer, fullscreen without a
+// window manager. pixels.hpp: the cursor and the veil.
+//
 // The real display window and the way frames reach it. On a real GPU the
 // logical picture is uploaded to a streaming texture and scaled on the way
 // to the screen; everywhere else it is scaled by our own code straight into
