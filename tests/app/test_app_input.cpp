@@ -155,13 +155,13 @@ TEST_F(AppInputTest, MouseSteersInPlayClampedToThePicture) {
 
   app->handle_event(motion(100, 300));  // over the left bar
   EXPECT_FALSE(app->mouse_logical);
-  EXPECT_FALSE(app->input.mouse_held);
+  EXPECT_FALSE(app->input.mouse_held());
 
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 100, 300));
   EXPECT_FALSE(app->mouse_logical);
-  ASSERT_TRUE(app->input.mouse_held);
-  EXPECT_EQ(app->input.mouse_x, 0);  // the nearest point of the picture
-  EXPECT_EQ(app->input.mouse_y, 280);
+  ASSERT_TRUE(app->input.mouse_held());
+  EXPECT_EQ(app->input.mouse_x(), 0);  // the nearest point of the picture
+  EXPECT_EQ(app->input.mouse_y(), 280);
   core::Input in = app->input.build();
   ASSERT_TRUE(in.target);
   EXPECT_EQ(in.target->x, 0);
@@ -170,32 +170,32 @@ TEST_F(AppInputTest, MouseSteersInPlayClampedToThePicture) {
   EXPECT_EQ(in.dx, 0);
 
   app->handle_event(motion(1279, 719));  // the far corner: x may be 960 itself
-  EXPECT_EQ(app->input.mouse_x, 960);
-  EXPECT_EQ(app->input.mouse_y, 680);
+  EXPECT_EQ(app->input.mouse_x(), 960);
+  EXPECT_EQ(app->input.mouse_y(), 680);
   app->handle_event(motion(WX(480), WY(340)));
   ASSERT_TRUE(app->mouse_logical);
   EXPECT_EQ(app->mouse_logical->x, 480);
-  EXPECT_EQ(app->input.mouse_x, 480);
-  EXPECT_EQ(app->input.mouse_y, 340);
+  EXPECT_EQ(app->input.mouse_x(), 480);
+  EXPECT_EQ(app->input.mouse_y(), 340);
 
   // A second press while steering does not move the target; other buttons do nothing.
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10)));
-  EXPECT_EQ(app->input.mouse_x, 480);
+  EXPECT_EQ(app->input.mouse_x(), 480);
   app->handle_event(button(SDL_MOUSEBUTTONUP, WX(10), WY(10), SDL_BUTTON_RIGHT));
-  EXPECT_TRUE(app->input.mouse_held);
+  EXPECT_TRUE(app->input.mouse_held());
   app->handle_event(button(SDL_MOUSEBUTTONUP, WX(10), WY(10)));
-  EXPECT_FALSE(app->input.mouse_held);
+  EXPECT_FALSE(app->input.mouse_held());
   EXPECT_EQ(app->input.build().dx, -6.5);  // the keys fly the ship again
   app->handle_event(motion(WX(100), WY(100)));
-  EXPECT_EQ(app->input.mouse_x, 480);  // no steering without the button
+  EXPECT_EQ(app->input.mouse_x(), 480);  // no steering without the button
 
   // Right and middle presses never steer; a left press on a menu screen neither.
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10), SDL_BUTTON_RIGHT));
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10), SDL_BUTTON_MIDDLE));
-  EXPECT_FALSE(app->input.mouse_held);
+  EXPECT_FALSE(app->input.mouse_held());
   app->set_state(State::PAUSED);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10)));
-  EXPECT_FALSE(app->input.mouse_held);
+  EXPECT_FALSE(app->input.mouse_held());
 }
 
 // Steering with the mouse belongs to play: every way out of PLAYING lets go
@@ -237,11 +237,11 @@ TEST_F(AppInputTest, EveryWayOutOfPlayLetsGoOfTheMouse) {
     // Pressed on the ship itself, so steering keeps it where it is.
     const core::Player& ship = app->game->player;
     app->handle_event(button(SDL_MOUSEBUTTONDOWN, static_cast<int>(ship.x), static_cast<int>(ship.y)));
-    ASSERT_TRUE(app->input.mouse_held);
+    ASSERT_TRUE(app->input.mouse_held());
     ASSERT_TRUE(app->input.build().target);
     c.leave(*app);
     ASSERT_EQ(app->state, c.to);
-    EXPECT_FALSE(app->input.mouse_held);
+    EXPECT_FALSE(app->input.mouse_held());
     const core::Input in = app->input.build();
     EXPECT_FALSE(in.target);
     EXPECT_FALSE(in.fire);
@@ -261,7 +261,7 @@ TEST_F(AppInputTest, FullscreenKeysWorkInEveryStateAndAreNotHeld) {
       EXPECT_NE(app->fullscreen(), was) << SDL_GetKeyName(k);
       EXPECT_EQ(app->state, s);
     }
-    EXPECT_TRUE(app->input.keys.empty());
+    EXPECT_TRUE(app->input.no_keys());
     EXPECT_EQ(app->initials, initials);
     EXPECT_EQ(app->initials_focus, s == State::GAME_OVER);
   }
@@ -393,7 +393,7 @@ TEST_F(AppInputTest, TheInitialsFieldTypesLettersOnly) {
     EXPECT_EQ(app->initials_sel, c.want_sel);
     EXPECT_TRUE(app->initials_focus);
     EXPECT_EQ(app->state, State::GAME_OVER);
-    EXPECT_TRUE(app->input.keys.empty());  // the field's keys are not held keys
+    EXPECT_TRUE(app->input.no_keys());  // the field's keys are not held keys
   }
   EXPECT_FALSE(((*sound)["toggle_mute"] > 0));
   for (SDL_Keycode k : {SDLK_RETURN, SDLK_TAB}) {
@@ -611,7 +611,7 @@ TEST_F(AppInputTest, ACardIsHurriedByAnyKeyButPauseAndByAPress) {
   app->renderer->banner_state = card;
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 480, 340));
   EXPECT_GT(app->renderer->banner_state.t, card.t);
-  EXPECT_TRUE(app->input.mouse_held);
+  EXPECT_TRUE(app->input.mouse_held());
   // A second key closes the card.
   press(*app, SDLK_a);
   press(*app, SDLK_a);
@@ -676,7 +676,7 @@ TEST_F(AppInputTest, StoryKeysAndPresses) {
   EXPECT_GE(app->story_chars, 2);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 480, 340));  // the next page
   EXPECT_EQ(app->story_idx, 1);
-  EXPECT_FALSE(app->input.mouse_held);
+  EXPECT_FALSE(app->input.mouse_held());
   press(*app, SDLK_m);  // mutes, nothing more
   EXPECT_EQ(app->story_idx, 1);
   EXPECT_EQ(app->story_chars, 0);
@@ -802,8 +802,8 @@ TEST_F(AppInputTest, LosingFocusPausesOnlyPlayAndLetsGoOfEverything) {
       app->input.press(10, 10);  // as if steering
       app->handle_event(window_event(lost));
       EXPECT_EQ(app->state, s == State::PLAYING ? State::PAUSED : s);
-      EXPECT_TRUE(app->input.keys.empty());
-      EXPECT_FALSE(app->input.mouse_held);
+      EXPECT_TRUE(app->input.no_keys());
+      EXPECT_FALSE(app->input.mouse_held());
       EXPECT_TRUE(((*sound)["suspend"] > 0));
       const core::Input in = app->input.build();
       EXPECT_EQ(in.dx, 0);

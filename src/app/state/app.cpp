@@ -120,7 +120,7 @@ void App::reset_clock() {
   acc = 0;
 }
 
-bool App::fullscreen() const { return window ? window->fullscreen : fullscreen_flag_; }
+bool App::fullscreen() const { return window ? window->fullscreen() : fullscreen_flag_; }
 
 void App::toggle_fullscreen() {
   if (window)

@@ -68,7 +68,7 @@ void App::on_pad_button(const SDL_ControllerButtonEvent& e) {
 }
 
 void App::on_pad_axis(const SDL_ControllerAxisEvent& e) {
-  PadHold& pad = input.pads[e.which];
+  PadHold& pad = input.pad(e.which);
   const double v = axis_unit(e.value);
   switch (e.axis) {
     case SDL_CONTROLLER_AXIS_LEFTX: pad.left.x = v; break;
@@ -84,15 +84,15 @@ void App::on_pad_axis(const SDL_ControllerAxisEvent& e) {
 
 void App::pad_tick() {
   std::vector<std::pair<int, PadButton>> steps;
-  for (auto& [id, pad] : input.pads) {
+  input.for_each_pad([&](int id, PadHold& pad) {
     const std::optional<PadButton> dir = stick_direction(pad.left);
     if (pad_mode() == PadMode::PLAY) {
       // A stick still held when play stops steps nothing until it comes back.
       pad.repeat = {dir, 0, std::numeric_limits<double>::infinity()};
-      continue;
+      return;
     }
     if (stick_repeat(pad.repeat, dir, TICK_S)) steps.emplace_back(id, *dir);
-  }
+  });
   // Pressed after the walk: a step may change the state, never the pads.
   for (const auto& [id, b] : steps) pad_press(id, b, false);
 }

@@ -67,12 +67,12 @@ State PlayScreen::music() const { return State::PLAYING; }
 void PlayScreen::mouse_down(App& app, PointF at) const {
   if (app.renderer->card_holding()) app.renderer->skip_card();
   // A press in the letterbox steers toward the nearest edge of the picture.
-  if (!app.input.mouse_held)
+  if (!app.input.mouse_held())
     if (const auto target = app._logical(at, true)) app.input.press(target->x, target->y);
 }
 
 void PlayScreen::mouse_move(App& app, PointF at) const {
-  if (app.input.mouse_held)
+  if (app.input.mouse_held())
     if (const auto target = app._logical(at, true)) app.input.move(target->x, target->y);
 }
 

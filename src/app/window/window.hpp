@@ -29,8 +29,9 @@ class Window {
  public:
   explicit Window(bool fullscreen = false, std::pair<int, int> size = {LOGICAL_W, LOGICAL_H});
 
-  bool fullscreen;
-  std::pair<int, int> windowed_size;
+  bool fullscreen() const { return fullscreen_; }
+  // The size to come back to from fullscreen.
+  std::pair<int, int> windowed_size() const { return windowed_size_; }
 
   std::pair<int, int> size() const;
   void toggle_fullscreen();
@@ -71,6 +72,8 @@ class Window {
   // The logical picture in `format`, converted through a kept buffer when needed.
   SDL_Surface* in_format(SDL_Surface* logical, Uint32 format);
 
+  bool fullscreen_;
+  std::pair<int, int> windowed_size_;
   PresentPath path_ = PresentPath::surface;
   std::string renderer_description_;
   platform::WindowPtr window_;
