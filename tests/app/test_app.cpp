@@ -33,8 +33,8 @@ TEST_F(AppTest, StartsOnTheTitleWithTheSavedChoices) {
   EXPECT_EQ(app->state, State::START);
   EXPECT_EQ(app->diff_idx, 2);
   EXPECT_EQ(app->initials, "ABC");
-  EXPECT_FALSE(app->audio->music_enabled);
-  EXPECT_FALSE(app->renderer->policy.shake);
+  EXPECT_FALSE(app->audio().music_enabled);
+  EXPECT_FALSE(app->renderer().policy.shake);
   // The jaguar ship is not unlocked by sector 3: the default flies, and the
   // file keeps what it says until the player chooses.
   EXPECT_EQ(app->selected_ship(), "quetzal");
@@ -73,16 +73,16 @@ TEST_F(AppTest, SettingsSwitchesAndResetAreAppliedAndSaved) {
   app->set_state(State::SETTINGS);
   app->activate("set_fx");
   EXPECT_TRUE(storage::load_settings(dir.path()).reduce_fx);
-  EXPECT_FALSE(app->renderer->policy.shake);
+  EXPECT_FALSE(app->renderer().policy.shake);
   app->activate("set_music");
-  EXPECT_FALSE(app->audio->music_enabled);
+  EXPECT_FALSE(app->audio().music_enabled);
   EXPECT_EQ((*sound)["init"], 1);
   app->activate("set_reset");
   const storage::Settings s = storage::load_settings(dir.path());
   EXPECT_TRUE(s.music);
   EXPECT_FALSE(s.reduce_fx);
-  EXPECT_TRUE(app->audio->music_enabled);
-  EXPECT_TRUE(app->renderer->policy.shake);
+  EXPECT_TRUE(app->audio().music_enabled);
+  EXPECT_TRUE(app->renderer().policy.shake);
 }
 
 // The two level rows: each press one step, within 0 to 10, saved, handed
@@ -90,8 +90,8 @@ TEST_F(AppTest, SettingsSwitchesAndResetAreAppliedAndSaved) {
 TEST_F(AppTest, SoundLevelsStepAreSavedAndReachTheAudio) {
   write("settings.json", {{"music_level", 9}});
   auto app = make();
-  EXPECT_EQ(app->audio->music_level, 9);
-  EXPECT_EQ(app->audio->effects_level, 7);
+  EXPECT_EQ(app->audio().music_level, 9);
+  EXPECT_EQ(app->audio().effects_level, 7);
   app->set_state(State::SETTINGS);
   for (int i = 0; i < 3; ++i) app->activate("set_music_vol_up");
   for (int i = 0; i < 9; ++i) app->activate("set_sfx_vol_down");
@@ -99,15 +99,15 @@ TEST_F(AppTest, SoundLevelsStepAreSavedAndReachTheAudio) {
   const storage::Settings s = storage::load_settings(dir.path());
   EXPECT_EQ(s.music_level, 10);
   EXPECT_EQ(s.effects_level, 0);
-  EXPECT_EQ(app->audio->music_level, 10);
-  EXPECT_EQ(app->audio->effects_level, 0);
+  EXPECT_EQ(app->audio().music_level, 10);
+  EXPECT_EQ(app->audio().effects_level, 0);
   EXPECT_EQ((*sound)["select"], 12);
   app->activate("set_music_vol_down");
   EXPECT_EQ(app->settings_idx, 0);
   EXPECT_EQ(storage::load_settings(dir.path()).music_level, 9);
   app->activate("set_reset");
-  EXPECT_EQ(app->audio->music_level, 7);
-  EXPECT_EQ(app->audio->effects_level, 7);
+  EXPECT_EQ(app->audio().music_level, 7);
+  EXPECT_EQ(app->audio().effects_level, 7);
   EXPECT_EQ(storage::load_settings(dir.path()).effects_level, 7);
 }
 
@@ -127,10 +127,10 @@ TEST_F(AppTest, WidgetsMoveBetweenTheMenus) {
     auto app = make();
     app->progress = {3, 0};  // colibri is open
     app->set_state(c.from);
-    app->dirty = false;
+    app->render();  // the frame is drawn: nothing new
     app->activate(c.id);
     EXPECT_EQ(app->state, c.to);
-    EXPECT_TRUE(app->dirty);
+    EXPECT_TRUE(app->dirty());
   }
   auto app = make();
   app->set_state(State::SHIPS);
@@ -162,21 +162,21 @@ TEST_F(AppTest, CardsAndHitStopHoldTheGame) {
   auto app = make();
   app->begin_run();
   app->update_game();  // the first tick starts the sector card
-  ASSERT_TRUE(app->renderer->card_holding());
+  ASSERT_TRUE(app->renderer().card_holding());
   const long long t = app->game->tick;
   for (int i = 0; i < 30; ++i) app->update_game();
-  EXPECT_EQ(app->game->tick, t);                 // the card holds the game
-  EXPECT_EQ(app->renderer->banner_state.t, 30);  // while the card plays on
-  app->autopilot = true;                         // the autopilot never waits for a card
+  EXPECT_EQ(app->game->tick, t);                  // the card holds the game
+  EXPECT_EQ(app->renderer().banner_state.t, 30);  // while the card plays on
+  app->autopilot = true;                          // the autopilot never waits for a card
   app->update_game();
   EXPECT_EQ(app->game->tick, t + 1);
   // A boss kill's freeze: only anim_tick moves.
-  app->renderer->hit_stop = 2;
-  const long long rt = app->renderer->tick, at = app->anim_tick;
+  app->renderer().hit_stop = 2;
+  const long long rt = app->renderer().tick, at = app->anim_tick;
   app->update_game();
   app->update_game();
   EXPECT_EQ(app->game->tick, t + 1);
-  EXPECT_EQ(app->renderer->tick, rt);
+  EXPECT_EQ(app->renderer().tick, rt);
   EXPECT_EQ(app->anim_tick, at + 2);
   app->update_game();
   EXPECT_EQ(app->game->tick, t + 2);
@@ -185,7 +185,7 @@ TEST_F(AppTest, CardsAndHitStopHoldTheGame) {
 TEST_F(AppTest, ANewSectorIsSavedDuringPlay) {
   write("player.json", {{"intro_seen", true}});
   auto app = make();
-  app->debug_start = DebugStart{4, std::nullopt};  // sector 2 from the first wave
+  app->set_debug_start(DebugStart{4, std::nullopt});  // sector 2 from the first wave
   app->autopilot = true;
   app->begin_run();
   EXPECT_EQ(player().max_sector, 0);
@@ -194,7 +194,7 @@ TEST_F(AppTest, ANewSectorIsSavedDuringPlay) {
   EXPECT_EQ(player().max_sector, 2);
   EXPECT_EQ(app->progress.max_sector, 2);
   // Progress only grows: an earlier run never lowers it.
-  app->debug_start = DebugStart{1, std::nullopt};
+  app->set_debug_start(DebugStart{1, std::nullopt});
   app->begin_run();
   app->update_game();
   app->bump_progress(app->game.get());
@@ -248,7 +248,7 @@ TEST_F(AppTest, GameEventsReachTheAudioThenTheRenderer) {
   app->begin_run();
   app->on_game_event("enemyKill", {{"x", 100}, {"y", 100}, {"pts", 50}, {"type", "swarmer"}});
   EXPECT_EQ(sound->events.back(), "enemyKill");
-  EXPECT_EQ(app->renderer->explosions.size(), 1u);
+  EXPECT_EQ(app->renderer().explosions.size(), 1u);
 }
 
 TEST_F(AppTest, TheSeededSourceReplaysTheSameGame) {

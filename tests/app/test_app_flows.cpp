@@ -255,7 +255,7 @@ TEST_F(Flows, TheUpgradeScreenOpensOnTheSeventyFifthTickAfterTheBoss) {
   app->begin_run();
   defeat_boss(*app);
   ASSERT_EQ(app->game->state, core::GameState::upgrade);
-  app->renderer->hit_stop = 0;  // the kill's freeze swallows ticks of its own
+  app->renderer().hit_stop = 0;  // the kill's freeze swallows ticks of its own
   for (int t = 1; t < 75; ++t) {
     app->update_game();
     ASSERT_EQ(app->state, State::PLAYING) << "tick " << t;
@@ -571,7 +571,7 @@ TEST_F(Flows, ShareLineTimings) {
   }
   // Without a sharer at all the share fails the same way.
   auto app = make();
-  app->sharer = nullptr;
+  app->set_sharer(nullptr);
   app->begin_run();
   app->game->score = 300;
   app->set_state(State::GAME_OVER);
@@ -642,10 +642,10 @@ TEST_F(Flows, ShareSendsTheRunUnderTheSavedInitialsAndOpensTheFolderOnlyWhenWind
 TEST_F(Flows, AttractGameIsMadeOnTheFirstTitleTickAndRunsOnlyThere) {
   auto app = make();
   EXPECT_FALSE(app->demo);
-  app->renderer->add_float(100, 100, "+50", "#ffffff");  // left over from a run
+  app->renderer().add_float(100, 100, "+50", "#ffffff");  // left over from a run
   app->update_game();
   ASSERT_TRUE(app->demo);
-  EXPECT_TRUE(app->renderer->floats.empty());
+  EXPECT_TRUE(app->renderer().floats.empty());
   EXPECT_EQ(app->demo->difficulty, "NORMAL");
   EXPECT_EQ(app->demo->player.ship, "quetzal");
   EXPECT_EQ(app->demo->wave, 1);
@@ -679,12 +679,12 @@ TEST_F(Flows, ReducedEffectsShowAStillPictureAfterAPreRoll) {
   ASSERT_TRUE(app->demo);
   EXPECT_EQ(app->demo->tick, DEMO_PREROLL);
   EXPECT_EQ(app->demo_ticks, 0);
-  EXPECT_TRUE(app->renderer->explosions.empty());
-  EXPECT_TRUE(app->renderer->floats.empty());
-  const long long frame = app->renderer->tick;
+  EXPECT_TRUE(app->renderer().explosions.empty());
+  EXPECT_TRUE(app->renderer().floats.empty());
+  const long long frame = app->renderer().tick;
   for (int t = 0; t < 30; ++t) app->update_game();
   EXPECT_EQ(app->demo->tick, DEMO_PREROLL);
-  EXPECT_EQ(app->renderer->tick, frame);
+  EXPECT_EQ(app->renderer().tick, frame);
 
   // Off again, the same game goes on; on again, it stops where it is.
   const core::Game* same = app->demo.get();
@@ -711,8 +711,8 @@ TEST_F(Flows, FinishedAttractGameIsReplacedInItsNinetyFirstTickOver) {
   ASSERT_TRUE(app->demo->over);
   EXPECT_EQ(app->demo_over_ticks, 1);
   // Quietly: the hit shows its explosion but no vignette.
-  EXPECT_FALSE(app->renderer->explosions.empty());
-  EXPECT_EQ(app->renderer->vignette, 0);
+  EXPECT_FALSE(app->renderer().explosions.empty());
+  EXPECT_EQ(app->renderer().vignette, 0);
   for (int t = 2; t <= DEMO_OVER_TICKS; ++t) {
     app->update_game();
     ASSERT_TRUE(app->demo->over) << "tick " << t;
@@ -730,11 +730,11 @@ TEST_F(Flows, AttractGameMakesNoSound) {
   long long kills = 0;
   for (int t = 0; t < 1200; ++t) {
     app->update_game();
-    effects = std::max(effects, app->renderer->explosions.size());
+    effects = std::max(effects, app->renderer().explosions.size());
     kills = std::max(kills, app->demo->kills);
   }
   ASSERT_GT(kills, 0);
   EXPECT_GT(effects, 0u);  // its events reach the renderer
   EXPECT_EQ(sound->calls, before);
-  EXPECT_EQ(app->renderer->hit_stop, 0);
+  EXPECT_EQ(app->renderer().hit_stop, 0);
 }

@@ -122,13 +122,13 @@ TEST_F(AppInputTest, HeldKeysMoveTheShipEachTick) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << SDL_GetKeyName(c.held.front()) << " and " << c.held.size() - 1 << " more");
     type(*app, c.held);
-    const core::Input in = app->input.build();
+    const core::Input in = app->input().build();
     EXPECT_EQ(in.dx, c.dx);
     EXPECT_EQ(in.dy, c.dy);
     EXPECT_EQ(in.fire, c.fire);
     EXPECT_FALSE(in.target);
     for (SDL_Keycode k : c.held) app->handle_event(key_up(k));
-    const core::Input after = app->input.build();
+    const core::Input after = app->input().build();
     EXPECT_EQ(after.dx, 0);
     EXPECT_EQ(after.dy, 0);
     EXPECT_FALSE(after.fire);
@@ -136,7 +136,7 @@ TEST_F(AppInputTest, HeldKeysMoveTheShipEachTick) {
   // Letting go of one of two keys for a direction keeps the move.
   type(*app, {SDLK_LEFT, SDLK_a});
   app->handle_event(key_up(SDLK_LEFT));
-  EXPECT_EQ(app->input.build().dx, -6.5);
+  EXPECT_EQ(app->input().build().dx, -6.5);
   EXPECT_EQ(app->state, State::PLAYING);
 }
 
@@ -145,24 +145,24 @@ TEST_F(AppInputTest, KeysHeldBeforeARunMoveItAtOnce) {
   press(*app, SDLK_RIGHT);  // on the title it also changes the difficulty
   EXPECT_EQ(app->diff_idx, 2);
   app->begin_run();
-  EXPECT_EQ(app->input.build().dx, 6.5);
+  EXPECT_EQ(app->input().build().dx, 6.5);
 }
 
 TEST_F(AppInputTest, MouseSteersInPlayClampedToThePicture) {
   auto app = playing();
-  app->viewport.fit(1280, 720);  // bars of 160 at the sides, 20 above and below
+  app->viewport().fit(1280, 720);  // bars of 160 at the sides, 20 above and below
   press(*app, SDLK_LEFT);
 
   app->handle_event(motion(100, 300));  // over the left bar
-  EXPECT_FALSE(app->mouse_logical);
-  EXPECT_FALSE(app->input.mouse_held());
+  EXPECT_FALSE(app->mouse_logical());
+  EXPECT_FALSE(app->input().mouse_held());
 
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 100, 300));
-  EXPECT_FALSE(app->mouse_logical);
-  ASSERT_TRUE(app->input.mouse_held());
-  EXPECT_EQ(app->input.mouse_x(), 0);  // the nearest point of the picture
-  EXPECT_EQ(app->input.mouse_y(), 280);
-  core::Input in = app->input.build();
+  EXPECT_FALSE(app->mouse_logical());
+  ASSERT_TRUE(app->input().mouse_held());
+  EXPECT_EQ(app->input().mouse_x(), 0);  // the nearest point of the picture
+  EXPECT_EQ(app->input().mouse_y(), 280);
+  core::Input in = app->input().build();
   ASSERT_TRUE(in.target);
   EXPECT_EQ(in.target->x, 0);
   EXPECT_EQ(in.target->y, 280);
@@ -170,32 +170,32 @@ TEST_F(AppInputTest, MouseSteersInPlayClampedToThePicture) {
   EXPECT_EQ(in.dx, 0);
 
   app->handle_event(motion(1279, 719));  // the far corner: x may be 960 itself
-  EXPECT_EQ(app->input.mouse_x(), 960);
-  EXPECT_EQ(app->input.mouse_y(), 680);
+  EXPECT_EQ(app->input().mouse_x(), 960);
+  EXPECT_EQ(app->input().mouse_y(), 680);
   app->handle_event(motion(WX(480), WY(340)));
-  ASSERT_TRUE(app->mouse_logical);
-  EXPECT_EQ(app->mouse_logical->x, 480);
-  EXPECT_EQ(app->input.mouse_x(), 480);
-  EXPECT_EQ(app->input.mouse_y(), 340);
+  ASSERT_TRUE(app->mouse_logical());
+  EXPECT_EQ(app->mouse_logical()->x, 480);
+  EXPECT_EQ(app->input().mouse_x(), 480);
+  EXPECT_EQ(app->input().mouse_y(), 340);
 
   // A second press while steering does not move the target; other buttons do nothing.
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10)));
-  EXPECT_EQ(app->input.mouse_x(), 480);
+  EXPECT_EQ(app->input().mouse_x(), 480);
   app->handle_event(button(SDL_MOUSEBUTTONUP, WX(10), WY(10), SDL_BUTTON_RIGHT));
-  EXPECT_TRUE(app->input.mouse_held());
+  EXPECT_TRUE(app->input().mouse_held());
   app->handle_event(button(SDL_MOUSEBUTTONUP, WX(10), WY(10)));
-  EXPECT_FALSE(app->input.mouse_held());
-  EXPECT_EQ(app->input.build().dx, -6.5);  // the keys fly the ship again
+  EXPECT_FALSE(app->input().mouse_held());
+  EXPECT_EQ(app->input().build().dx, -6.5);  // the keys fly the ship again
   app->handle_event(motion(WX(100), WY(100)));
-  EXPECT_EQ(app->input.mouse_x(), 480);  // no steering without the button
+  EXPECT_EQ(app->input().mouse_x(), 480);  // no steering without the button
 
   // Right and middle presses never steer; a left press on a menu screen neither.
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10), SDL_BUTTON_RIGHT));
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10), SDL_BUTTON_MIDDLE));
-  EXPECT_FALSE(app->input.mouse_held());
+  EXPECT_FALSE(app->input().mouse_held());
   app->set_state(State::PAUSED);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10)));
-  EXPECT_FALSE(app->input.mouse_held());
+  EXPECT_FALSE(app->input().mouse_held());
 }
 
 // Steering with the mouse belongs to play: every way out of PLAYING lets go
@@ -232,17 +232,17 @@ TEST_F(AppInputTest, EveryWayOutOfPlayLetsGoOfTheMouse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     auto app = playing();
-    app->update_game();         // the first tick starts the sector card,
-    app->renderer->end_card();  // which is put away so that the game steps
+    app->update_game();          // the first tick starts the sector card,
+    app->renderer().end_card();  // which is put away so that the game steps
     // Pressed on the ship itself, so steering keeps it where it is.
     const core::Player& ship = app->game->player;
     app->handle_event(button(SDL_MOUSEBUTTONDOWN, static_cast<int>(ship.x), static_cast<int>(ship.y)));
-    ASSERT_TRUE(app->input.mouse_held());
-    ASSERT_TRUE(app->input.build().target);
+    ASSERT_TRUE(app->input().mouse_held());
+    ASSERT_TRUE(app->input().build().target);
     c.leave(*app);
     ASSERT_EQ(app->state, c.to);
-    EXPECT_FALSE(app->input.mouse_held());
-    const core::Input in = app->input.build();
+    EXPECT_FALSE(app->input().mouse_held());
+    const core::Input in = app->input().build();
     EXPECT_FALSE(in.target);
     EXPECT_FALSE(in.fire);
   }
@@ -261,7 +261,7 @@ TEST_F(AppInputTest, FullscreenKeysWorkInEveryStateAndAreNotHeld) {
       EXPECT_NE(app->fullscreen(), was) << SDL_GetKeyName(k);
       EXPECT_EQ(app->state, s);
     }
-    EXPECT_TRUE(app->input.no_keys());
+    EXPECT_TRUE(app->input().no_keys());
     EXPECT_EQ(app->initials, initials);
     EXPECT_EQ(app->initials_focus, s == State::GAME_OVER);
   }
@@ -284,15 +284,15 @@ TEST_F(AppInputTest, FullscreenKeysIgnoreKeyRepeat) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << SDL_GetKeyName(c.key) << " mod " << c.mod << " repeat " << int{c.repeat});
     const bool was = app->fullscreen();
-    app->dirty = false;
-    app->last_ts = 500;
+    app->render();
+    app->advance(500);  // the clock's first pass notes the time
     app->handle_event(key(c.key, c.mod, c.repeat));
     EXPECT_EQ(app->fullscreen(), was != c.toggles);
     // A switch also restarts the clock; an ignored repeat leaves it.
-    EXPECT_EQ(app->last_ts, c.toggles ? 0 : 500);
+    EXPECT_EQ(app->last_ts(), c.toggles ? 0 : 500);
     if (c.mod != KMOD_NONE || c.key == SDLK_F11) {
       EXPECT_EQ(app->state, State::CONTROLES);
-      EXPECT_EQ(app->dirty, c.toggles);
+      EXPECT_EQ(app->dirty(), c.toggles);
     }
     app->set_state(State::CONTROLES);
   }
@@ -308,7 +308,7 @@ TEST_F(AppInputTest, MuteKeyWorksEverywhereButTheInitialsField) {
     press(*app, SDLK_m);
     EXPECT_NE(app->audio_muted(), was);
     EXPECT_EQ(app->state, s);
-    EXPECT_TRUE(app->input.held("m"));
+    EXPECT_TRUE(app->input().held("m"));
     app->handle_event(key_up(SDLK_m));
   }
   app->set_state(State::GAME_OVER);
@@ -333,7 +333,7 @@ TEST_F(AppInputTest, KeysFromTheLastMomentsOfPlayNeverReachTheInitials) {
   g.player.emp_count = 0;
   g.enemy_bullets.push_back({g.player.x, g.player.y, 0, 0, false});
   press(*app, SDLK_z);
-  app->renderer->end_card();
+  app->renderer().end_card();
   for (int t = 0; t < 10 && app->state == State::PLAYING; ++t) app->update_game();
   ASSERT_EQ(app->state, State::GAME_OVER);
   ASSERT_TRUE(app->initials_focus);
@@ -393,7 +393,7 @@ TEST_F(AppInputTest, TheInitialsFieldTypesLettersOnly) {
     EXPECT_EQ(app->initials_sel, c.want_sel);
     EXPECT_TRUE(app->initials_focus);
     EXPECT_EQ(app->state, State::GAME_OVER);
-    EXPECT_TRUE(app->input.no_keys());  // the field's keys are not held keys
+    EXPECT_TRUE(app->input().no_keys());  // the field's keys are not held keys
   }
   EXPECT_FALSE(((*sound)["toggle_mute"] > 0));
   for (SDL_Keycode k : {SDLK_RETURN, SDLK_TAB}) {
@@ -442,7 +442,7 @@ TEST_F(AppInputTest, MenuKeysByState) {
   const Setup none = [](App&) {};
   const Check nothing = [](const App&) {};
   // Play that starts or resumes goes on from now.
-  const Check fresh_clock = [](const App& a) { EXPECT_EQ(a.last_ts, 0); };
+  const Check fresh_clock = [](const App& a) { EXPECT_EQ(a.last_ts(), 0); };
   auto at = [](State s) { return [s](App& a) { a.set_state(s); }; };
   const Setup in_play = [](App& a) { a.begin_run(); };
   const Setup paused = [](App& a) {
@@ -514,11 +514,11 @@ TEST_F(AppInputTest, MenuKeysByState) {
     SCOPED_TRACE(c.name);
     auto app = make();
     c.setup(*app);
-    app->last_ts = 500;
-    app->dirty = false;
+    app->advance(500);
+    app->render();
     press(*app, c.key);
     EXPECT_EQ(app->state, c.want);
-    EXPECT_TRUE(app->dirty);
+    EXPECT_TRUE(app->dirty());
     c.check(*app);
   }
   // The sounds of moving a highlight and of choosing a ship.
@@ -540,7 +540,7 @@ TEST_F(AppInputTest, OpeningTheScoresAsksTheServiceForTheTable) {
   auto app = make();
   EXPECT_EQ(board.refreshes, 1);  // once as the App starts
   const auto click_scores = [](App& a) {
-    for (const screens::Widget& w : a.screens->layout(a.panel_view()))
+    for (const screens::Widget& w : a.screens().layout(a.panel_view()))
       if (w.id == "scores") {
         a.handle_event(button(SDL_MOUSEBUTTONDOWN, w.rect.x + w.rect.w / 2, w.rect.y + w.rect.h / 2));
         a.handle_event(button(SDL_MOUSEBUTTONUP, w.rect.x + w.rect.w / 2, w.rect.y + w.rect.h / 2));
@@ -587,36 +587,36 @@ TEST_F(AppInputTest, XFiresTheEmpInPlay) {
 TEST_F(AppInputTest, ACardIsHurriedByAnyKeyButPauseAndByAPress) {
   auto app = playing();
   app->update_game();  // the first tick starts the sector card
-  if (!app->renderer->card_holding()) GTEST_SKIP() << "the renderer shows no cards in this build";
-  const render::BannerState card = app->renderer->banner_state;
+  if (!app->renderer().card_holding()) GTEST_SKIP() << "the renderer shows no cards in this build";
+  const render::BannerState card = app->renderer().banner_state;
   struct Case {
     SDL_Keycode key;
     bool skips;
   } cases[] = {{SDLK_p, false}, {SDLK_ESCAPE, false}, {SDLK_a, true}, {SDLK_1, true}, {SDLK_RETURN, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetKeyName(c.key));
-    app->renderer->banner_state = card;
+    app->renderer().banner_state = card;
     app->set_state(State::PLAYING);
     press(*app, c.key);
-    EXPECT_EQ(app->renderer->banner_state.t > card.t, c.skips);
+    EXPECT_EQ(app->renderer().banner_state.t > card.t, c.skips);
   }
   // "x" both hurries the card and fires.
-  app->renderer->banner_state = card;
+  app->renderer().banner_state = card;
   app->set_state(State::PLAYING);
   const int charges = app->game->player.emp_count;
   press(*app, SDLK_x);
-  EXPECT_GT(app->renderer->banner_state.t, card.t);
+  EXPECT_GT(app->renderer().banner_state.t, card.t);
   EXPECT_EQ(app->game->player.emp_count, charges - 1);
   // A press hurries it as well, and starts steering.
-  app->renderer->banner_state = card;
+  app->renderer().banner_state = card;
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 480, 340));
-  EXPECT_GT(app->renderer->banner_state.t, card.t);
-  EXPECT_TRUE(app->input.mouse_held());
+  EXPECT_GT(app->renderer().banner_state.t, card.t);
+  EXPECT_TRUE(app->input().mouse_held());
   // A second key closes the card.
   press(*app, SDLK_a);
   press(*app, SDLK_a);
-  for (int i = 0; i < 30 && app->renderer->card_holding(); ++i) app->update_game();
-  EXPECT_FALSE(app->renderer->card_holding());
+  for (int i = 0; i < 30 && app->renderer().card_holding(); ++i) app->update_game();
+  EXPECT_FALSE(app->renderer().card_holding());
 }
 
 TEST_F(AppInputTest, UpgradeKeys) {
@@ -676,7 +676,7 @@ TEST_F(AppInputTest, StoryKeysAndPresses) {
   EXPECT_GE(app->story_chars, 2);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 480, 340));  // the next page
   EXPECT_EQ(app->story_idx, 1);
-  EXPECT_FALSE(app->input.mouse_held());
+  EXPECT_FALSE(app->input().mouse_held());
   press(*app, SDLK_m);  // mutes, nothing more
   EXPECT_EQ(app->story_idx, 1);
   EXPECT_EQ(app->story_chars, 0);
@@ -711,10 +711,10 @@ TEST_F(AppInputTest, TabAndArrowsMoveOverTheGameOverButtons) {
 TEST_F(AppInputTest, AReleaseActivatesOnlyThePressedWidget) {
   auto app = make();
   app->set_state(State::SETTINGS);
-  app->viewport.fit(1280, 720);
+  app->viewport().fit(1280, 720);
   // The settings panel's own buttons, where it lays them out.
   auto rect_of = [&](const char* id) {
-    for (const screens::Widget& w : app->screens->layout(app->panel_view()))
+    for (const screens::Widget& w : app->screens().layout(app->panel_view()))
       if (w.id == id) return w.rect;
     ADD_FAILURE() << "no widget " << id;
     return screens::WidgetRect{};
@@ -744,31 +744,31 @@ TEST_F(AppInputTest, AReleaseActivatesOnlyThePressedWidget) {
     app->handle_event(button(SDL_MOUSEBUTTONUP, c.release_x, c.release_y));
     EXPECT_EQ(app->settings.reduce_fx != before.reduce_fx, c.fx);
     EXPECT_EQ(app->settings.music != before.music, c.music);
-    EXPECT_FALSE(app->pressed_id);
+    EXPECT_FALSE(app->pressed_id());
     EXPECT_EQ(app->state, State::SETTINGS);
   }
   // Pressed, held and activated once; other buttons neither press nor release.
   app->kbd = true;
   app->over_focus = "retry";
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, fx_x, fx_y));
-  EXPECT_EQ(app->pressed_id, "set_fx");
+  EXPECT_EQ(app->pressed_id(), "set_fx");
   EXPECT_FALSE(app->kbd);
   EXPECT_FALSE(app->over_focus);
   const bool was = app->settings.reduce_fx;
   app->handle_event(button(SDL_MOUSEBUTTONUP, fx_x, fx_y, SDL_BUTTON_RIGHT));
-  EXPECT_EQ(app->pressed_id, "set_fx");
+  EXPECT_EQ(app->pressed_id(), "set_fx");
   app->handle_event(button(SDL_MOUSEBUTTONUP, fx_x, fx_y));
   app->handle_event(button(SDL_MOUSEBUTTONUP, fx_x, fx_y));
   EXPECT_NE(app->settings.reduce_fx, was);
   EXPECT_EQ(storage::load_settings(dir.path()).reduce_fx, app->settings.reduce_fx);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, fx_x, music_y, SDL_BUTTON_RIGHT));
-  EXPECT_FALSE(app->pressed_id);
+  EXPECT_FALSE(app->pressed_id());
 }
 
 TEST_F(AppInputTest, TheInitialsFieldTakesTheKeyboardOnAPress) {
   auto app = game_over(500);
   screens::WidgetRect field{}, menu{};
-  for (const screens::Widget& w : app->screens->layout(app->panel_view())) {
+  for (const screens::Widget& w : app->screens().layout(app->panel_view())) {
     if (w.id == "initials") field = w.rect;
     if (w.id == "over_menu") menu = w.rect;
   }
@@ -799,13 +799,13 @@ TEST_F(AppInputTest, LosingFocusPausesOnlyPlayAndLetsGoOfEverything) {
       app->set_state(s);
       press(*app, SDLK_a);
       press(*app, SDLK_z);
-      app->input.press(10, 10);  // as if steering
+      app->input().press(10, 10);  // as if steering
       app->handle_event(window_event(lost));
       EXPECT_EQ(app->state, s == State::PLAYING ? State::PAUSED : s);
-      EXPECT_TRUE(app->input.no_keys());
-      EXPECT_FALSE(app->input.mouse_held());
+      EXPECT_TRUE(app->input().no_keys());
+      EXPECT_FALSE(app->input().mouse_held());
       EXPECT_TRUE(((*sound)["suspend"] > 0));
-      const core::Input in = app->input.build();
+      const core::Input in = app->input().build();
       EXPECT_EQ(in.dx, 0);
       EXPECT_FALSE(in.fire);
     }
@@ -819,13 +819,14 @@ TEST_F(AppInputTest, RegainingFocusRestartsTheClockAndOpensTheAudioUnlessMuted) 
       auto app = playing(muted);
       app->handle_event(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
       sound->calls.clear();
-      app->last_ts = 500;
-      app->acc = 7;
-      app->dirty = false;
+      app->advance(500);
+      app->advance(507);  // 7 ms, less than a tick
+      ASSERT_EQ(app->acc(), 7);
+      app->render();
       app->handle_event(window_event(gained));
-      EXPECT_EQ(app->last_ts, 0);
-      EXPECT_EQ(app->acc, 0);
-      EXPECT_TRUE(app->dirty);
+      EXPECT_EQ(app->last_ts(), 0);
+      EXPECT_EQ(app->acc(), 0);
+      EXPECT_TRUE(app->dirty());
       EXPECT_EQ(((*sound)["init"] > 0), !muted);
       EXPECT_EQ(app->state, State::PAUSED);  // play waits for the player
     }
@@ -835,13 +836,13 @@ TEST_F(AppInputTest, RegainingFocusRestartsTheClockAndOpensTheAudioUnlessMuted) 
 TEST_F(AppInputTest, LeavingTheWindowDropsTheHover) {
   auto app = make();
   app->handle_event(motion(100, 100));
-  ASSERT_TRUE(app->mouse_logical);
+  ASSERT_TRUE(app->mouse_logical());
   app->handle_event(window_event(SDL_WINDOWEVENT_LEAVE));
-  EXPECT_FALSE(app->mouse_logical);
+  EXPECT_FALSE(app->mouse_logical());
   app->handle_event(window_event(SDL_WINDOWEVENT_CLOSE));  // not a quit by itself
-  EXPECT_TRUE(app->running);
+  EXPECT_TRUE(app->running());
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   app->handle_event(quit);
-  EXPECT_FALSE(app->running);
+  EXPECT_FALSE(app->running());
 }

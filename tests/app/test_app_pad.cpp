@@ -145,7 +145,7 @@ TEST_F(AppPadTest, EveryScreenTakesThePadThroughItsKeyTable) {
     c.setup(*app);
     app->handle_event(pad_button_event(0, c.button, true));
     EXPECT_EQ(app->state, c.want);
-    EXPECT_TRUE(app->pad_last);
+    EXPECT_TRUE(app->pad_last());
     c.check(*app);
     app->handle_event(pad_button_event(0, c.button, false));
   }
@@ -232,7 +232,7 @@ TEST_F(AppPadTest, TheStickSteersAndTheTriggerFires) {
   };
   for (const Case& c : cases) {
     stick(*app, c.x, c.y);
-    const core::Input in = app->input.build();
+    const core::Input in = app->input().build();
     EXPECT_NEAR(in.dx, c.dx, 1e-3) << c.x << "," << c.y;
     EXPECT_NEAR(in.dy, c.dy, 1e-3) << c.x << "," << c.y;
     EXPECT_FALSE(in.fire);
@@ -241,17 +241,17 @@ TEST_F(AppPadTest, TheStickSteersAndTheTriggerFires) {
   // The stick adds to the D-pad, but never past the keys' speed.
   stick(*app, 0.5, 0);
   hold(*app, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
-  EXPECT_DOUBLE_EQ(app->input.build().dx, 6.5);
+  EXPECT_DOUBLE_EQ(app->input().build().dx, 6.5);
   hold(*app, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
-  EXPECT_LT(app->input.build().dx, 6.5);
+  EXPECT_LT(app->input().build().dx, 6.5);
 
   app->handle_event(pad_axis_event(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 16000));
-  EXPECT_FALSE(app->input.build().fire);  // not yet half way
+  EXPECT_FALSE(app->input().build().fire);  // not yet half way
   app->handle_event(pad_axis_event(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 17000));
-  EXPECT_TRUE(app->input.build().fire);
+  EXPECT_TRUE(app->input().build().fire);
   app->handle_event(pad_axis_event(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0));
   hold(*app, SDL_CONTROLLER_BUTTON_A, true);
-  EXPECT_TRUE(app->input.build().fire);
+  EXPECT_TRUE(app->input().build().fire);
 
   // And the ship really moves by it.
   hold(*app, SDL_CONTROLLER_BUTTON_A, false);
@@ -305,10 +305,10 @@ TEST_F(AppPadTest, UnpluggingAPadInPlayPausesAndLetsGoOfItsButtons) {
   hold(*app, SDL_CONTROLLER_BUTTON_A, true, 7);
   hold(*app, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true, 7);
   stick(*app, 0, 1, 7);
-  ASSERT_TRUE(app->input.build().fire);
+  ASSERT_TRUE(app->input().build().fire);
   app->handle_event(pad_device_event(SDL_CONTROLLERDEVICEREMOVED, 7));
   EXPECT_EQ(app->state, State::PAUSED);
-  const core::Input in = app->input.build();
+  const core::Input in = app->input().build();
   EXPECT_FALSE(in.fire);
   EXPECT_EQ(in.dx, 0);
   EXPECT_EQ(in.dy, 0);
@@ -330,8 +330,8 @@ TEST_F(AppPadTest, FocusLossReleasesPadButtonsLikeKeys) {
   lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   app->handle_event(lost);
   EXPECT_EQ(app->state, State::PAUSED);
-  EXPECT_FALSE(app->input.build().fire);
-  EXPECT_EQ(app->input.build().dx, 0);
+  EXPECT_FALSE(app->input().build().fire);
+  EXPECT_EQ(app->input().build().dx, 0);
 }
 
 TEST_F(AppPadTest, TwoPadsAtOnce) {
@@ -340,21 +340,21 @@ TEST_F(AppPadTest, TwoPadsAtOnce) {
   hold(*app, SDL_CONTROLLER_BUTTON_A, true, 1);
   hold(*app, SDL_CONTROLLER_BUTTON_A, true, 2);
   hold(*app, SDL_CONTROLLER_BUTTON_A, false, 1);
-  EXPECT_TRUE(app->input.build().fire);  // the other pad still holds it
+  EXPECT_TRUE(app->input().build().fire);  // the other pad still holds it
   hold(*app, SDL_CONTROLLER_BUTTON_A, false, 2);
-  EXPECT_FALSE(app->input.build().fire);
+  EXPECT_FALSE(app->input().build().fire);
   // Both sticks pushing the same way move no faster than one.
   stick(*app, 1, 0, 1);
   stick(*app, 1, 0, 2);
-  EXPECT_DOUBLE_EQ(app->input.build().dx, 6.5);
+  EXPECT_DOUBLE_EQ(app->input().build().dx, 6.5);
   stick(*app, -1, 0, 2);
-  EXPECT_NEAR(app->input.build().dx, 0, 1e-9);
+  EXPECT_NEAR(app->input().build().dx, 0, 1e-9);
   // Unplugging one leaves the other steering.
   app->handle_event(pad_device_event(SDL_CONTROLLERDEVICEREMOVED, 2));
   EXPECT_EQ(app->state, State::PAUSED);
   tap(*app, SDL_CONTROLLER_BUTTON_START, 1);
   EXPECT_EQ(app->state, State::PLAYING);
-  EXPECT_DOUBLE_EQ(app->input.build().dx, 6.5);
+  EXPECT_DOUBLE_EQ(app->input().build().dx, 6.5);
 }
 
 TEST_F(AppPadTest, KeyboardAndMouseTakeTheScreensBack) {
@@ -367,7 +367,7 @@ TEST_F(AppPadTest, KeyboardAndMouseTakeTheScreensBack) {
   app->handle_event(k);
   EXPECT_FALSE(app->panel_view().pad);
   stick(*app, 0.1, 0.1);  // resting noise claims nothing
-  EXPECT_FALSE(app->pad_last);
+  EXPECT_FALSE(app->pad_last());
 }
 
 // A pad SDL itself reports: its virtual joystick goes through the same
@@ -416,7 +416,7 @@ TEST_F(AppPadTest, APadPluggedInMidRunStartsFliesAndPausesAGame) {
     auto pad = std::make_unique<VirtualPad>();
     if (!pad->ok()) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
     pump(*app);
-    ASSERT_EQ(app->pads.size(), 1u);
+    ASSERT_EQ(app->pads().size(), 1u);
 
     pad->button(SDL_CONTROLLER_BUTTON_A, true);  // INICIO
     pump(*app);
@@ -430,7 +430,7 @@ TEST_F(AppPadTest, APadPluggedInMidRunStartsFliesAndPausesAGame) {
     const double x0 = app->game->player.x;
     for (int i = 0; i < 10; ++i) app->update_game();
     EXPECT_GT(app->game->player.x, x0);
-    EXPECT_TRUE(app->input.build().fire);
+    EXPECT_TRUE(app->input().build().fire);
 
     pad->button(SDL_CONTROLLER_BUTTON_START, true);
     pump(*app);
@@ -443,13 +443,13 @@ TEST_F(AppPadTest, APadPluggedInMidRunStartsFliesAndPausesAGame) {
     pad->detach();  // pulled out mid-run
     pump(*app);
     EXPECT_EQ(app->state, State::PAUSED);
-    EXPECT_EQ(app->pads.size(), 0u);
-    EXPECT_FALSE(app->input.build().fire);
+    EXPECT_EQ(app->pads().size(), 0u);
+    EXPECT_FALSE(app->input().build().fire);
 
     // Plugged in again while the run waits: it is opened without a restart.
     pad = std::make_unique<VirtualPad>();
     pump(*app);
-    EXPECT_EQ(app->pads.size(), 1u);
+    EXPECT_EQ(app->pads().size(), 1u);
     EXPECT_EQ(app->state, State::PAUSED);
   }
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

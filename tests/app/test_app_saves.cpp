@@ -256,7 +256,7 @@ TEST(AppSaves, FramesKeepComingAtSixtyASecondWhileAnotherCopyHoldsTheFolder) {
                           saved_while_held = app->score_saved;
                           other.release();
                         }
-                        if (time.now >= at(4)) app->running = false;
+                        if (time.now >= at(4)) app->handle_event(SDL_Event{SDL_QUIT});
                       }};
   LoopCount count;
   run_frame_loop(*app, clock, &count);

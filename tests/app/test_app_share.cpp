@@ -25,7 +25,7 @@ TEST(AppShare, DefaultSharerSavesTheCardAndTheLineFollowsIt) {
   ScopedEnv share_dir{"VEXTARIS_SHARE_DIR", folder.string()};
   FakeOpener opener;  // without a window the App asks for the folder to be shown
   App app(nullptr, nullptr, data.path());
-  ASSERT_TRUE(app.sharer);
+  ASSERT_TRUE(app.sharer());
   app.begin_run();
   app.game->score = 4321;
   app.set_state(State::GAME_OVER);

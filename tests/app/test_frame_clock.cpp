@@ -131,8 +131,8 @@ struct ScriptedApp {
     bool dirty;
   };
   std::vector<Pass> script;
-  bool running = true;
-  bool dirty = true;  // the first frame is always due
+  bool running_ = true;
+  bool dirty_ = true;  // the first frame is always due
   Viewport viewport;
   CountingWindow* window = nullptr;
   std::size_t pass = 0;
@@ -145,13 +145,18 @@ struct ScriptedApp {
   int advance(double) {
     calls.push_back("advance");
     const Pass p = script[pass++];
-    if (p.dirty) dirty = true;
-    if (pass == script.size()) running = false;
+    if (p.dirty) dirty_ = true;
+    if (pass == script.size()) running_ = false;
     return p.ticks;
+  }
+  bool running() const { return running_; }
+  bool dirty() const { return dirty_; }
+  void present(SDL_Surface* frame) {
+    if (window) window->present(frame, viewport);
   }
   SDL_Surface* render() {
     calls.push_back("render");
-    dirty = false;
+    dirty_ = false;
     return nullptr;
   }
   void close() { calls.push_back("close"); }

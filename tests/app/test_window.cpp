@@ -141,13 +141,13 @@ TEST_F(WindowTest, AppFollowsWindowGeometryAndTogglesFullscreen) {
   SDL_PumpEvents();
   for (Uint8 event : {SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESIZED, SDL_WINDOWEVENT_EXPOSED}) {
     SCOPED_TRACE(int{event});
-    app.viewport.fit(960, 680);
-    app.dirty = false;
-    app.last_ts = 500;
+    app.viewport().fit(960, 680);
+    app.render();
+    app.advance(500);
     app.handle_event(window_event(event));
-    EXPECT_EQ(app.viewport.dest(), (Rect{160, 20, 960, 680}));
-    EXPECT_TRUE(app.dirty);
-    EXPECT_EQ(app.last_ts, 0);
+    EXPECT_EQ(app.viewport().dest(), (Rect{160, 20, 960, 680}));
+    EXPECT_TRUE(app.dirty());
+    EXPECT_EQ(app.last_ts(), 0);
   }
 
   SDL_Event e{};
@@ -161,7 +161,7 @@ TEST_F(WindowTest, AppFollowsWindowGeometryAndTogglesFullscreen) {
   SDL_PumpEvents();
   EXPECT_FALSE(app.fullscreen());
   EXPECT_EQ(w.size(), std::make_pair(1280, 720));
-  EXPECT_EQ(app.viewport.dest(), (Rect{160, 20, 960, 680}));
+  EXPECT_EQ(app.viewport().dest(), (Rect{160, 20, 960, 680}));
 
   // The pointer is mapped through the window's size at that moment, even
   // before the resize event arrives.
@@ -172,18 +172,18 @@ TEST_F(WindowTest, AppFollowsWindowGeometryAndTogglesFullscreen) {
   e.motion.x = 198 + 1524 / 2;
   e.motion.y = 1080 / 2;
   app.handle_event(e);
-  ASSERT_TRUE(app.mouse_logical);
-  EXPECT_DOUBLE_EQ(app.mouse_logical->x, 480);
-  EXPECT_DOUBLE_EQ(app.mouse_logical->y, 340);
+  ASSERT_TRUE(app.mouse_logical());
+  EXPECT_DOUBLE_EQ(app.mouse_logical()->x, 480);
+  EXPECT_DOUBLE_EQ(app.mouse_logical()->y, 340);
 
   SDL_Surface* frame = app.render();
-  EXPECT_EQ(frame, app.logical.get());
-  EXPECT_FALSE(app.dirty);
+  EXPECT_EQ(frame, app.logical());
+  EXPECT_FALSE(app.dirty());
 
   e = SDL_Event{};
   e.type = SDL_QUIT;
   app.handle_event(e);
-  EXPECT_FALSE(app.running);
+  EXPECT_FALSE(app.running());
 }
 
 // After an expose the screen may show anything: the next frame paints the
@@ -194,13 +194,13 @@ TEST_F(WindowTest, AnExposedWindowIsPaintedAfresh) {
   TempDir dir;
   App app(std::make_unique<audio::NullAudio>(false), nullptr, dir.path(), "auto", &w);
   app.handle_event(window_event(SDL_WINDOWEVENT_SIZE_CHANGED));
-  w.present(app.render(), app.viewport);
+  w.present(app.render(), app.viewport());
   const Uint32 picture = screen_at(w, 640, 10 + 20);
   SDL_Surface* screen = SDL_GetWindowSurface(w.sdl_window());
   SDL_Rect scribble{0, 0, 1280, 60};  // over a bar and the picture's top rows
   SDL_FillRect(screen, &scribble, SDL_MapRGB(screen->format, 255, 0, 0));
   app.handle_event(window_event(SDL_WINDOWEVENT_EXPOSED));
-  w.present(app.render(), app.viewport);
+  w.present(app.render(), app.viewport());
   EXPECT_EQ(screen_at(w, 5, 5), BG);
   EXPECT_EQ(screen_at(w, 640, 10 + 20), picture);
 }

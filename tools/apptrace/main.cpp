@@ -110,7 +110,7 @@ ordered line_of(long long pass, const app::App& a) {
           {"share_message", {{"text", share_text}, {"failed", share_failed}}},
           {"unlocked_ships", a.unlocked_ships()},
           {"selected_ship", a.selected_ship()},
-          {"pressed_id", opt(a.pressed_id)}};
+          {"pressed_id", opt(a.pressed_id())}};
 }
 
 // The data folder of one run: the one VEXTARIS_DATA_DIR names, kept, or a
@@ -146,13 +146,13 @@ int run(const std::map<long long, std::vector<SDL_Event>>& script, long long tic
   // Cards go into the run's own folder under a fixed name, so the share line
   // reads the same on every run; no file manager is ever opened.
   setenv("VEXTARIS_SHARE_DIR", (data / "Pictures" / vextaris::sharecard::APP_FOLDER).c_str(), 1);
-  auto cards = vextaris::sharecard::make_sharer(*a.renderer->sprites, *a.renderer->fonts, false);
-  a.sharer = [cards](const nlohmann::json& run, const std::string& initials, bool) {
+  auto cards = vextaris::sharecard::make_sharer(*a.renderer().sprites, *a.renderer().fonts, false);
+  a.set_sharer([cards](const nlohmann::json& run, const std::string& initials, bool) {
     return cards(run, initials, false);
-  };
+  });
   std::ios::sync_with_stdio(false);
   a.reset_clock();
-  for (long long pass = 0; pass < ticks && a.running; ++pass) {
+  for (long long pass = 0; pass < ticks && a.running(); ++pass) {
     if (auto it = script.find(pass); it != script.end())
       for (const SDL_Event& e : it->second) {
         // The keyboard's modifier state is the key event's, as SDL has it

@@ -280,10 +280,10 @@ int main(int argc, char** argv) {
     vextaris::leaderboard::LeaderboardClient board(options);
     app::App a(std::make_unique<vextaris::audio::NullAudio>(false), &board, data);
     // Cards go into the soak's own folder, and no file manager is ever opened.
-    auto make_card = vextaris::sharecard::make_sharer(*a.renderer->sprites, *a.renderer->fonts, false);
-    a.sharer = [make_card](const json& run, const std::string& initials, bool) {
+    auto make_card = vextaris::sharecard::make_sharer(*a.renderer().sprites, *a.renderer().fonts, false);
+    a.set_sharer([make_card](const json& run, const std::string& initials, bool) {
       return make_card(run, initials, false);
-    };
+    });
     a.autopilot = true;
     board.refresh();
 
@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
     long long in_state = 0, run_ticks = 0;
     bool scores_shown = true;  // the first run starts straight from the title
     long long next_frame = RENDER_EVERY, next_sample = TICKS_PER_MINUTE;
-    while (ticks < total && a.running) {
+    while (ticks < total && a.running()) {
       ts += vextaris::core::TICK_MS;
       ticks += a.advance(ts);
       if (ticks >= next_frame) {

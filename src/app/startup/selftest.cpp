@@ -44,7 +44,7 @@ bool selftest(int frames) {
   leaderboard::NullLeaderboard board;
   App app(make_audio(true, folder), &board, folder, "auto", &window);
   app.fit_viewport();
-  auto frame = [&] { window.present(app.render(), app.viewport); };
+  auto frame = [&] { app.present(app.render()); };
   try {
     frame();
 
@@ -60,9 +60,9 @@ bool selftest(int frames) {
     }
     expect(app.game && app.game->tick > 0, "game did not advance");
 
-    app.debug_start = DebugStart{3, std::string("colibri")};
+    app.set_debug_start(DebugStart{3, std::string("colibri")});
     app.begin_run();
-    app.debug_start.reset();
+    app.set_debug_start(std::nullopt);
     expect(app.game->player.ship == "colibri", "expected ship colibri, found " + app.game->player.ship);
     expect(app.game->boss && core::name(app.game->boss->id) == "tlaloc",
            "expected boss tlaloc, found " + std::string(app.game->boss ? core::name(app.game->boss->id) : "none"));

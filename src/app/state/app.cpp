@@ -58,35 +58,35 @@ void seed_random_source(std::optional<long long> seed) {
 App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::LeaderboardInterface* board,
          std::optional<std::filesystem::path> data_dir_in, std::string viewport_mode, Window* window_in,
          Sharer sharer_in, std::optional<DebugStart> debug_start_in)
-    : data_dir(std::move(data_dir_in)),
-      saves(data_dir ? *data_dir : storage::Dir{}),
-      audio(audio_in ? std::move(audio_in) : std::make_unique<audio::NullAudio>()),
-      leaderboard(board),
-      sharer(std::move(sharer_in)),
-      window(window_in),
-      debug_start(std::move(debug_start_in)),
-      logical(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888)),
-      viewport({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
-      dir_(data_dir ? *data_dir : storage::Dir{}) {
-  if (!logical) throw std::runtime_error(std::string("could not create the picture: ") + SDL_GetError());
+    : data_dir_(std::move(data_dir_in)),
+      saves_(data_dir_ ? *data_dir_ : storage::Dir{}),
+      audio_(audio_in ? std::move(audio_in) : std::make_unique<audio::NullAudio>()),
+      leaderboard_(board),
+      sharer_(std::move(sharer_in)),
+      window_(window_in),
+      debug_start_(std::move(debug_start_in)),
+      logical_(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888)),
+      viewport_({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
+      dir_(data_dir_ ? *data_dir_ : storage::Dir{}) {
+  if (!logical_) throw std::runtime_error(std::string("could not create the picture: ") + SDL_GetError());
   // The mute flag is saved like every other choice: a refused save is kept.
-  audio->on_mute_change = [this](bool flag) { saves.save_muted(flag); };
-  if (!leaderboard) {
+  audio_->on_mute_change = [this](bool flag) { saves_.save_muted(flag); };
+  if (!leaderboard_) {
     own_leaderboard_ = std::make_unique<leaderboard::NullLeaderboard>();
-    leaderboard = own_leaderboard_.get();
+    leaderboard_ = own_leaderboard_.get();
   }
-  renderer = std::make_unique<render::Renderer>(logical.get());
-  screens = std::make_unique<screens::Screens>(renderer->sprites, renderer->fonts);
-  if (!sharer) sharer = sharecard::make_sharer(*renderer->sprites, *renderer->fonts, window != nullptr);
-  renderer->set_view({{"W", LOGICAL_W},
-                      {"H", LOGICAL_H},
-                      {"px_scale", 1},
-                      {"css_scale", 1},
-                      {"is_mobile", false},
-                      {"pillar", static_cast<double>(core::PILLAR)},
-                      {"safe_top", 0},
-                      {"field_top", core::FIELD_TOP},
-                      {"hud_right_gap", core::HUD_RIGHT_GAP}});
+  renderer_ = std::make_unique<render::Renderer>(logical_.get());
+  screens_ = std::make_unique<screens::Screens>(renderer_->sprites, renderer_->fonts);
+  if (!sharer_) sharer_ = sharecard::make_sharer(*renderer_->sprites, *renderer_->fonts, window_ != nullptr);
+  renderer_->set_view({{"W", LOGICAL_W},
+                       {"H", LOGICAL_H},
+                       {"px_scale", 1},
+                       {"css_scale", 1},
+                       {"is_mobile", false},
+                       {"pillar", static_cast<double>(core::PILLAR)},
+                       {"safe_top", 0},
+                       {"field_top", core::FIELD_TOP},
+                       {"hud_right_gap", core::HUD_RIGHT_GAP}});
 
   settings = storage::load_settings(dir());
   apply_settings();
@@ -102,7 +102,7 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
   initials = stored_initials;
 
   sync_music();
-  leaderboard->refresh();
+  leaderboard_->refresh();
 }
 
 App::~App() = default;
@@ -112,53 +112,57 @@ App::~App() = default;
 void App::run() { run_frame_loop(*this); }
 
 int App::advance(double ts) {
-  return advance_clock(last_ts, acc, ts, [this] { update_game(); });
+  return advance_clock(last_ts_, acc_, ts, [this] { update_game(); });
+}
+
+void App::present(SDL_Surface* frame) {
+  if (window_) window_->present(frame, viewport_);
 }
 
 void App::reset_clock() {
-  last_ts = 0;
-  acc = 0;
+  last_ts_ = 0;
+  acc_ = 0;
 }
 
-bool App::fullscreen() const { return window ? window->fullscreen() : fullscreen_flag_; }
+bool App::fullscreen() const { return window_ ? window_->fullscreen() : fullscreen_flag_; }
 
 void App::toggle_fullscreen() {
-  if (window)
-    window->toggle_fullscreen();
+  if (window_)
+    window_->toggle_fullscreen();
   else
     fullscreen_flag_ = !fullscreen_flag_;
   fit_viewport();
   reset_clock();
-  dirty = true;
+  dirty_ = true;
 }
 
 void App::fit_viewport() {
-  if (!window) return;
-  const auto [w, h] = window->size();
-  viewport.fit(w, h);
+  if (!window_) return;
+  const auto [w, h] = window_->size();
+  viewport_.fit(w, h);
 }
 
 void App::close() {
   // What is still queued gets one last try, waiting for the folder as long
   // as a save ever did.
-  if (!closed_) saves.finish(storage::FOLDER_LOCK_WAIT);
+  if (!closed_) saves_.finish(storage::FOLDER_LOCK_WAIT);
   closed_ = true;
   try {
-    audio->close();
+    audio_->close();
   } catch (...) {
   }
 }
 
 SDL_Surface* App::render() {
-  SDL_Surface* s = logical.get();
+  SDL_Surface* s = logical_.get();
   const Screen& shown = screen();
   const Backdrop back = shown.backdrop();
   const core::Game* scene = back.scene == Backdrop::Scene::game   ? game.get()
                             : back.scene == Backdrop::Scene::demo ? demo.get()
                                                                   : nullptr;
-  renderer->pad_hints = pad_last;
+  renderer_->pad_hints = pad_last_;
   if (scene) {
-    renderer->render(scene, {.hud = back.scene == Backdrop::Scene::game, .shake = back.shake}, s);
+    renderer_->render(scene, {.hud = back.scene == Backdrop::Scene::game, .shake = back.shake}, s);
     if (back.veil) lay_veil(s);
   } else {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
@@ -166,11 +170,11 @@ SDL_Surface* App::render() {
   if (const screens::Panel panel = shown.panel()) {
     const screens::PanelView view = panel_view();
     std::optional<std::string> hover;
-    if (mouse_logical)
-      if (auto w = screens->hit(panel, view, std::make_pair(mouse_logical->x, mouse_logical->y))) hover = w->id;
-    screens->draw(panel, s, view, hover, pressed_id);
+    if (mouse_logical_)
+      if (auto w = screens_->hit(panel, view, std::make_pair(mouse_logical_->x, mouse_logical_->y))) hover = w->id;
+    screens_->draw(panel, s, view, hover, pressed_id_);
   }
-  dirty = false;
+  dirty_ = false;
   return s;
 }
 
@@ -178,7 +182,7 @@ SDL_Surface* App::render() {
 
 void App::set_state(State next) {
   state = next;
-  if (next != State::PLAYING) input.release_control();
+  if (next != State::PLAYING) input_.release_control();
   if (next == State::SHIPS) {
     const std::string sel = selected_ship();
     const auto it = std::find(core::SHIP_IDS.begin(), core::SHIP_IDS.end(), sel);
@@ -190,24 +194,24 @@ void App::set_state(State next) {
   } else {
     initials_focus = false;
   }
-  pressed_id.reset();
+  pressed_id_.reset();
   over_focus.reset();
   if (next != State::GAME_OVER) share.reset();
-  dirty = true;
+  dirty_ = true;
   sync_music();
 }
 
-void App::sync_music() { audio->sync_music(state_name(screen().music()), game.get()); }
+void App::sync_music() { audio_->sync_music(state_name(screen().music()), game.get()); }
 
 const Screen& App::screen() const { return screen_of(state); }
 
 void App::update_game() {
   ++anim_tick;
   if (state == State::GAME_OVER) ++over_ticks;
-  saves.poll();
+  saves_.poll();
   follow_record(false);
   pad_tick();
-  renderer->set_policy(settings.reduce_fx);
+  renderer_->set_policy(settings.reduce_fx);
   screen().tick(*this);
 }
 
@@ -220,10 +224,10 @@ void App::reset_game() {
   // A refused record of the last run stays queued; this run starts afresh.
   record_ticket.reset();
   record_sent = false;
-  debug_run = debug_start.has_value();
-  input.release_control();
+  debug_run = debug_start_.has_value();
+  input_.release_control();
   demo.reset();
-  renderer->reset();
+  renderer_->reset();
   unlocked_at_start = unlocked_ships();
   last_fresh.clear();
   over_line.clear();
@@ -233,9 +237,9 @@ void App::reset_game() {
   nlohmann::json options = game_options();
   options["difficulty"] = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)]);
   options["ship"] = selected_ship();
-  if (debug_start) {
-    if (debug_start->ship) options["ship"] = *debug_start->ship;
-    options["start_wave"] = debug_start->wave;
+  if (debug_start_) {
+    if (debug_start_->ship) options["ship"] = *debug_start_->ship;
+    options["start_wave"] = debug_start_->wave;
   }
   game = std::make_unique<core::Game>(
       options, random_source(), [this](const std::string& type, const nlohmann::json& d) { on_game_event(type, d); });
@@ -248,11 +252,11 @@ void App::begin_run() {
 }
 
 void App::start_game() {
-  audio->init();
-  audio->select();
+  audio_->init();
+  audio_->select();
   if (!intro_seen) {
     intro_seen = true;
-    saves.save_player({.intro_seen = true});
+    saves_.save_player({.intro_seen = true});
     std::vector<Page> pages{Page(core::INTRO.begin(), core::INTRO.end())};
     show_story("VEXTARIS KORVANE", std::move(pages), [this] { begin_run(); });
     return;
@@ -261,7 +265,7 @@ void App::start_game() {
 }
 
 void App::go_menu() {
-  audio->select();
+  audio_->select();
   if (game) bump_progress(game.get());
   set_state(State::START);
 }
@@ -275,8 +279,8 @@ void App::trigger_emp() {
 }
 
 void App::on_game_event(const std::string& type, const nlohmann::json& data) {
-  audio->on_event(type, data);
-  renderer->on_event(type, data);
+  audio_->on_event(type, data);
+  renderer_->on_event(type, data);
   pad_rumble(type, data);
 }
 
@@ -296,18 +300,18 @@ void App::bump_progress(const core::Game* g) {
   if (ms <= progress.max_sector && mb <= progress.max_boss_sector) return;
   progress.max_sector = std::max(progress.max_sector, ms);
   progress.max_boss_sector = std::max(progress.max_boss_sector, mb);
-  saves.save_player({.max_sector = progress.max_sector, .max_boss_sector = progress.max_boss_sector});
+  saves_.save_player({.max_sector = progress.max_sector, .max_boss_sector = progress.max_boss_sector});
 }
 
 void App::choose_ship(std::string_view id) {
   const auto ships = unlocked_ships();
   if (std::find(ships.begin(), ships.end(), id) == ships.end()) {
-    audio->hit();
+    audio_->hit();
     return;
   }
   ship_id = std::string(id);
-  saves.save_player({.ship = ship_id});
-  audio->powerup();
+  saves_.save_player({.ship = ship_id});
+  audio_->powerup();
   set_state(State::START);
 }
 
@@ -322,13 +326,13 @@ void App::set_menu_idx(int i) { menu_idx = ((i % 4) + 4) % 4; }
 
 void App::set_difficulty(int i) {
   diff_idx = ((i % 3) + 3) % 3;
-  saves.save_player({.difficulty = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)])});
+  saves_.save_player({.difficulty = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)])});
 }
 
 void App::apply_settings() {
-  renderer->set_policy(settings.reduce_fx);
-  audio->music_enabled = settings.music;
-  audio->set_levels(settings.music_level, settings.effects_level);
+  renderer_->set_policy(settings.reduce_fx);
+  audio_->music_enabled = settings.music;
+  audio_->set_levels(settings.music_level, settings.effects_level);
 }
 
 void App::step_level(int row, int step) {
@@ -338,13 +342,13 @@ void App::step_level(int row, int step) {
   apply_settings();
   // Heard at the new level: the music plays on under the panel, the click
   // is an effect.
-  audio->select();
+  audio_->select();
 }
 
-void App::save_settings() { saves.save_settings(settings); }
+void App::save_settings() { saves_.save_settings(settings); }
 
 void App::toggle_mute() {
-  audio->toggle_mute();
+  audio_->toggle_mute();
   sync_music();
 }
 
@@ -408,14 +412,14 @@ bool record_local_of(bool saved, bool sent, const leaderboard::Snapshot& s) {
 
 }  // namespace
 
-long long App::high_score() const { return high_score_of(read_scores(*leaderboard, dir())); }
+long long App::high_score() const { return high_score_of(read_scores(*leaderboard_, dir())); }
 
-bool App::record_local() const { return record_local_of(score_saved, record_sent, leaderboard->snapshot()); }
+bool App::record_local() const { return record_local_of(score_saved, record_sent, leaderboard_->snapshot()); }
 
-std::vector<BoardRow> App::board_rows() const { return board_rows_of(read_scores(*leaderboard, dir())); }
+std::vector<BoardRow> App::board_rows() const { return board_rows_of(read_scores(*leaderboard_, dir())); }
 
 std::string App::board_note() const {
-  const ScoreSources s = read_scores(*leaderboard, dir());
+  const ScoreSources s = read_scores(*leaderboard_, dir());
   return board_note_of(s, board_rows_of(s));
 }
 
@@ -431,7 +435,7 @@ screens::PanelView App::panel_view() const {
   v.settings.effects_level = settings.effects_level;
   v.settings_idx = settings_idx;
   v.audio_muted = audio_muted();
-  v.audio_available = audio && audio->available();
+  v.audio_available = audio_ && audio_->available();
   v.fullscreen = fullscreen();
   v.anim_tick = anim_tick;
   v.game = game.get();
@@ -444,7 +448,7 @@ screens::PanelView App::panel_view() const {
   v.story_lines = story_lines;
   v.story_chars = story_chars;
   // A pad is pressed, not typed on.
-  v.story_hint = pad_last && story_hint == STORY_HINT ? std::string(PAD_STORY_HINT) : story_hint;
+  v.story_hint = pad_last_ && story_hint == STORY_HINT ? std::string(PAD_STORY_HINT) : story_hint;
   v.up_title = up_title;
   v.up_lines = up_lines;
   v.up_chars = up_chars;
@@ -456,7 +460,7 @@ screens::PanelView App::panel_view() const {
   v.over_hint = over_hint;
   v.last_fresh = last_fresh;
   // One read of the score table for all three answers.
-  const ScoreSources scores = read_scores(*leaderboard, dir());
+  const ScoreSources scores = read_scores(*leaderboard_, dir());
   v.leaderboard_status = scores.global.status;
   v.board_rows = board_rows_of(scores);
   v.board_note = board_note_of(scores, v.board_rows);
@@ -465,26 +469,26 @@ screens::PanelView App::panel_view() const {
   v.share_message = share_message();
   v.unlocked_ships = unlocked_ships();
   v.selected_ship = selected_ship();
-  v.pad = pad_last;
+  v.pad = pad_last_;
   v.initials_cursor = initials_cursor;
   return v;
 }
 
 std::optional<screens::Widget> App::hit_widget(std::optional<PointF> point) {
   if (!point) return std::nullopt;
-  return screens->hit(screen().panel(), panel_view(), std::make_pair(point->x, point->y));
+  return screens_->hit(screen().panel(), panel_view(), std::make_pair(point->x, point->y));
 }
 
 // ---- Widgets ----------------------------------------------------------------
 
 void App::activate(std::string_view id) {
   // The action the current panel bound to that id when it registered it.
-  for (const screens::Widget& w : screens->layout(screen().panel(), panel_view()))
+  for (const screens::Widget& w : screens_->layout(screen().panel(), panel_view()))
     if (w.id == id) {
       run_action(w.action, w.arg);
       break;
     }
-  dirty = true;
+  dirty_ = true;
 }
 
 void App::resume() {
@@ -501,12 +505,12 @@ bool App::sound_action(screens::Action action, int arg) {
   switch (action) {
     case Action::toggle_sfx:
       // The flag flips first, so unmuting is heard at once.
-      audio->toggle_mute();
-      audio->select();
+      audio_->toggle_mute();
+      audio_->select();
       sync_music();
       return true;
     case Action::toggle_music:
-      audio->init();
+      audio_->init();
       settings.music = !settings.music;
       settings_changed(true);
       return true;
@@ -530,34 +534,34 @@ bool App::sound_action(screens::Action action, int arg) {
 void App::settings_changed(bool music) {
   save_settings();
   apply_settings();
-  audio->select();
+  audio_->select();
   if (music) sync_music();
 }
 
 void App::screen_action(screens::Action action, int arg) {
   using screens::Action;
   auto open = [this](State next) {
-    audio->select();
+    audio_->select();
     set_state(next);
   };
   switch (action) {
     case Action::start_game: start_game(); break;
     case Action::open_controls: open(State::CONTROLES); break;
     case Action::open_scores:
-      audio->select();
-      leaderboard->refresh();
+      audio_->select();
+      leaderboard_->refresh();
       set_state(State::SCORES);
       break;
     case Action::open_settings: open(State::SETTINGS); break;
     case Action::open_ships: open(State::SHIPS); break;
     case Action::step_difficulty:
-      audio->select();
+      audio_->select();
       set_difficulty(diff_idx + arg);
       break;
     case Action::toggle_fullscreen: toggle_fullscreen(); break;
     case Action::go_menu: go_menu(); break;
     case Action::resume:
-      audio->select();
+      audio_->select();
       resume();
       break;
     case Action::choose_ship: choose_ship(core::SHIP_IDS[static_cast<std::size_t>(arg)]); break;

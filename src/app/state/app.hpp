@@ -119,6 +119,22 @@ Progress progress_of(const core::Game& g);
 nlohmann::json progress_stats(const Progress& p);
 
 class App {
+  // Collaborators, first: made before and gone after everything else.
+  std::optional<std::filesystem::path> data_dir_;
+  // Every save of the App goes through it; what the system refuses stays
+  // queued (made before the audio, whose mute changes it saves).
+  storage::PendingSaves saves_;
+  std::unique_ptr<audio::AudioInterface> audio_;
+  leaderboard::LeaderboardInterface* leaderboard_;  // not owned
+  Sharer sharer_;
+  Window* window_;  // not owned; null without a display
+  std::optional<DebugStart> debug_start_;
+  platform::SurfacePtr logical_;
+  Viewport viewport_;
+  InputState input_;
+  std::unique_ptr<render::Renderer> renderer_;
+  std::unique_ptr<screens::Screens> screens_;  // draws with the renderer's sprites and fonts
+
  public:
   // Every collaborator may be absent: the silent audio, the offline
   // leaderboard, the default data folder, no window; without a sharer the
@@ -130,21 +146,38 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // Collaborators.
-  std::optional<std::filesystem::path> data_dir;
-  // Every save of the App goes through it; what the system refuses stays
-  // queued (made before the audio, whose mute changes it saves).
-  storage::PendingSaves saves;
-  std::unique_ptr<audio::AudioInterface> audio;
-  leaderboard::LeaderboardInterface* leaderboard;  // not owned
-  Sharer sharer;
-  Window* window;  // not owned; null without a display
-  std::optional<DebugStart> debug_start;
-  platform::SurfacePtr logical;
-  Viewport viewport;
-  InputState input;
-  std::unique_ptr<render::Renderer> renderer;
-  std::unique_ptr<screens::Screens> screens;  // draws with the renderer's sprites and fonts
+  // The collaborators, for the frame loop, the tools and the tests.
+  audio::AudioInterface& audio() const { return *audio_; }
+  render::Renderer& renderer() const { return *renderer_; }
+  screens::Screens& screens() const { return *screens_; }
+  InputState& input() { return input_; }
+  const InputState& input() const { return input_; }
+  Viewport& viewport() { return viewport_; }
+  const Viewport& viewport() const { return viewport_; }
+  Window* window() const { return window_; }
+  Pads& pads() { return pads_; }
+  SDL_Surface* logical() const { return logical_.get(); }
+  const Sharer& sharer() const { return sharer_; }
+  // The share operation and the debug start: tools and tests put their own.
+  void set_sharer(Sharer sharer) { sharer_ = std::move(sharer); }
+  void set_debug_start(std::optional<DebugStart> start) { debug_start_ = std::move(start); }
+
+  // The loop's flags and the pointer.
+  bool running() const { return running_; }
+  // Something changed since the last frame was drawn.
+  bool dirty() const { return dirty_; }
+  // The mouse point in logical pixels (absent outside the picture) and the
+  // widget pressed there.
+  std::optional<PointF> mouse_logical() const { return mouse_logical_; }
+  const std::optional<std::string>& pressed_id() const { return pressed_id_; }
+  // The frame clock: the last pass's time in milliseconds and the time not
+  // yet run as ticks.
+  double last_ts() const { return last_ts_; }
+  double acc() const { return acc_; }
+  // The last device used was a pad: the screens name its buttons.
+  bool pad_last() const { return pad_last_; }
+  // Shows the frame in the window, when there is one.
+  void present(SDL_Surface* frame);
 
   // Saved choices.
   storage::Settings settings;
@@ -206,21 +239,11 @@ class App {
   int demo_ticks = 0;
   int demo_over_ticks = 0;
 
-  // Loop and pointer.
-  bool running = true;
-  bool dirty = true;
-  std::optional<PointF> mouse_logical;
-  std::optional<std::string> pressed_id;
-  double last_ts = 0;
-  double acc = 0;
-
   // Game controllers.
-  Pads pads;
-  bool pad_last = false;    // the last device used was a pad: the screens name its buttons
   int initials_cursor = 0;  // the letter a pad edits in the initials field
 
   // Queries the panels use.
-  bool audio_muted() const { return audio && audio->muted; }
+  bool audio_muted() const { return audio_ && audio_->muted; }
   bool fullscreen() const;
   long long high_score() const;
   std::vector<BoardRow> board_rows() const;
@@ -334,6 +357,18 @@ class App {
   void run_attract(bool reduce);
 
  private:
+  // The screens act on the App's state as its own parts.
+  friend class Screen;
+  friend class TitleScreen;
+  friend class ReadScreen;
+  friend class SettingsScreen;
+  friend class ShipsScreen;
+  friend class StoryScreen;
+  friend class PlayScreen;
+  friend class UpgradeScreen;
+  friend class PauseScreen;
+  friend class OverScreen;
+
   // The widget actions on sound and settings (true when it was one of them),
   // and those that move between or act on the screens.
   bool sound_action(screens::Action action, int arg);
@@ -341,6 +376,18 @@ class App {
   // A changed setting saved, applied and acknowledged; `music` when it may
   // change what plays.
   void settings_changed(bool music);
+  // Loop and pointer.
+  bool running_ = true;
+  bool dirty_ = true;
+  std::optional<PointF> mouse_logical_;
+  std::optional<std::string> pressed_id_;
+  double last_ts_ = 0;
+  double acc_ = 0;
+
+  // Game controllers.
+  Pads pads_;
+  bool pad_last_ = false;  // the last device used was a pad: the screens name its buttons
+
   const storage::Dir& dir() const { return dir_; }
   storage::Dir dir_;                                                    // data_dir or empty for the default folder
   bool fullscreen_flag_ = false;                                        // stands in when there is no window

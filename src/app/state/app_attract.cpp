@@ -4,20 +4,20 @@
 namespace vextaris::app {
 
 void App::new_demo(bool reduce) {
-  renderer->reset();
+  renderer_->reset();
   nlohmann::json options = game_options();
   options["difficulty"] = "NORMAL";
   // Its events only paint: no sound, no hit-stop, nothing saved.
   demo = std::make_unique<core::Game>(
       options, random_source(),
-      [this](const std::string& type, const nlohmann::json& d) { renderer->on_event(type, d, true); });
+      [this](const std::string& type, const nlohmann::json& d) { renderer_->on_event(type, d, true); });
   demo_ticks = 0;
   demo_over_ticks = 0;
   if (!reduce) return;
   // A still picture should show a game under way, not an empty field, and
   // carry no explosions or floating scores.
   for (int i = 0; i < DEMO_PREROLL; ++i) demo->step(core::autopilot_input(*demo));
-  renderer->reset();
+  renderer_->reset();
 }
 
 void App::run_attract(bool reduce) {

@@ -17,9 +17,9 @@ namespace vextaris::app {
 
 void App::handle_event(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT: running = false; break;
+    case SDL_QUIT: running_ = false; break;
     case SDL_KEYDOWN: on_key_down(e.key); break;
-    case SDL_KEYUP: input.key_up(key_name(e.key.keysym.sym)); break;
+    case SDL_KEYUP: input_.key_up(key_name(e.key.keysym.sym)); break;
     case SDL_MOUSEMOTION: on_mouse_motion(e.motion); break;
     case SDL_CONTROLLERDEVICEADDED: on_pad_added(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: on_pad_removed(e.cdevice.which); break;
@@ -40,15 +40,15 @@ void App::handle_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN: on_focus_gained(); break;
-        case SDL_WINDOWEVENT_LEAVE: mouse_logical.reset(); break;
+        case SDL_WINDOWEVENT_LEAVE: mouse_logical_.reset(); break;
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
           // The screen may have lost what it showed: the next frame sends it all.
-          if (window) window->repaint();
+          if (window_) window_->repaint();
           fit_viewport();
           reset_clock();
-          dirty = true;
+          dirty_ = true;
           break;
         default: break;
       }
@@ -59,21 +59,21 @@ void App::handle_event(const SDL_Event& e) {
 
 void App::on_focus_lost() {
   pause_if_playing();
-  input.release_keys();
-  input.release_control();
-  audio->suspend();
+  input_.release_keys();
+  input_.release_control();
+  audio_->suspend();
 }
 
 void App::on_focus_gained() {
   reset_clock();
   // Opening the audio lifts the suspension; a muted game stays silent until
   // something opens it again.
-  if (!audio->muted) audio->init();
-  dirty = true;
+  if (!audio_->muted) audio_->init();
+  dirty_ = true;
 }
 
 void App::on_key_down(const SDL_KeyboardEvent& e) {
-  pad_last = false;
+  pad_last_ = false;
   press_key(key_name(e.keysym.sym), e.keysym.mod, e.repeat != 0);
 }
 
@@ -86,24 +86,24 @@ void App::press_key(std::string_view name, Uint16 mod, bool repeat, bool hold) {
   }
   if (over_guarded()) {
     // Fire, the EMP or a dodge pressed as the last life went: held, never typed.
-    if (hold) input.key_down(name);
+    if (hold) input_.key_down(name);
     return;
   }
   if (state == State::GAME_OVER && initials_focus) {
     // Nor may a key held down since then type by its repeats.
-    if (!(repeat && input.held(name))) on_initials_key(name);
+    if (!(repeat && input_.held(name))) on_initials_key(name);
     return;
   }
-  if (hold) input.key_down(name);
+  if (hold) input_.key_down(name);
   if (name == "m") {
     toggle_mute();
-    dirty = true;
+    dirty_ = true;
     return;
   }
   const Screen& shown = screen();
   if (shown.keyboard_highlight()) kbd = true;
   shown.key(*this, name, mod);
-  dirty = true;
+  dirty_ = true;
 }
 
 void App::on_initials_key(std::string_view name) {
@@ -132,41 +132,41 @@ void App::on_initials_key(std::string_view name) {
       initials.push_back(letter);
     }
   }
-  dirty = true;
+  dirty_ = true;
 }
 
 void App::on_mouse_motion(const SDL_MouseMotionEvent& e) {
   const PointF at{static_cast<double>(e.x), static_cast<double>(e.y)};
-  mouse_logical = _logical(at);
+  mouse_logical_ = _logical(at);
   screen().mouse_move(*this, at);
-  dirty = true;
+  dirty_ = true;
 }
 
 void App::on_mouse_down(const SDL_MouseButtonEvent& e) {
   const PointF at{static_cast<double>(e.x), static_cast<double>(e.y)};
   kbd = false;
-  pad_last = false;
-  mouse_logical = _logical(at);
+  pad_last_ = false;
+  mouse_logical_ = _logical(at);
   screen().mouse_down(*this, at);
 }
 
 void App::on_mouse_up(const SDL_MouseButtonEvent& e) {
-  input.release_control();
-  mouse_logical = _logical({static_cast<double>(e.x), static_cast<double>(e.y)});
-  const std::optional<std::string> was = std::exchange(pressed_id, std::nullopt);
+  input_.release_control();
+  mouse_logical_ = _logical({static_cast<double>(e.x), static_cast<double>(e.y)});
+  const std::optional<std::string> was = std::exchange(pressed_id_, std::nullopt);
   if (!was || !screen().takes_clicks()) return;
   // Only a release on the pressed widget counts, and it runs what that
   // widget was registered with; anywhere else cancels.
-  const std::optional<screens::Widget> w = hit_widget(mouse_logical);
+  const std::optional<screens::Widget> w = hit_widget(mouse_logical_);
   if (w && w->id == *was && w->kind != "input") {
     run_action(w->action, w->arg);
-    dirty = true;
+    dirty_ = true;
   }
 }
 
 std::optional<PointF> App::_logical(PointF window_point, bool clamp) {
   fit_viewport();
-  return viewport.to_logical(window_point, clamp);
+  return viewport_.to_logical(window_point, clamp);
 }
 
 }  // namespace vextaris::app

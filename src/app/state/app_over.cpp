@@ -80,15 +80,15 @@ void App::save_current_record() {
   stored_initials = name;
   if (record_ticket) {
     // Refused before: the same run tries again, under the initials now typed.
-    saves.rename_score(*record_ticket, name);
-    saves.save_player({.initials = name});
+    saves_.rename_score(*record_ticket, name);
+    saves_.save_player({.initials = name});
   } else {
-    saves.save_player({.initials = name});
+    saves_.save_player({.initials = name});
     const nlohmann::json run = game->run_summary();
-    record_ticket = saves.add_score(name, run);
+    record_ticket = saves_.add_score(name, run);
     // Impossible runs and debug starts stay on this machine; the board has
     // its own way of trying again, so it gets the run once, whatever the disk does.
-    if (core::is_plausible_run(run) && !debug_run) record_sent = leaderboard->submit(name, run);
+    if (core::is_plausible_run(run) && !debug_run) record_sent = leaderboard_->submit(name, run);
   }
   record_t0 = anim_tick;
   follow_record(true);
@@ -96,18 +96,18 @@ void App::save_current_record() {
 
 void App::follow_record(bool pressed) {
   if (!record_ticket || score_saved) return;
-  switch (saves.score_state(*record_ticket)) {
+  switch (saves_.score_state(*record_ticket)) {
     case storage::PendingSaves::State::saved:
       score_saved = true;
-      audio->powerup();
+      audio_->powerup();
       // The form is gone: its field and button no longer take the keyboard.
       initials_focus = false;
       if (over_focus == "save") over_focus = "share";
-      dirty = true;
+      dirty_ = true;
       break;
     case storage::PendingSaves::State::refused:
-      if (pressed) audio->warn();
-      dirty = true;
+      if (pressed) audio_->warn();
+      dirty_ = true;
       break;
     case storage::PendingSaves::State::waiting: break;
   }
@@ -144,14 +144,14 @@ void App::move_over_focus(int step) {
 
 void App::share_card() {
   if (!game || game->score <= 0) return;
-  audio->select();
+  audio_->select();
   nlohmann::json run = game->run_summary();
   if (game->sector != 0) run["wave"] = game->sector;
   run["best_combo"] = game->best_combo;
   ShareState result;
   try {
     // A fullscreen window would hide the file manager behind it.
-    const std::optional<ShareResult> r = sharer ? sharer(run, stored_initials, !fullscreen()) : std::nullopt;
+    const std::optional<ShareResult> r = sharer_ ? sharer_(run, stored_initials, !fullscreen()) : std::nullopt;
     if (r && r->ok) static_cast<ShareResult&>(result) = *r;
   } catch (...) {
     // A failed card is reported on the screen, never raised.
@@ -181,7 +181,7 @@ std::pair<std::string, bool> App::share_message() const {
   if (!record_ticket || score_saved) return line;
   // The record's line until it is saved, unless a newer share line is showing.
   if (!line.first.empty() && share->t0 >= record_t0) return line;
-  if (saves.score_state(*record_ticket) == storage::PendingSaves::State::refused)
+  if (saves_.score_state(*record_ticket) == storage::PendingSaves::State::refused)
     return {std::string(RECORD_REFUSED), true};
   return {std::string(RECORD_SAVING), false};
 }

@@ -25,50 +25,50 @@ constexpr double TICK_S = 1.0 / core::TICKS_PER_SEC;
 PadMode App::pad_mode() const { return screen().pad_mode(*this); }
 
 void App::on_pad_added(int device_index) {
-  pads.open(device_index);
-  dirty = true;
+  pads_.open(device_index);
+  dirty_ = true;
 }
 
 void App::on_pad_removed(SDL_JoystickID id) {
-  pads.close(id);
+  pads_.close(id);
   // Like a lost focus for the game: play stops, nothing stays held.
-  input.drop_pad(id);
+  input_.drop_pad(id);
   pause_if_playing();
-  dirty = true;
+  dirty_ = true;
 }
 
 void App::pad_press(int pad, PadButton b, bool hold) {
-  pad_last = true;
+  pad_last_ = true;
   if (over_guarded()) return;
   const PadAction a = pad_action(b, pad_mode());
   if (a.letter_step != 0 || a.cursor_step != 0) {
     initials_cursor = move_initials_cursor(initials, initials_cursor, a.cursor_step);
     if (a.letter_step != 0) initials = step_initial(initials, initials_cursor, a.letter_step);
     initials_sel = false;
-    dirty = true;
+    dirty_ = true;
     return;
   }
   if (a.key.empty()) return;
   const bool had_field = state == State::GAME_OVER && initials_focus;
-  if (hold && !had_field) input.pad_down(pad, b, a.key);
+  if (hold && !had_field) input_.pad_down(pad, b, a.key);
   press_key(a.key, KMOD_NONE, false, false);
   // A pad entering the field starts on its first letter.
   if (!had_field && state == State::GAME_OVER && initials_focus) initials_cursor = 0;
-  dirty = true;
+  dirty_ = true;
 }
 
 void App::on_pad_button(const SDL_ControllerButtonEvent& e) {
   const std::optional<PadButton> b = pad_button(e.button);
   if (!b) return;
   if (e.type == SDL_CONTROLLERBUTTONUP || e.state == SDL_RELEASED) {
-    input.pad_up(e.which, *b);
+    input_.pad_up(e.which, *b);
     return;
   }
   pad_press(e.which, *b, true);
 }
 
 void App::on_pad_axis(const SDL_ControllerAxisEvent& e) {
-  PadHold& pad = input.pad(e.which);
+  PadHold& pad = input_.pad(e.which);
   const double v = axis_unit(e.value);
   switch (e.axis) {
     case SDL_CONTROLLER_AXIS_LEFTX: pad.left.x = v; break;
@@ -76,7 +76,7 @@ void App::on_pad_axis(const SDL_ControllerAxisEvent& e) {
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: pad.trigger = std::max(0.0, v); break;
     default: return;
   }
-  if (std::abs(v) > PAD_USED) pad_last = true;
+  if (std::abs(v) > PAD_USED) pad_last_ = true;
   if (pad_mode() == PadMode::PLAY) return;
   const std::optional<PadButton> dir = stick_direction(pad.left);
   if (stick_repeat(pad.repeat, dir, 0)) pad_press(e.which, *dir, false);
@@ -84,7 +84,7 @@ void App::on_pad_axis(const SDL_ControllerAxisEvent& e) {
 
 void App::pad_tick() {
   std::vector<std::pair<int, PadButton>> steps;
-  input.for_each_pad([&](int id, PadHold& pad) {
+  input_.for_each_pad([&](int id, PadHold& pad) {
     const std::optional<PadButton> dir = stick_direction(pad.left);
     if (pad_mode() == PadMode::PLAY) {
       // A stick still held when play stops steps nothing until it comes back.
@@ -98,12 +98,12 @@ void App::pad_tick() {
 }
 
 void App::pad_rumble(std::string_view type, const nlohmann::json& data) {
-  if (pads.size() == 0) return;
+  if (pads_.size() == 0) return;
   const nlohmann::json lives = data.is_object() ? core::get_or(data, "lives", 1) : nlohmann::json(1);
   const double n = core::or0(lives);
   if (const auto r = rumble_for(type, std::isfinite(n) ? static_cast<int>(std::clamp(std::floor(n), -1.0, 1e6)) : 1,
                                 settings.reduce_fx))
-    pads.rumble(*r);
+    pads_.rumble(*r);
 }
 
 }  // namespace vextaris::app

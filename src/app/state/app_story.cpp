@@ -36,7 +36,7 @@ void App::story_advance(bool everything) {
   // Taken out first: the continuation may open another story.
   std::function<void()> cb = std::move(story_cb);
   story_cb = nullptr;
-  audio->select();
+  audio_->select();
   if (cb) cb();
 }
 
@@ -67,7 +67,7 @@ void App::pick_upgrade(int i) {
   // A key still held from the boss fight must not take a card unseen.
   if (state != State::UPGRADE || !game || up_ticks < UPGRADE_GUARD) return;
   if (!game->choose_upgrade(i)) return;
-  audio->powerup();
+  audio_->powerup();
   bump_progress(game.get());
   set_state(State::PLAYING);
   reset_clock();

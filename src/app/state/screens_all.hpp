@@ -4,6 +4,7 @@
 // screens_play.cpp, the story and upgrade screens in screens_story.cpp and
 // game over in screens_over.cpp.
 #include "app/state/screen.hpp"
+#include "core/game.hpp"
 
 namespace vextaris::app {
 
@@ -72,6 +73,12 @@ class PlayScreen final : public Screen {
   void mouse_down(App& app, PointF at) const override;
   void mouse_move(App& app, PointF at) const override;
   bool takes_clicks() const override { return false; }
+
+ private:
+  // The game in its own upgrade state while the boss's fall plays out.
+  static void upgrade_wait(App& app, core::Game& g);
+  // The tick's input: the autopilot's (firing the EMP it asks for) or the held keys and mouse.
+  static core::Input tick_input(App& app, core::Game& g);
 };
 
 class UpgradeScreen final : public Screen {

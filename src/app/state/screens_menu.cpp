@@ -8,13 +8,13 @@ namespace vextaris::app {
 void TitleScreen::key(App& app, std::string_view name, Uint16) const {
   const int step = key_step(name);
   if (name == "n") {
-    app.audio->select();
+    app.audio_->select();
     app.set_state(State::SHIPS);
   } else if (is_key(name, {"arrowup", "w", "arrowdown", "s"})) {
-    app.audio->select();
+    app.audio_->select();
     app.set_menu_idx(app.menu_idx + step);
   } else if (is_key(name, {"arrowleft", "a", "arrowright", "d"})) {
-    app.audio->select();
+    app.audio_->select();
     app.set_difficulty(app.diff_idx + step);
   } else if (is_confirm(name)) {
     app.run_action(screens::TITLE_BUTTONS[static_cast<std::size_t>(app.menu_idx)].action, 0);
@@ -23,7 +23,7 @@ void TitleScreen::key(App& app, std::string_view name, Uint16) const {
 
 void TitleScreen::tick(App& app) const {
   app.run_attract(app.settings.reduce_fx);
-  app.renderer->update(app.demo.get(), {.frozen = app.settings.reduce_fx});
+  app.renderer_->update(app.demo.get(), {.frozen = app.settings.reduce_fx});
 }
 
 State TitleScreen::music() const { return State::START; }
@@ -32,7 +32,7 @@ void ReadScreen::key(App& app, std::string_view name, Uint16) const {
   if (is_key(name, {"escape", "enter", "backspace"})) app.go_menu();
 }
 
-void ReadScreen::tick(App& app) const { app.renderer->update(nullptr, {}); }
+void ReadScreen::tick(App& app) const { app.renderer_->update(nullptr, {}); }
 
 State ControlsScreen::music() const { return State::CONTROLES; }
 State ScoresScreen::music() const { return State::SCORES; }
@@ -41,7 +41,7 @@ void SettingsScreen::key(App& app, std::string_view name, Uint16 mod) const {
   // Up and down pick a level row, left and right step it.
   if (is_key(name, {"arrowup", "w", "arrowdown", "s"})) {
     app.kbd = true;
-    app.audio->select();
+    app.audio_->select();
     app.settings_idx = 1 - app.settings_idx;
   } else if (is_key(name, {"arrowleft", "a", "arrowright", "d"})) {
     app.kbd = true;
@@ -55,7 +55,7 @@ State SettingsScreen::music() const { return State::SETTINGS; }
 
 void ShipsScreen::key(App& app, std::string_view name, Uint16) const {
   if (const int step = key_step(name); step != 0) {
-    app.audio->select();
+    app.audio_->select();
     app.move_ship_sel(step);
   } else if (is_confirm(name)) {
     app.choose_ship(core::SHIP_IDS[static_cast<std::size_t>(app.ship_sel)]);

@@ -22,7 +22,7 @@ void OverScreen::key(App& app, std::string_view name, Uint16 mod) const {
   }
 }
 
-void OverScreen::tick(App& app) const { app.renderer->update(app.game.get()); }
+void OverScreen::tick(App& app) const { app.renderer_->update(app.game.get()); }
 
 PadMode OverScreen::pad_mode(const App& app) const { return app.initials_focus ? PadMode::INITIALS : PadMode::MENU; }
 

@@ -14,7 +14,7 @@ void StoryScreen::tick(App& app) const {
   ++app.story_age;
   if (app.autopilot && app.story_age > AUTOPILOT_STORY_DELAY) app.story_advance(true);
   if (app.state == State::STORY && !app.story_done()) app.story_chars += fx::TYPE_RATE;
-  app.renderer->update(nullptr);
+  app.renderer_->update(nullptr);
 }
 
 State StoryScreen::music() const { return State::STORY; }
@@ -26,7 +26,7 @@ void UpgradeScreen::key(App& app, std::string_view name, Uint16) const {
   if (name == "1" || name == "2" || name == "3") {
     app.pick_upgrade(name[0] - '1');
   } else if (step != 0) {
-    app.audio->select();
+    app.audio_->select();
     app.set_up_idx(app.up_idx + step);
   } else if (is_confirm(name)) {
     app.pick_upgrade(app.up_idx);
@@ -37,7 +37,7 @@ void UpgradeScreen::key(App& app, std::string_view name, Uint16) const {
 
 void UpgradeScreen::tick(App& app) const {
   if (!app.game) {
-    app.renderer->update(nullptr);
+    app.renderer_->update(nullptr);
     return;
   }
   ++app.up_ticks;
@@ -46,7 +46,7 @@ void UpgradeScreen::tick(App& app) const {
   if (app.state != State::UPGRADE) return;
   if (app.up_chars < static_cast<double>(fx::count_chars(app.up_lines))) app.up_chars += fx::TYPE_RATE;
   app.game->step(core::Input{});
-  app.renderer->update(app.game.get());
+  app.renderer_->update(app.game.get());
 }
 
 State UpgradeScreen::music() const { return State::PLAYING; }

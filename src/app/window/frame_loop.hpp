@@ -84,16 +84,16 @@ void run_frame_loop(App& app, Clock clock = {}, LoopCount* count = nullptr) {
   LoopCount& n = count ? *count : own;
   FrameLimiter<Clock> limiter(FRAME_CAP, clock);
   app.reset_clock();
-  while (app.running) {
+  while (app.running()) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) app.handle_event(e);
     const double ts = std::chrono::duration<double, std::milli>(clock.now().time_since_epoch()).count();
     const int ran = app.advance(ts);
     ++n.passes;
     n.ticks += ran;
-    if (ran > 0 || app.dirty) {
+    if (ran > 0 || app.dirty()) {
       SDL_Surface* frame = app.render();
-      if (app.window) app.window->present(frame, app.viewport);
+      app.present(frame);
       ++n.frames;
     }
     limiter.wait();
