@@ -11,6 +11,12 @@
 #include "recording_board.hpp"
 #include "temp_dir.hpp"
 
+// Runs the App's ticks until its tick counter reaches `tick`; the panels and
+// the share lines time themselves by that counter.
+inline void tick_until(vextaris::app::App& app, long long tick) {
+  while (app.anim_tick() < tick) app.update_game();
+}
+
 class AppFixture : public ::testing::Test {
  protected:
   TempDir dir;

@@ -88,14 +88,14 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
                        {"field_top", core::FIELD_TOP},
                        {"hud_right_gap", core::HUD_RIGHT_GAP}});
 
-  settings = storage::load_settings(dir());
+  settings_ = storage::load_settings(dir());
   apply_settings();
 
   const storage::Player player = storage::load_player(dir());
   const auto d = std::find(DIFFICULTIES.begin(), DIFFICULTIES.end(), player.difficulty);
   diff_idx = d == DIFFICULTIES.end() ? 1 : static_cast<int>(d - DIFFICULTIES.begin());
   stored_initials = player.initials;
-  progress = {player.max_sector, player.max_boss_sector};
+  progress_ = {player.max_sector, player.max_boss_sector};
   ship_id = player.ship;
   intro_seen = player.intro_seen;
   unlocked_at_start = unlocked_ships();
@@ -157,8 +157,8 @@ SDL_Surface* App::render() {
   SDL_Surface* s = logical_.get();
   const Screen& shown = screen();
   const Backdrop back = shown.backdrop();
-  const core::Game* scene = back.scene == Backdrop::Scene::game   ? game.get()
-                            : back.scene == Backdrop::Scene::demo ? demo.get()
+  const core::Game* scene = back.scene == Backdrop::Scene::game   ? game_.get()
+                            : back.scene == Backdrop::Scene::demo ? demo_.get()
                                                                   : nullptr;
   renderer_->pad_hints = pad_last_;
   if (scene) {
@@ -181,7 +181,7 @@ SDL_Surface* App::render() {
 // ---- States and the tick ----------------------------------------------------
 
 void App::set_state(State next) {
-  state = next;
+  state_ = next;
   if (next != State::PLAYING) input_.release_control();
   if (next == State::SHIPS) {
     const std::string sel = selected_ship();
@@ -196,22 +196,22 @@ void App::set_state(State next) {
   }
   pressed_id_.reset();
   over_focus.reset();
-  if (next != State::GAME_OVER) share.reset();
+  if (next != State::GAME_OVER) share_.reset();
   dirty_ = true;
   sync_music();
 }
 
-void App::sync_music() { audio_->sync_music(state_name(screen().music()), game.get()); }
+void App::sync_music() { audio_->sync_music(state_name(screen().music()), game_.get()); }
 
-const Screen& App::screen() const { return screen_of(state); }
+const Screen& App::screen() const { return screen_of(state_); }
 
 void App::update_game() {
-  ++anim_tick;
-  if (state == State::GAME_OVER) ++over_ticks;
+  ++anim_tick_;
+  if (state_ == State::GAME_OVER) ++over_ticks;
   saves_.poll();
   follow_record(false);
   pad_tick();
-  renderer_->set_policy(settings.reduce_fx);
+  renderer_->set_policy(settings_.reduce_fx);
   screen().tick(*this);
 }
 
@@ -226,7 +226,7 @@ void App::reset_game() {
   record_sent = false;
   debug_run = debug_start_.has_value();
   input_.release_control();
-  demo.reset();
+  demo_.reset();
   renderer_->reset();
   unlocked_at_start = unlocked_ships();
   last_fresh.clear();
@@ -241,7 +241,7 @@ void App::reset_game() {
     if (debug_start_->ship) options["ship"] = *debug_start_->ship;
     options["start_wave"] = debug_start_->wave;
   }
-  game = std::make_unique<core::Game>(
+  game_ = std::make_unique<core::Game>(
       options, random_source(), [this](const std::string& type, const nlohmann::json& d) { on_game_event(type, d); });
 }
 
@@ -266,16 +266,16 @@ void App::start_game() {
 
 void App::go_menu() {
   audio_->select();
-  if (game) bump_progress(game.get());
+  if (game_) bump_progress(game_.get());
   set_state(State::START);
 }
 
 void App::pause_if_playing() {
-  if (state == State::PLAYING) set_state(State::PAUSED);
+  if (state_ == State::PLAYING) set_state(State::PAUSED);
 }
 
 void App::trigger_emp() {
-  if (state == State::PLAYING && game) game->emp();
+  if (state_ == State::PLAYING && game_) game_->emp();
 }
 
 void App::on_game_event(const std::string& type, const nlohmann::json& data) {
@@ -286,7 +286,7 @@ void App::on_game_event(const std::string& type, const nlohmann::json& data) {
 
 // ---- Progress and ships -----------------------------------------------------
 
-std::vector<std::string> App::unlocked_ships() const { return core::ships_unlocked(progress_stats(progress)); }
+std::vector<std::string> App::unlocked_ships() const { return core::ships_unlocked(progress_stats(progress_)); }
 
 std::string App::selected_ship() const {
   const auto ships = unlocked_ships();
@@ -297,10 +297,10 @@ void App::bump_progress(const core::Game* g) {
   if (!g) return;
   const Progress reached = progress_of(*g);
   const int ms = reached.max_sector, mb = reached.max_boss_sector;
-  if (ms <= progress.max_sector && mb <= progress.max_boss_sector) return;
-  progress.max_sector = std::max(progress.max_sector, ms);
-  progress.max_boss_sector = std::max(progress.max_boss_sector, mb);
-  saves_.save_player({.max_sector = progress.max_sector, .max_boss_sector = progress.max_boss_sector});
+  if (ms <= progress_.max_sector && mb <= progress_.max_boss_sector) return;
+  progress_.max_sector = std::max(progress_.max_sector, ms);
+  progress_.max_boss_sector = std::max(progress_.max_boss_sector, mb);
+  saves_.save_player({.max_sector = progress_.max_sector, .max_boss_sector = progress_.max_boss_sector});
 }
 
 void App::choose_ship(std::string_view id) {
@@ -330,13 +330,13 @@ void App::set_difficulty(int i) {
 }
 
 void App::apply_settings() {
-  renderer_->set_policy(settings.reduce_fx);
-  audio_->music_enabled = settings.music;
-  audio_->set_levels(settings.music_level, settings.effects_level);
+  renderer_->set_policy(settings_.reduce_fx);
+  audio_->music_enabled = settings_.music;
+  audio_->set_levels(settings_.music_level, settings_.effects_level);
 }
 
 void App::step_level(int row, int step) {
-  int& level = row == 0 ? settings.music_level : settings.effects_level;
+  int& level = row == 0 ? settings_.music_level : settings_.effects_level;
   level = std::clamp(level + step, core::SOUND_LEVEL_MIN, core::SOUND_LEVEL_MAX);
   save_settings();
   apply_settings();
@@ -345,7 +345,7 @@ void App::step_level(int row, int step) {
   audio_->select();
 }
 
-void App::save_settings() { saves_.save_settings(settings); }
+void App::save_settings() { saves_.save_settings(settings_); }
 
 void App::toggle_mute() {
   audio_->toggle_mute();
@@ -425,20 +425,20 @@ std::string App::board_note() const {
 
 screens::PanelView App::panel_view() const {
   screens::PanelView v;
-  v.state = std::string(state_name(state));
+  v.state = std::string(state_name(state_));
   v.menu_idx = menu_idx;
   v.diff_idx = diff_idx;
   v.kbd = kbd;
-  v.settings.music = settings.music;
-  v.settings.reduce_fx = settings.reduce_fx;
-  v.settings.music_level = settings.music_level;
-  v.settings.effects_level = settings.effects_level;
+  v.settings.music = settings_.music;
+  v.settings.reduce_fx = settings_.reduce_fx;
+  v.settings.music_level = settings_.music_level;
+  v.settings.effects_level = settings_.effects_level;
   v.settings_idx = settings_idx;
   v.audio_muted = audio_muted();
   v.audio_available = audio_ && audio_->available();
   v.fullscreen = fullscreen();
-  v.anim_tick = anim_tick;
-  v.game = game.get();
+  v.anim_tick = anim_tick_;
+  v.game = game_.get();
   v.score_saved = score_saved;
   v.initials = initials;
   v.initials_focus = initials_focus;
@@ -454,8 +454,8 @@ screens::PanelView App::panel_view() const {
   v.up_chars = up_chars;
   v.up_idx = up_idx;
   v.ship_sel = ship_sel;
-  v.progress.max_sector = progress.max_sector;
-  v.progress.max_boss_sector = progress.max_boss_sector;
+  v.progress.max_sector = progress_.max_sector;
+  v.progress.max_boss_sector = progress_.max_boss_sector;
   v.over_line = over_line;
   v.over_hint = over_hint;
   v.last_fresh = last_fresh;
@@ -511,15 +511,15 @@ bool App::sound_action(screens::Action action, int arg) {
       return true;
     case Action::toggle_music:
       audio_->init();
-      settings.music = !settings.music;
+      settings_.music = !settings_.music;
       settings_changed(true);
       return true;
     case Action::toggle_fx:
-      settings.reduce_fx = !settings.reduce_fx;
+      settings_.reduce_fx = !settings_.reduce_fx;
       settings_changed(false);
       return true;
     case Action::reset_settings:
-      settings = storage::normalize_settings(nullptr);
+      settings_ = storage::normalize_settings(nullptr);
       settings_changed(true);
       return true;
     case Action::step_music_level:

@@ -179,23 +179,40 @@ class App {
   // Shows the frame in the window, when there is one.
   void present(SDL_Surface* frame);
 
+  // A story page: its lines.
+  using Page = std::vector<std::string>;
+
+  // The state and what it shows; the rest of what the panels read is in
+  // panel_view().
+  State state() const { return state_; }
+  // The game in play or over, if any; tools and tests may reach into it.
+  core::Game* game() const { return game_.get(); }
+  // The attract game behind the title menu, if one was made.
+  core::Game* demo() const { return demo_.get(); }
+  const storage::Settings& settings() const { return settings_; }
+  // Counts every tick; the panels and the share lines time themselves by it.
+  long long anim_tick() const { return anim_tick_; }
+  const Progress& progress() const { return progress_; }
+  // The last share of the game-over screen, if any.
+  const std::optional<ShareState>& share() const { return share_; }
+  // The game, the story and the upgrade choice drive themselves.
+  bool autopilot() const { return autopilot_; }
+  void set_autopilot(bool on) { autopilot_ = on; }
+  // Progress in memory only, as if reached; nothing is saved.
+  void set_progress(Progress p) { progress_ = p; }
+
   // Saved choices.
-  storage::Settings settings;
   int diff_idx = 1;
   std::string stored_initials;
-  Progress progress;
   std::string ship_id;
   bool intro_seen = false;
   std::vector<std::string> unlocked_at_start;
 
   // Screen state.
-  State state = State::START;
   int menu_idx = 0;
   int settings_idx = 0;  // the settings' level row the keys step: 0 music, 1 effects
   bool kbd = false;
-  long long anim_tick = 0;
   int ship_sel = 0;
-  std::unique_ptr<core::Game> game;
   bool score_saved = false;  // this run's record is in the local table
   // This run's record once the player saved it: its place in the save queue,
   // whether it was handed to the global board, and when it was last tried.
@@ -209,14 +226,12 @@ class App {
   bool initials_focus = false;
   bool initials_sel = false;
   std::optional<std::string> over_focus;
-  std::optional<ShareState> share;
   std::vector<std::string> last_fresh;
   std::string over_line;
   std::string over_hint;
   int over_ticks = 0;  // ticks since the game-over screen opened
 
   // Story and upgrade screens.
-  using Page = std::vector<std::string>;
   std::string story_title;
   std::vector<Page> story_pages;
   int story_idx = 0;
@@ -234,8 +249,6 @@ class App {
   int up_delay = 0;
 
   // Self-driving and the attract game.
-  bool autopilot = false;
-  std::unique_ptr<core::Game> demo;
   int demo_ticks = 0;
   int demo_over_ticks = 0;
 
@@ -274,6 +287,9 @@ class App {
   // The tick and the states (app.cpp).
   void update_game();
   void set_state(State next);
+  // The state without its entry actions, for drawing every screen as it
+  // finds the App (the self-check).
+  void show_only(State s) { state_ = s; }
   void sync_music();
   void reset_game();
   void begin_run();
@@ -337,7 +353,7 @@ class App {
   void save_widget();
   std::vector<std::string> over_actions() const;
   // Still within the game-over screen's first OVER_GUARD ticks.
-  bool over_guarded() const { return state == State::GAME_OVER && over_ticks < OVER_GUARD; }
+  bool over_guarded() const { return state_ == State::GAME_OVER && over_ticks < OVER_GUARD; }
   void move_over_focus(int step);
   void share_card();
 
@@ -368,6 +384,16 @@ class App {
   friend class UpgradeScreen;
   friend class PauseScreen;
   friend class OverScreen;
+
+  // The state and its queried parts (see the queries above).
+  storage::Settings settings_;
+  Progress progress_;
+  State state_ = State::START;
+  long long anim_tick_ = 0;
+  std::unique_ptr<core::Game> game_;
+  std::optional<ShareState> share_;
+  bool autopilot_ = false;
+  std::unique_ptr<core::Game> demo_;
 
   // The widget actions on sound and settings (true when it was one of them),
   // and those that move between or act on the screens.

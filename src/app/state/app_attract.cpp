@@ -8,7 +8,7 @@ void App::new_demo(bool reduce) {
   nlohmann::json options = game_options();
   options["difficulty"] = "NORMAL";
   // Its events only paint: no sound, no hit-stop, nothing saved.
-  demo = std::make_unique<core::Game>(
+  demo_ = std::make_unique<core::Game>(
       options, random_source(),
       [this](const std::string& type, const nlohmann::json& d) { renderer_->on_event(type, d, true); });
   demo_ticks = 0;
@@ -16,18 +16,18 @@ void App::new_demo(bool reduce) {
   if (!reduce) return;
   // A still picture should show a game under way, not an empty field, and
   // carry no explosions or floating scores.
-  for (int i = 0; i < DEMO_PREROLL; ++i) demo->step(core::autopilot_input(*demo));
+  for (int i = 0; i < DEMO_PREROLL; ++i) demo_->step(core::autopilot_input(*demo_));
   renderer_->reset();
 }
 
 void App::run_attract(bool reduce) {
-  if (!demo) new_demo(reduce);
+  if (!demo_) new_demo(reduce);
   if (reduce) return;
-  const core::Input in = core::autopilot_input(*demo);
-  if (in.emp) demo->emp();
-  demo->step(in);
+  const core::Input in = core::autopilot_input(*demo_);
+  if (in.emp) demo_->emp();
+  demo_->step(in);
   ++demo_ticks;
-  if (demo->over) ++demo_over_ticks;
+  if (demo_->over) ++demo_over_ticks;
   if (demo_ticks > DEMO_MAX_TICKS || demo_over_ticks > DEMO_OVER_TICKS) new_demo(false);
 }
 

@@ -89,7 +89,7 @@ void App::press_key(std::string_view name, Uint16 mod, bool repeat, bool hold) {
     if (hold) input_.key_down(name);
     return;
   }
-  if (state == State::GAME_OVER && initials_focus) {
+  if (state_ == State::GAME_OVER && initials_focus) {
     // Nor may a key held down since then type by its repeats.
     if (!(repeat && input_.held(name))) on_initials_key(name);
     return;

@@ -49,11 +49,11 @@ void App::pad_press(int pad, PadButton b, bool hold) {
     return;
   }
   if (a.key.empty()) return;
-  const bool had_field = state == State::GAME_OVER && initials_focus;
+  const bool had_field = state_ == State::GAME_OVER && initials_focus;
   if (hold && !had_field) input_.pad_down(pad, b, a.key);
   press_key(a.key, KMOD_NONE, false, false);
   // A pad entering the field starts on its first letter.
-  if (!had_field && state == State::GAME_OVER && initials_focus) initials_cursor = 0;
+  if (!had_field && state_ == State::GAME_OVER && initials_focus) initials_cursor = 0;
   dirty_ = true;
 }
 
@@ -102,7 +102,7 @@ void App::pad_rumble(std::string_view type, const nlohmann::json& data) {
   const nlohmann::json lives = data.is_object() ? core::get_or(data, "lives", 1) : nlohmann::json(1);
   const double n = core::or0(lives);
   if (const auto r = rumble_for(type, std::isfinite(n) ? static_cast<int>(std::clamp(std::floor(n), -1.0, 1e6)) : 1,
-                                settings.reduce_fx))
+                                settings_.reduce_fx))
     pads_.rumble(*r);
 }
 

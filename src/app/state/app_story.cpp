@@ -22,7 +22,7 @@ bool App::story_done() const { return story_chars >= static_cast<double>(fx::cou
 
 void App::story_advance(bool everything) {
   // An early key press (the one that opened the story, often) skips nothing.
-  if (state != State::STORY || story_age < STORY_SKIP_GUARD) return;
+  if (state_ != State::STORY || story_age < STORY_SKIP_GUARD) return;
   if (!everything && !story_done()) {
     story_chars = static_cast<double>(fx::count_chars(story_lines));
     return;
@@ -41,21 +41,21 @@ void App::story_advance(bool everything) {
 }
 
 void App::enter_upgrade_ui() {
-  if (!game || game->state != core::GameState::upgrade) return;
+  if (!game_ || game_->state != core::GameState::upgrade) return;
   // Only the first pass through sector 5 ends the cycle; its later laps
   // (9, 13, ...) reuse the sector's texts but not the ending.
-  if (game->sector == core::LAST_SECTOR && !ending_shown) {
+  if (game_->sector == core::LAST_SECTOR && !ending_shown) {
     ending_shown = true;
     const auto& e = core::ENDING;
     show_story("EL CICLO SE CIERRA", {Page(e.begin(), e.begin() + 3), Page(e.begin() + 3, e.end())},
                [this] { enter_upgrade_ui(); });
     return;
   }
-  bump_progress(game.get());
+  bump_progress(game_.get());
   char title[48];
-  std::snprintf(title, sizeof title, "SECTOR %lld COMPLETO", game->sector);
+  std::snprintf(title, sizeof title, "SECTOR %lld COMPLETO", game_->sector);
   up_title = title;
-  const auto& outro = core::sector_entry(static_cast<double>(game->sector)).outro;
+  const auto& outro = core::sector_entry(static_cast<double>(game_->sector)).outro;
   up_lines.assign(outro.begin(), outro.end());
   up_chars = 0;
   up_idx = 0;
@@ -65,16 +65,16 @@ void App::enter_upgrade_ui() {
 
 void App::pick_upgrade(int i) {
   // A key still held from the boss fight must not take a card unseen.
-  if (state != State::UPGRADE || !game || up_ticks < UPGRADE_GUARD) return;
-  if (!game->choose_upgrade(i)) return;
+  if (state_ != State::UPGRADE || !game_ || up_ticks < UPGRADE_GUARD) return;
+  if (!game_->choose_upgrade(i)) return;
   audio_->powerup();
-  bump_progress(game.get());
+  bump_progress(game_.get());
   set_state(State::PLAYING);
   reset_clock();
 }
 
 void App::set_up_idx(int i) {
-  const auto n = static_cast<long long>(game ? game->upgrade_options.size() : 0);
+  const auto n = static_cast<long long>(game_ ? game_->upgrade_options.size() : 0);
   if (n > 0) up_idx = static_cast<int>(core::floor_mod(i, n));
 }
 

@@ -22,8 +22,8 @@ void TitleScreen::key(App& app, std::string_view name, Uint16) const {
 }
 
 void TitleScreen::tick(App& app) const {
-  app.run_attract(app.settings.reduce_fx);
-  app.renderer_->update(app.demo.get(), {.frozen = app.settings.reduce_fx});
+  app.run_attract(app.settings_.reduce_fx);
+  app.renderer_->update(app.demo_.get(), {.frozen = app.settings_.reduce_fx});
 }
 
 State TitleScreen::music() const { return State::START; }

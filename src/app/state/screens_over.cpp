@@ -14,7 +14,7 @@ void OverScreen::key(App& app, std::string_view name, Uint16 mod) const {
   } else if (name == "enter" && app.over_focus) {
     const std::string id = *app.over_focus;
     app.activate(id);
-  } else if (name == "enter" && !app.score_saved && app.game && app.game->score > 0) {
+  } else if (name == "enter" && !app.score_saved && app.game_ && app.game_->score > 0) {
     app.initials_focus = true;
     app.initials_sel = true;
   } else if (name == "enter" || name == "escape") {
@@ -22,7 +22,7 @@ void OverScreen::key(App& app, std::string_view name, Uint16 mod) const {
   }
 }
 
-void OverScreen::tick(App& app) const { app.renderer_->update(app.game.get()); }
+void OverScreen::tick(App& app) const { app.renderer_->update(app.game_.get()); }
 
 PadMode OverScreen::pad_mode(const App& app) const { return app.initials_focus ? PadMode::INITIALS : PadMode::MENU; }
 

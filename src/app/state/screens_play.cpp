@@ -16,7 +16,7 @@ void PlayScreen::upgrade_wait(App& app, core::Game& g) {
 }
 
 core::Input PlayScreen::tick_input(App& app, core::Game& g) {
-  if (!app.autopilot) return app.input_.build();
+  if (!app.autopilot_) return app.input_.build();
   const core::Input in = core::autopilot_input(g);
   if (in.emp) g.emp();
   return in;
@@ -34,24 +34,24 @@ void PlayScreen::key(App& app, std::string_view name, Uint16) const {
 }
 
 void PlayScreen::tick(App& app) const {
-  if (!app.game) {
+  if (!app.game_) {
     app.renderer_->update(nullptr);
     return;
   }
   if (app.renderer_->consume_hit_stop()) return;
-  core::Game& g = *app.game;
+  core::Game& g = *app.game_;
   if (g.state == core::GameState::upgrade) {
     upgrade_wait(app, g);
     return;
   }
-  if (app.autopilot) app.renderer_->end_card();
+  if (app.autopilot_) app.renderer_->end_card();
   if (app.renderer_->card_holding()) {
     app.renderer_->update(&g, {.banner = true});
     return;
   }
   g.step(tick_input(app, g));
   app.audio_->watch_music(state_name(State::PLAYING), &g);
-  if (g.sector > app.progress.max_sector || g.max_boss_sector > app.progress.max_boss_sector) app.bump_progress(&g);
+  if (g.sector > app.progress_.max_sector || g.max_boss_sector > app.progress_.max_boss_sector) app.bump_progress(&g);
   app.renderer_->update(&g, {.banner = true});
   if (g.over) app.set_state(State::GAME_OVER);
 }

@@ -12,8 +12,8 @@ void StoryScreen::key(App& app, std::string_view name, Uint16) const { app.story
 
 void StoryScreen::tick(App& app) const {
   ++app.story_age;
-  if (app.autopilot && app.story_age > AUTOPILOT_STORY_DELAY) app.story_advance(true);
-  if (app.state == State::STORY && !app.story_done()) app.story_chars += fx::TYPE_RATE;
+  if (app.autopilot_ && app.story_age > AUTOPILOT_STORY_DELAY) app.story_advance(true);
+  if (app.state_ == State::STORY && !app.story_done()) app.story_chars += fx::TYPE_RATE;
   app.renderer_->update(nullptr);
 }
 
@@ -36,17 +36,17 @@ void UpgradeScreen::key(App& app, std::string_view name, Uint16) const {
 }
 
 void UpgradeScreen::tick(App& app) const {
-  if (!app.game) {
+  if (!app.game_) {
     app.renderer_->update(nullptr);
     return;
   }
   ++app.up_ticks;
-  if (app.autopilot && app.up_ticks > AUTOPILOT_UPGRADE_DELAY)
-    app.pick_upgrade(std::max(0, core::autopilot_pick_upgrade(*app.game)));
-  if (app.state != State::UPGRADE) return;
+  if (app.autopilot_ && app.up_ticks > AUTOPILOT_UPGRADE_DELAY)
+    app.pick_upgrade(std::max(0, core::autopilot_pick_upgrade(*app.game_)));
+  if (app.state_ != State::UPGRADE) return;
   if (app.up_chars < static_cast<double>(fx::count_chars(app.up_lines))) app.up_chars += fx::TYPE_RATE;
-  app.game->step(core::Input{});
-  app.renderer_->update(app.game.get());
+  app.game_->step(core::Input{});
+  app.renderer_->update(app.game_.get());
 }
 
 State UpgradeScreen::music() const { return State::PLAYING; }
