@@ -39,7 +39,7 @@ TEST_F(AppTest, StartsOnTheTitleWithTheSavedChoices) {
   // file keeps what it says until the player chooses.
   EXPECT_EQ(app->selected_ship(), "quetzal");
   EXPECT_EQ(player().ship, "jaguar_ship");
-  EXPECT_EQ(app->unlocked_at_start, (std::vector<std::string>{"quetzal", "colibri"}));
+  EXPECT_EQ(app->unlocked_at_start(), (std::vector<std::string>{"quetzal", "colibri"}));
   EXPECT_EQ(sound->music, std::vector<std::string>{"START"});
 }
 

@@ -192,15 +192,15 @@ TEST_F(Flows, EndingPagesAreGuardedOnlyOnceAndLeadToTheUpgradeScreen) {
   tick_out_of_play(*app);
   ASSERT_EQ(app->state(), State::STORY);
   EXPECT_EQ(app->panel_view().story_title, "EL CICLO SE CIERRA");
-  ASSERT_EQ(app->story_pages.size(), 2u);
-  EXPECT_EQ(app->story_pages[0], lines_of(core::ENDING.begin(), core::ENDING.begin() + 3));
-  EXPECT_EQ(app->story_pages[1], lines_of(core::ENDING.begin() + 3, core::ENDING.end()));
+  ASSERT_EQ(app->story_pages().size(), 2u);
+  EXPECT_EQ(app->story_pages()[0], lines_of(core::ENDING.begin(), core::ENDING.begin() + 3));
+  EXPECT_EQ(app->story_pages()[1], lines_of(core::ENDING.begin() + 3, core::ENDING.end()));
 
   for (int t = 0; t < STORY_SKIP_GUARD; ++t) app->update_game();
   app->story_advance();
   app->story_advance();
-  EXPECT_EQ(app->story_idx, 1);
-  EXPECT_EQ(app->panel_view().story_lines, app->story_pages[1]);
+  EXPECT_EQ(app->story_idx(), 1);
+  EXPECT_EQ(app->panel_view().story_lines, app->story_pages()[1]);
   EXPECT_EQ(app->panel_view().story_chars, 0);
   EXPECT_EQ(app->story_age, STORY_SKIP_GUARD);  // not reset by the new page
   app->story_advance();                         // so the next key is not guarded
@@ -263,7 +263,7 @@ TEST_F(Flows, TheUpgradeScreenOpensOnTheSeventyFifthTickAfterTheBoss) {
   }
   app->update_game();
   EXPECT_EQ(app->state(), State::UPGRADE);
-  EXPECT_EQ(app->up_delay, 0);
+  EXPECT_EQ(app->up_delay(), 0);
   EXPECT_EQ(app->panel_view().up_title, "SECTOR 1 COMPLETO");
 }
 
@@ -376,10 +376,10 @@ TEST_F(Flows, EveryUpgradeAtItsMaximumSkipsTheUpgradeFlow) {
     app->update_game();
     ASSERT_EQ(app->state(), State::PLAYING) << "tick " << t;
   }
-  EXPECT_EQ(app->up_delay, 0);
+  EXPECT_EQ(app->up_delay(), 0);
   app->enter_upgrade_ui();
   EXPECT_EQ(app->state(), State::PLAYING);
-  EXPECT_FALSE(app->ending_shown);
+  EXPECT_FALSE(app->ending_shown());
   app->set_up_idx(2);
   app->pick_upgrade(0);
   EXPECT_EQ(app->panel_view().up_idx, 0);
@@ -719,7 +719,7 @@ TEST_F(Flows, FinishedAttractGameIsReplacedInItsNinetyFirstTickOver) {
   g.enemy_bullets.push_back({g.player.x, g.player.y, 0, 0, false});
   app->update_game();
   ASSERT_TRUE(app->demo()->over);
-  EXPECT_EQ(app->demo_over_ticks, 1);
+  EXPECT_EQ(app->demo_over_ticks(), 1);
   // Quietly: the hit shows its explosion but no vignette.
   EXPECT_FALSE(app->renderer().explosions.empty());
   EXPECT_EQ(app->renderer().vignette, 0);
@@ -730,7 +730,7 @@ TEST_F(Flows, FinishedAttractGameIsReplacedInItsNinetyFirstTickOver) {
   app->update_game();
   EXPECT_FALSE(app->demo()->over);
   EXPECT_EQ(app->demo()->tick, 0);
-  EXPECT_EQ(app->demo_over_ticks, 0);
+  EXPECT_EQ(app->demo_over_ticks(), 0);
 }
 
 TEST_F(Flows, AttractGameMakesNoSound) {

@@ -463,9 +463,9 @@ TEST_F(AppInputTest, MenuKeysByState) {
       {"title a", none, SDLK_a, State::START, [](const App& a) { EXPECT_EQ(a.panel_view().diff_idx, 0); }},
       {"title right", none, SDLK_RIGHT, State::START, [](const App& a) { EXPECT_EQ(a.panel_view().diff_idx, 2); }},
       {"title enter plays", none, SDLK_RETURN, State::PLAYING, fresh_clock},
-      {"title enter controls", [](App& a) { a.menu_idx = 1; }, SDLK_RETURN, State::CONTROLES, nothing},
-      {"title space scores", [](App& a) { a.menu_idx = 2; }, SDLK_SPACE, State::SCORES, nothing},
-      {"title enter settings", [](App& a) { a.menu_idx = 3; }, SDLK_KP_ENTER, State::SETTINGS, nothing},
+      {"title enter controls", [](App& a) { a.set_menu_idx(1); }, SDLK_RETURN, State::CONTROLES, nothing},
+      {"title space scores", [](App& a) { a.set_menu_idx(2); }, SDLK_SPACE, State::SCORES, nothing},
+      {"title enter settings", [](App& a) { a.set_menu_idx(3); }, SDLK_KP_ENTER, State::SETTINGS, nothing},
       {"title x", none, SDLK_x, State::START, [](const App& a) { EXPECT_TRUE(a.panel_view().kbd); }},
       {"controls escape", at(State::CONTROLES), SDLK_ESCAPE, State::START, nothing},
       {"scores enter", at(State::SCORES), SDLK_RETURN, State::START, nothing},
@@ -557,12 +557,12 @@ TEST_F(AppInputTest, OpeningTheScoresAsksTheServiceForTheTable) {
       {"a click on its button", click_scores},
       {"enter on its button",
        [](App& a) {
-         a.menu_idx = 2;
+         a.set_menu_idx(2);
          press(a, SDLK_RETURN);
        }},
       {"space on its button",
        [](App& a) {
-         a.menu_idx = 2;
+         a.set_menu_idx(2);
          press(a, SDLK_SPACE);
        }},
   };
@@ -628,7 +628,7 @@ TEST_F(AppInputTest, UpgradeKeys) {
   {
     auto probe = upgrade_screen();
     probe->set_up_idx(1);
-    if (probe->up_idx != 1) GTEST_SKIP() << "the upgrade screen is not in this build";
+    if (probe->panel_view().up_idx != 1) GTEST_SKIP() << "the upgrade screen is not in this build";
   }
   struct Case {
     std::vector<SDL_Keycode> keys;
@@ -678,10 +678,10 @@ TEST_F(AppInputTest, StoryKeysAndPresses) {
   press(*app, SDLK_a);  // the page is typed at once
   EXPECT_GE(app->panel_view().story_chars, 2);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 480, 340));  // the next page
-  EXPECT_EQ(app->story_idx, 1);
+  EXPECT_EQ(app->story_idx(), 1);
   EXPECT_FALSE(app->input().mouse_held());
   press(*app, SDLK_m);  // mutes, nothing more
-  EXPECT_EQ(app->story_idx, 1);
+  EXPECT_EQ(app->story_idx(), 1);
   EXPECT_EQ(app->panel_view().story_chars, 0);
   press(*app, SDLK_ESCAPE);  // everything, even while typing
   EXPECT_TRUE(done);

@@ -98,7 +98,7 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
   progress_ = {player.max_sector, player.max_boss_sector};
   ship_id = player.ship;
   intro_seen = player.intro_seen;
-  unlocked_at_start = unlocked_ships();
+  unlocked_at_start_ = unlocked_ships();
   initials = stored_initials;
 
   sync_music();
@@ -228,12 +228,12 @@ void App::reset_game() {
   input_.release_control();
   demo_.reset();
   renderer_->reset();
-  unlocked_at_start = unlocked_ships();
+  unlocked_at_start_ = unlocked_ships();
   last_fresh.clear();
   over_line.clear();
   over_hint.clear();
-  ending_shown = false;
-  up_delay = 0;
+  ending_shown_ = false;
+  up_delay_ = 0;
   nlohmann::json options = game_options();
   options["difficulty"] = std::string(DIFFICULTIES[static_cast<std::size_t>(diff_idx)]);
   options["ship"] = selected_ship();

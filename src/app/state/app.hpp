@@ -198,62 +198,43 @@ class App {
   // The game, the story and the upgrade choice drive themselves.
   bool autopilot() const { return autopilot_; }
   void set_autopilot(bool on) { autopilot_ = on; }
+  // The ships open when the current run began.
+  const std::vector<std::string>& unlocked_at_start() const { return unlocked_at_start_; }
+  // The story's pages and the one shown.
+  const std::vector<Page>& story_pages() const { return story_pages_; }
+  int story_idx() const { return story_idx_; }
+  // Ticks the game has spent in its own upgrade state before the screen opens.
+  int up_delay() const { return up_delay_; }
+  // The ending was shown in this run.
+  bool ending_shown() const { return ending_shown_; }
+  // Ticks the attract game has spent over.
+  int demo_over_ticks() const { return demo_over_ticks_; }
   // Progress in memory only, as if reached; nothing is saved.
   void set_progress(Progress p) { progress_ = p; }
 
-  // Saved choices.
-  int diff_idx = 1;
   std::string stored_initials;
-  std::string ship_id;
   bool intro_seen = false;
-  std::vector<std::string> unlocked_at_start;
 
   // Screen state.
-  int menu_idx = 0;
   int settings_idx = 0;  // the settings' level row the keys step: 0 music, 1 effects
   bool kbd = false;
   int ship_sel = 0;
   bool score_saved = false;  // this run's record is in the local table
-  // This run's record once the player saved it: its place in the save queue,
-  // whether it was handed to the global board, and when it was last tried.
-  std::optional<storage::PendingSaves::Ticket> record_ticket;
-  bool record_sent = false;
-  long long record_t0 = 0;
-  bool debug_run = false;  // made with the debug start: never posted to the global board
 
   // Game over.
   std::string initials;
   bool initials_focus = false;
   bool initials_sel = false;
   std::optional<std::string> over_focus;
-  std::vector<std::string> last_fresh;
-  std::string over_line;
-  std::string over_hint;
   int over_ticks = 0;  // ticks since the game-over screen opened
 
-  // Story and upgrade screens.
-  std::string story_title;
-  std::vector<Page> story_pages;
-  int story_idx = 0;
-  Page story_lines;
-  double story_chars = 0;
   std::function<void()> story_cb;
   int story_age = 0;
-  std::string story_hint{STORY_HINT};
-  std::string up_title;
   std::vector<std::string> up_lines;
-  double up_chars = 0;
-  int up_idx = 0;
   int up_ticks = 0;
-  bool ending_shown = false;
-  int up_delay = 0;
 
   // Self-driving and the attract game.
   int demo_ticks = 0;
-  int demo_over_ticks = 0;
-
-  // Game controllers.
-  int initials_cursor = 0;  // the letter a pad edits in the initials field
 
   // Queries the panels use.
   bool audio_muted() const { return audio_ && audio_->muted; }
@@ -392,6 +373,36 @@ class App {
   long long anim_tick_ = 0;
   std::unique_ptr<core::Game> game_;
   std::optional<ShareState> share_;
+  // What the panels read through panel_view(), and the flows' own counters.
+  // Saved choices.
+  int diff_idx = 1;  // into DIFFICULTIES
+  int menu_idx = 0;  // the highlighted title button, 0 to 3
+  std::string ship_id;
+  std::vector<std::string> unlocked_at_start_;
+  // This run's record once the player saved it: its place in the save queue,
+  // whether it was handed to the global board, and when it was last tried.
+  std::optional<storage::PendingSaves::Ticket> record_ticket;
+  bool record_sent = false;
+  long long record_t0 = 0;
+  bool debug_run = false;  // made with the debug start: never posted to the global board
+  std::vector<std::string> last_fresh;
+  std::string over_line;
+  std::string over_hint;
+  // Story and upgrade screens (typed counts in characters, ages in ticks).
+  std::string story_title;
+  std::vector<Page> story_pages_;
+  int story_idx_ = 0;
+  Page story_lines;
+  double story_chars = 0;
+  std::string story_hint{STORY_HINT};
+  std::string up_title;
+  double up_chars = 0;
+  int up_idx = 0;
+  bool ending_shown_ = false;
+  int up_delay_ = 0;
+  int demo_over_ticks_ = 0;
+  int initials_cursor = 0;  // the letter a pad edits in the initials field
+  // Self-driving and the attract game.
   bool autopilot_ = false;
   std::unique_ptr<core::Game> demo_;
 

@@ -12,7 +12,7 @@ void App::new_demo(bool reduce) {
       options, random_source(),
       [this](const std::string& type, const nlohmann::json& d) { renderer_->on_event(type, d, true); });
   demo_ticks = 0;
-  demo_over_ticks = 0;
+  demo_over_ticks_ = 0;
   if (!reduce) return;
   // A still picture should show a game under way, not an empty field, and
   // carry no explosions or floating scores.
@@ -27,8 +27,8 @@ void App::run_attract(bool reduce) {
   if (in.emp) demo_->emp();
   demo_->step(in);
   ++demo_ticks;
-  if (demo_->over) ++demo_over_ticks;
-  if (demo_ticks > DEMO_MAX_TICKS || demo_over_ticks > DEMO_OVER_TICKS) new_demo(false);
+  if (demo_->over) ++demo_over_ticks_;
+  if (demo_ticks > DEMO_MAX_TICKS || demo_over_ticks_ > DEMO_OVER_TICKS) new_demo(false);
 }
 
 }  // namespace vextaris::app

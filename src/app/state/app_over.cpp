@@ -57,7 +57,7 @@ std::string folder_tail(std::string_view path) {
 void App::render_game_over() {
   if (game_) {
     bump_progress(game_.get());
-    last_fresh = core::unlock_check(progress_stats(progress_), unlocked_at_start);
+    last_fresh = core::unlock_check(progress_stats(progress_), unlocked_at_start_);
   }
   // Once per run: coming back to this screen keeps the pair already shown.
   if (over_line.empty()) {

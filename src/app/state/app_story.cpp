@@ -9,9 +9,9 @@ namespace vextaris::app {
 
 void App::show_story(std::string title, std::vector<Page> pages, std::function<void()> cb) {
   story_title = std::move(title);
-  story_pages = std::move(pages);
-  story_idx = 0;
-  story_lines = story_pages.empty() ? Page{} : story_pages.front();
+  story_pages_ = std::move(pages);
+  story_idx_ = 0;
+  story_lines = story_pages_.empty() ? Page{} : story_pages_.front();
   story_chars = 0;
   story_cb = std::move(cb);
   story_age = 0;
@@ -27,9 +27,9 @@ void App::story_advance(bool everything) {
     story_chars = static_cast<double>(fx::count_chars(story_lines));
     return;
   }
-  if (!everything && story_idx + 1 < static_cast<int>(story_pages.size())) {
-    ++story_idx;
-    story_lines = story_pages[static_cast<std::size_t>(story_idx)];
+  if (!everything && story_idx_ + 1 < static_cast<int>(story_pages_.size())) {
+    ++story_idx_;
+    story_lines = story_pages_[static_cast<std::size_t>(story_idx_)];
     story_chars = 0;
     return;
   }
@@ -44,8 +44,8 @@ void App::enter_upgrade_ui() {
   if (!game_ || game_->state != core::GameState::upgrade) return;
   // Only the first pass through sector 5 ends the cycle; its later laps
   // (9, 13, ...) reuse the sector's texts but not the ending.
-  if (game_->sector == core::LAST_SECTOR && !ending_shown) {
-    ending_shown = true;
+  if (game_->sector == core::LAST_SECTOR && !ending_shown_) {
+    ending_shown_ = true;
     const auto& e = core::ENDING;
     show_story("EL CICLO SE CIERRA", {Page(e.begin(), e.begin() + 3), Page(e.begin() + 3, e.end())},
                [this] { enter_upgrade_ui(); });

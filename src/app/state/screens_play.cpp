@@ -9,8 +9,8 @@ namespace vextaris::app {
 void PlayScreen::upgrade_wait(App& app, core::Game& g) {
   g.step(core::Input{});
   app.renderer_->update(&g, {.banner = true});
-  if (++app.up_delay >= UPGRADE_DELAY) {
-    app.up_delay = 0;
+  if (++app.up_delay_ >= UPGRADE_DELAY) {
+    app.up_delay_ = 0;
     app.enter_upgrade_ui();
   }
 }
