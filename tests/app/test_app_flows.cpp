@@ -158,9 +158,9 @@ TEST_F(Flows, SkippingEverythingRunsTheContinuationOnce) {
     auto a = std::make_unique<RecordingAudio>();
     RecordingAudio& s = *a;
     std::optional<DebugStart> start = DebugStart{15, std::nullopt};
+    if (c.ending) std::ofstream(own.path() / "player.json") << R"({"intro_seen": true})";
     App app(std::move(a), &board, own.path(), "auto", nullptr, nullptr, start);
     if (c.ending) {
-      app.intro_seen = true;
       app.start_game();
       defeat_boss(app);
       tick_out_of_play(app);
@@ -174,7 +174,7 @@ TEST_F(Flows, SkippingEverythingRunsTheContinuationOnce) {
     app.story_advance(true);
     EXPECT_EQ(app.state(), c.after);
     EXPECT_EQ(s["select"], selects + 1);
-    EXPECT_FALSE(app.story_cb);
+    EXPECT_FALSE(app.story_waiting());
 
     const core::Game* game = app.game();
     app.story_advance(true);
@@ -185,8 +185,8 @@ TEST_F(Flows, SkippingEverythingRunsTheContinuationOnce) {
 }
 
 TEST_F(Flows, EndingPagesAreGuardedOnlyOnceAndLeadToTheUpgradeScreen) {
+  std::ofstream(dir.path() / "player.json") << R"({"intro_seen": true})";
   auto app = make(15);
-  app->intro_seen = true;
   app->start_game();
   defeat_boss(*app);
   tick_out_of_play(*app);
@@ -477,7 +477,7 @@ TEST_F(Flows, SavingCleansTheInitialsAndSubmitsOnlyPlausibleRuns) {
     app.activate("save");
     EXPECT_TRUE(app.panel_view().score_saved);
     EXPECT_FALSE(app.panel_view().initials_focus);
-    EXPECT_EQ(app.stored_initials, c.saved);
+    EXPECT_EQ(app.stored_initials(), c.saved);
     EXPECT_EQ(storage::load_player(own.path()).initials, c.saved);
     const auto top = storage::top_scores(own.path());
     ASSERT_EQ(top.size(), 1u);

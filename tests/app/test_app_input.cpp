@@ -324,7 +324,7 @@ TEST_F(AppInputTest, MuteKeyWorksEverywhereButTheInitialsField) {
 
 TEST_F(AppInputTest, KeysFromTheLastMomentsOfPlayNeverReachTheInitials) {
   auto app = playing();
-  app->stored_initials = "ZOL";
+  ASSERT_EQ(app->stored_initials(), "ZOL");  // nothing saved yet
   core::Game& g = *app->game();
   g.score = 1200;
   // The last life meets a bullet while fire is held.

@@ -216,7 +216,7 @@ TEST_F(AppPadTest, TheInitialsFieldFromThePad) {
   tap(*app, SDL_CONTROLLER_BUTTON_A);
   EXPECT_TRUE(app->panel_view().score_saved);
   EXPECT_FALSE(app->panel_view().initials_focus);
-  EXPECT_EQ(app->stored_initials, "CZA");
+  EXPECT_EQ(app->stored_initials(), "CZA");
 }
 
 TEST_F(AppPadTest, TheStickSteersAndTheTriggerFires) {

@@ -94,12 +94,12 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
   const storage::Player player = storage::load_player(dir());
   const auto d = std::find(DIFFICULTIES.begin(), DIFFICULTIES.end(), player.difficulty);
   diff_idx = d == DIFFICULTIES.end() ? 1 : static_cast<int>(d - DIFFICULTIES.begin());
-  stored_initials = player.initials;
+  stored_initials_ = player.initials;
   progress_ = {player.max_sector, player.max_boss_sector};
   ship_id = player.ship;
-  intro_seen = player.intro_seen;
+  intro_seen_ = player.intro_seen;
   unlocked_at_start_ = unlocked_ships();
-  initials = stored_initials;
+  initials = stored_initials_;
 
   sync_music();
   leaderboard_->refresh();
@@ -254,8 +254,8 @@ void App::begin_run() {
 void App::start_game() {
   audio_->init();
   audio_->select();
-  if (!intro_seen) {
-    intro_seen = true;
+  if (!intro_seen_) {
+    intro_seen_ = true;
     saves_.save_player({.intro_seen = true});
     std::vector<Page> pages{Page(core::INTRO.begin(), core::INTRO.end())};
     show_story("VEXTARIS KORVANE", std::move(pages), [this] { begin_run(); });

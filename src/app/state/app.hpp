@@ -198,6 +198,10 @@ class App {
   // The game, the story and the upgrade choice drive themselves.
   bool autopilot() const { return autopilot_; }
   void set_autopilot(bool on) { autopilot_ = on; }
+  // The initials last saved.
+  const std::string& stored_initials() const { return stored_initials_; }
+  // A story is open with a continuation still to run.
+  bool story_waiting() const { return story_cb_ != nullptr; }
   // The ships open when the current run began.
   const std::vector<std::string>& unlocked_at_start() const { return unlocked_at_start_; }
   // The story's pages and the one shown.
@@ -212,9 +216,6 @@ class App {
   // Progress in memory only, as if reached; nothing is saved.
   void set_progress(Progress p) { progress_ = p; }
 
-  std::string stored_initials;
-  bool intro_seen = false;
-
   // Screen state.
   int settings_idx = 0;  // the settings' level row the keys step: 0 music, 1 effects
   bool kbd = false;
@@ -228,7 +229,6 @@ class App {
   std::optional<std::string> over_focus;
   int over_ticks = 0;  // ticks since the game-over screen opened
 
-  std::function<void()> story_cb;
   int story_age = 0;
   std::vector<std::string> up_lines;
   int up_ticks = 0;
@@ -375,8 +375,10 @@ class App {
   std::optional<ShareState> share_;
   // What the panels read through panel_view(), and the flows' own counters.
   // Saved choices.
-  int diff_idx = 1;  // into DIFFICULTIES
-  int menu_idx = 0;  // the highlighted title button, 0 to 3
+  int diff_idx = 1;              // into DIFFICULTIES
+  int menu_idx = 0;              // the highlighted title button, 0 to 3
+  std::string stored_initials_;  // the initials last saved
+  bool intro_seen_ = false;      // the prologue was shown
   std::string ship_id;
   std::vector<std::string> unlocked_at_start_;
   // This run's record once the player saved it: its place in the save queue,
@@ -390,6 +392,7 @@ class App {
   std::string over_hint;
   // Story and upgrade screens (typed counts in characters, ages in ticks).
   std::string story_title;
+  std::function<void()> story_cb_;  // what follows the story
   std::vector<Page> story_pages_;
   int story_idx_ = 0;
   Page story_lines;

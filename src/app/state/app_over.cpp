@@ -69,7 +69,7 @@ void App::render_game_over() {
 
 void App::enter_game_over() {
   render_game_over();
-  initials = platform::utf8_prefix(stored_initials, 3);
+  initials = platform::utf8_prefix(stored_initials_, 3);
   initials_sel = true;
   initials_focus = !score_saved && game_ && game_->score > 0;
 }
@@ -77,7 +77,7 @@ void App::enter_game_over() {
 void App::save_current_record() {
   if (score_saved || !game_ || game_->score <= 0) return;
   const std::string name = storage::sanitize_initials(initials);
-  stored_initials = name;
+  stored_initials_ = name;
   if (record_ticket) {
     // Refused before: the same run tries again, under the initials now typed.
     saves_.rename_score(*record_ticket, name);
@@ -151,7 +151,7 @@ void App::share_card() {
   ShareState result;
   try {
     // A fullscreen window would hide the file manager behind it.
-    const std::optional<ShareResult> r = sharer_ ? sharer_(run, stored_initials, !fullscreen()) : std::nullopt;
+    const std::optional<ShareResult> r = sharer_ ? sharer_(run, stored_initials_, !fullscreen()) : std::nullopt;
     if (r && r->ok) static_cast<ShareResult&>(result) = *r;
   } catch (...) {
     // A failed card is reported on the screen, never raised.

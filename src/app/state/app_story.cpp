@@ -13,7 +13,7 @@ void App::show_story(std::string title, std::vector<Page> pages, std::function<v
   story_idx_ = 0;
   story_lines = story_pages_.empty() ? Page{} : story_pages_.front();
   story_chars = 0;
-  story_cb = std::move(cb);
+  story_cb_ = std::move(cb);
   story_age = 0;
   set_state(State::STORY);
 }
@@ -34,8 +34,8 @@ void App::story_advance(bool everything) {
     return;
   }
   // Taken out first: the continuation may open another story.
-  std::function<void()> cb = std::move(story_cb);
-  story_cb = nullptr;
+  std::function<void()> cb = std::move(story_cb_);
+  story_cb_ = nullptr;
   audio_->select();
   if (cb) cb();
 }
