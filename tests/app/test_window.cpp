@@ -255,8 +255,8 @@ TEST(Pixels, NoCursorWithoutItsSprite) {
 }
 
 TEST(Pixels, DitherVeilLetsOneBlockInFourThrough) {
-  SDL_Surface* veil = _dither_75();
-  ASSERT_EQ(veil, _dither_75()) << "built once";
+  SDL_Surface* veil = dither_75();
+  ASSERT_EQ(veil, dither_75()) << "built once";
   EXPECT_EQ(veil->w, 960);
   EXPECT_EQ(veil->h, 680);
   Uint32 key = 0;
@@ -280,7 +280,7 @@ TEST(Pixels, DitherVeilLetsOneBlockInFourThrough) {
 TEST(Pixels, LayingTheVeilIsBlittingIt) {
   const platform::SurfacePtr a = pattern_picture(), b = pattern_picture();
   SDL_Rect at{0, 0, 0, 0};
-  SDL_BlitSurface(_dither_75(), nullptr, a.get(), &at);
+  SDL_BlitSurface(dither_75(), nullptr, a.get(), &at);
   lay_veil(b.get());
   long long differ = 0;
   for (int y = 0; y < 680; ++y)

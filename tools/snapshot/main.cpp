@@ -196,7 +196,7 @@ std::vector<Moment> moments() {
 // What the game lays over a game behind a menu: a 75 % dither of the backdrop.
 void veil(render::Renderer& r) {
   SDL_Rect at{0, 0, 0, 0};
-  SDL_BlitSurface(vextaris::app::_dither_75(), nullptr, r.surface, &at);
+  SDL_BlitSurface(vextaris::app::dither_75(), nullptr, r.surface, &at);
 }
 
 void plain(render::Renderer& r) { SDL_FillRect(r.surface, nullptr, SDL_MapRGB(r.surface->format, 0x04, 0x08, 0x07)); }

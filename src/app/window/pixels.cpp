@@ -38,7 +38,7 @@ platform::SurfacePtr _make_cursor(render::Sprites& sprites, int scale) {
   return s;
 }
 
-SDL_Surface* _dither_75() {
+SDL_Surface* dither_75() {
   static const platform::SurfacePtr veil = [] {
     platform::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888));
     if (!s) throw std::runtime_error(std::string("dither veil: ") + SDL_GetError());
@@ -63,7 +63,7 @@ void lay_veil(SDL_Surface* target) {
   if (!target) return;
   if (target->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target)) {
     SDL_Rect at{0, 0, 0, 0};
-    SDL_BlitSurface(_dither_75(), nullptr, target, &at);
+    SDL_BlitSurface(dither_75(), nullptr, target, &at);
     return;
   }
   const Uint32 bg = SDL_MapRGB(target->format, BG_RGB.r, BG_RGB.g, BG_RGB.b);

@@ -19,7 +19,7 @@ platform::SurfacePtr _make_cursor(render::Sprites& sprites, int scale);
 // 960 x 680, colour-keyed (255, 0, 255): 12 of every 16 pixels backdrop,
 // the lower-left 2 x 2 block of each 4 x 4 cell lets the picture through.
 // Built once; owned here.
-SDL_Surface* _dither_75();
+SDL_Surface* dither_75();
 // What blitting the veil over `target` gives, written straight in (the
 // frame of every menu over a game pays for it once a frame).
 void lay_veil(SDL_Surface* target);
