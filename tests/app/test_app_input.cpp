@@ -482,13 +482,13 @@ TEST_F(AppInputTest, MenuKeysByState) {
       {"settings a steps effects down",
        [](App& a) {
          a.set_state(State::SETTINGS);
-         a.settings_idx = 1;
+         a.press_key("arrowdown");  // to the effects row
        },
        SDLK_a, State::SETTINGS, [](const App& a) { EXPECT_EQ(a.settings().effects_level, 6); }},
       {"settings w wraps to music",
        [](App& a) {
          a.set_state(State::SETTINGS);
-         a.settings_idx = 1;
+         a.press_key("arrowdown");  // to the effects row
        },
        SDLK_w, State::SETTINGS, [](const App& a) { EXPECT_EQ(a.panel_view().settings_idx, 0); }},
       {"settings enter", at(State::SETTINGS), SDLK_RETURN, State::START, nothing},
@@ -500,7 +500,7 @@ TEST_F(AppInputTest, MenuKeysByState) {
       {"ships locked",
        [](App& a) {
          a.set_state(State::SHIPS);
-         a.ship_sel = 2;
+         a.move_ship_sel(2);
        },
        SDLK_SPACE, State::SHIPS, nothing},
       {"ships escape", at(State::SHIPS), SDLK_ESCAPE, State::START, nothing},
@@ -529,10 +529,10 @@ TEST_F(AppInputTest, MenuKeysByState) {
   press(*app, SDLK_DOWN);
   EXPECT_TRUE(sound->heard("select"));
   app->set_state(State::SHIPS);
-  app->ship_sel = 2;
+  app->move_ship_sel(2);
   press(*app, SDLK_RETURN);
   EXPECT_TRUE(sound->heard("hit"));
-  app->ship_sel = 0;
+  app->move_ship_sel(1);  // round to the first
   press(*app, SDLK_RETURN);
   EXPECT_TRUE(sound->heard("powerup"));
 }
@@ -751,7 +751,8 @@ TEST_F(AppInputTest, AReleaseActivatesOnlyThePressedWidget) {
     EXPECT_EQ(app->state(), State::SETTINGS);
   }
   // Pressed, held and activated once; other buttons neither press nor release.
-  app->kbd = true;
+  app->press_key("arrowdown");  // the keyboard drives the panel
+  ASSERT_TRUE(app->panel_view().kbd);
   app->over_focus = "retry";
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, fx_x, fx_y));
   EXPECT_EQ(app->pressed_id(), "set_fx");

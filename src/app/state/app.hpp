@@ -217,9 +217,6 @@ class App {
   void set_progress(Progress p) { progress_ = p; }
 
   // Screen state.
-  int settings_idx = 0;  // the settings' level row the keys step: 0 music, 1 effects
-  bool kbd = false;
-  int ship_sel = 0;
   bool score_saved = false;  // this run's record is in the local table
 
   // Game over.
@@ -377,6 +374,9 @@ class App {
   // Saved choices.
   int diff_idx = 1;              // into DIFFICULTIES
   int menu_idx = 0;              // the highlighted title button, 0 to 3
+  int settings_idx = 0;          // the settings' level row the keys step: 0 music, 1 effects
+  int ship_sel = 0;              // the highlighted ship card, into SHIP_IDS
+  bool kbd = false;              // the keyboard drives the menus: the panels show its highlight
   std::string stored_initials_;  // the initials last saved
   bool intro_seen_ = false;      // the prologue was shown
   std::string ship_id;
