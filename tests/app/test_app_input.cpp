@@ -77,7 +77,7 @@ class AppInputTest : public AppFixture {
     auto app = playing();
     app->game()->score = score;
     app->set_state(State::GAME_OVER);
-    app->over_ticks = OVER_GUARD;
+    pass_over_guard(*app);
     return app;
   }
   // The upgrade screen with three cards on offer, past its guard.
@@ -303,7 +303,7 @@ TEST_F(AppInputTest, MuteKeyWorksEverywhereButTheInitialsField) {
   for (State s : STATES) {
     SCOPED_TRACE(state_name(s));
     app->set_state(s);
-    app->over_ticks = OVER_GUARD;  // past the game-over screen's guard
+    pass_over_guard(*app);  // past the game-over screen's guard
     const bool was = app->audio_muted();
     press(*app, SDLK_m);
     EXPECT_NE(app->audio_muted(), was);
@@ -312,7 +312,7 @@ TEST_F(AppInputTest, MuteKeyWorksEverywhereButTheInitialsField) {
     app->handle_event(key_up(SDLK_m));
   }
   app->set_state(State::GAME_OVER);
-  app->over_ticks = OVER_GUARD;
+  pass_over_guard(*app);
   app->initials_focus = true;
   app->initials_sel = false;
   app->initials = "AB";

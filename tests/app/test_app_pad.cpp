@@ -88,7 +88,7 @@ TEST_F(AppPadTest, EveryScreenTakesThePadThroughItsKeyTable) {
     a.begin_run();
     a.game()->score = 500;
     a.set_state(State::GAME_OVER);
-    a.over_ticks = OVER_GUARD;
+    pass_over_guard(a);
     a.initials_focus = false;
   };
   const Check nothing = [](const App&) {};
@@ -188,7 +188,7 @@ TEST_F(AppPadTest, TheInitialsFieldFromThePad) {
   app->begin_run();
   app->game()->score = 900;
   app->set_state(State::GAME_OVER);
-  app->over_ticks = OVER_GUARD;
+  pass_over_guard(*app);
   app->initials = "AAA";
   app->initials_focus = false;
   tap(*app, SDL_CONTROLLER_BUTTON_A);  // into the field

@@ -224,7 +224,6 @@ class App {
   bool initials_focus = false;
   bool initials_sel = false;
   std::optional<std::string> over_focus;
-  int over_ticks = 0;  // ticks since the game-over screen opened
 
   int story_age = 0;
   std::vector<std::string> up_lines;
@@ -374,6 +373,7 @@ class App {
   // Saved choices.
   int diff_idx = 1;              // into DIFFICULTIES
   int menu_idx = 0;              // the highlighted title button, 0 to 3
+  int over_ticks = 0;            // ticks since the game-over screen opened
   int settings_idx = 0;          // the settings' level row the keys step: 0 music, 1 effects
   int ship_sel = 0;              // the highlighted ship card, into SHIP_IDS
   bool kbd = false;              // the keyboard drives the menus: the panels show its highlight
