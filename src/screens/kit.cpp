@@ -75,16 +75,16 @@ void Ctx::image(SDL_Surface* img, double x, double y) {
   if (drawing()) render::draw_image(surface, ROUND, img, x, y);
 }
 
-void Ctx::add(std::string id, double x, double y, double w, double h, std::string kind) {
-  widgets.push_back({std::move(id), {_i(x), _i(y), _i(w), _i(h)}, std::move(kind)});
+void Ctx::add(const Bind& b, double x, double y, double w, double h, std::string kind) {
+  widgets.push_back({b.id, {_i(x), _i(y), _i(w), _i(h)}, std::move(kind), b.action, b.arg});
 }
 
-void Ctx::btn(const std::string& id, std::string_view label, double cx, double y, double w, std::string_view style,
-              bool off, bool selected) {
+void Ctx::btn(const Bind& b, std::string_view label, double cx, double y, double w, std::string_view style, bool off,
+              bool selected) {
   const double x = cx - w / 2;
-  add(id, x, y, w, BTN_H);
+  add(b, x, y, w, BTN_H);
   if (!drawing()) return;
-  const bool hovered = _hovered(id), down = _pressed(id);
+  const bool hovered = _hovered(b.id), down = _pressed(b.id);
   const BtnStyle& st = btn_style(style);
   Rgb border = st.border, fill = st.fill, ink = st.label;
   std::optional<Rgb> inset = st.inset;
@@ -109,17 +109,17 @@ void Ctx::btn(const std::string& id, std::string_view label, double cx, double y
   this->text(text, PS2P, 16, ink, cx, y + dy + 18, 24, Align::centre);
 }
 
-double Ctx::chip(const std::string& id, std::string_view label, double x, double y, bool off) {
+double Ctx::chip(const Bind& b, std::string_view label, double x, double y, bool off) {
   const double w = measure(label, PS2P, 8) + 28;
-  add(id, x, y, w, CHIP_H);
+  add(b, x, y, w, CHIP_H);
   if (!drawing()) return w;
-  const double dy = _pressed(id) ? 2 : 0;
+  const double dy = _pressed(b.id) ? 2 : 0;
   notched_box(surface, x, y + dy, w, CHIP_H, 2, off ? DANGER : CHIP_BORDER, DARK);
   text(label, PS2P, 8, off ? DANGER : JADE_B, x + w / 2, y + dy + 17, 12, Align::centre);
   return w;
 }
 
-double Ctx::chip_ship(const std::string& id, std::string_view label, double x, double y, std::string_view sprite_name) {
+double Ctx::chip_ship(const Bind& b, std::string_view label, double x, double y, std::string_view sprite_name) {
   SDL_Surface* img = nullptr;
   if (media.sprites) {
     img = media.sprites->scaled(sprite_name, 2);
@@ -127,19 +127,19 @@ double Ctx::chip_ship(const std::string& id, std::string_view label, double x, d
   }
   const double iw = img ? img->w : 0;
   const double w = 14 + iw + 8 + measure(label, PS2P, 8) + 14;
-  add(id, x, y, w, CHIP_H);
+  add(b, x, y, w, CHIP_H);
   if (!drawing()) return w;
-  const double dy = _pressed(id) ? 2 : 0;
+  const double dy = _pressed(b.id) ? 2 : 0;
   notched_box(surface, x, y + dy, w, CHIP_H, 2, CHIP_BORDER, DARK);
   if (img) image(img, x + 14, y + dy + (CHIP_H - img->h) / 2.0);
   text(label, PS2P, 8, JADE_B, x + 14 + iw + 8, y + dy + 17, 12);
   return w;
 }
 
-void Ctx::chip_sq(const std::string& id, std::string_view label, double x, double y) {
-  add(id, x, y, 48, CHIP_H);
+void Ctx::chip_sq(const Bind& b, std::string_view label, double x, double y) {
+  add(b, x, y, 48, CHIP_H);
   if (!drawing()) return;
-  const double dy = _pressed(id) ? 2 : 0;
+  const double dy = _pressed(b.id) ? 2 : 0;
   notched_box(surface, x, y + dy, 48, CHIP_H, 2, CHIP_BORDER, DARK);
   text(label, PS2P, 16, GOLD, x + 24, y + dy + 10, 24, Align::centre);
 }
@@ -150,12 +150,12 @@ void Ctx::card(double x, double y, double w, double h) {
   rect(BG, x + 8, y + 8, w - 16, h - 16);
 }
 
-int Ctx::sel_card(const std::string& id, double x, double y, double w, double h, bool selected, bool current,
-                  bool locked, std::string kind) {
-  add(id, x, y, w, h, std::move(kind));
+int Ctx::sel_card(const Bind& b, double x, double y, double w, double h, bool selected, bool current, bool locked,
+                  std::string kind) {
+  add(b, x, y, w, h, std::move(kind));
   if (!drawing()) return 0;
   // A locked card never lights up under the pointer.
-  const bool hovered = _hovered(id) && !locked, down = hovered && _pressed(id);
+  const bool hovered = _hovered(b.id) && !locked, down = hovered && _pressed(b.id);
   Rgb border = JADE, fill = CARD;
   if (locked) border = LINE;
   if (hovered) border = GOLD;

@@ -91,11 +91,47 @@ struct WidgetRect {
   friend bool operator==(const WidgetRect&, const WidgetRect&) = default;
 };
 
+// What activating a widget does; the application runs it. The argument, where
+// one is needed: the step (-1 or +1), the ship's place in SHIP_IDS or the
+// upgrade card's position.
+enum class Action {
+  none,
+  start_game,
+  open_controls,
+  open_scores,
+  open_settings,
+  open_ships,
+  step_difficulty,
+  toggle_sfx,
+  toggle_music,
+  toggle_fullscreen,
+  toggle_fx,
+  step_music_level,
+  step_effects_level,
+  reset_settings,
+  go_menu,
+  resume,
+  choose_ship,
+  finish_typing,
+  pick_upgrade,
+  save_record,
+  share_card,
+};
+
+// A widget's id with the action it is registered with.
+struct Bind {
+  std::string id;
+  Action action = Action::none;
+  int arg = 0;
+};
+
 // One clickable thing of a panel. kind: "btn", "card", "lines" or "input".
 struct Widget {
   std::string id;
   WidgetRect rect;
   std::string kind = "btn";
+  Action action = Action::none;
+  int arg = 0;
   friend bool operator==(const Widget&, const Widget&) = default;
 };
 
@@ -142,16 +178,16 @@ class Ctx {
   void rect(Rgb colour, double x, double y, double w, double h);
   // Blits a colour-keyed image with its top left at (x, y); nothing for null.
   void image(SDL_Surface* img, double x, double y);
-  void add(std::string id, double x, double y, double w, double h, std::string kind = "btn");
+  void add(const Bind& b, double x, double y, double w, double h, std::string kind = "btn");
 
-  void btn(const std::string& id, std::string_view label, double cx, double y, double w,
-           std::string_view style = "normal", bool off = false, bool selected = false);
-  double chip(const std::string& id, std::string_view label, double x, double y, bool off = false);
-  double chip_ship(const std::string& id, std::string_view label, double x, double y, std::string_view sprite_name);
-  void chip_sq(const std::string& id, std::string_view label, double x, double y);
+  void btn(const Bind& b, std::string_view label, double cx, double y, double w, std::string_view style = "normal",
+           bool off = false, bool selected = false);
+  double chip(const Bind& b, std::string_view label, double x, double y, bool off = false);
+  double chip_ship(const Bind& b, std::string_view label, double x, double y, std::string_view sprite_name);
+  void chip_sq(const Bind& b, std::string_view label, double x, double y);
   void card(double x, double y, double w, double h);
-  int sel_card(const std::string& id, double x, double y, double w, double h, bool selected = false,
-               bool current = false, bool locked = false, std::string kind = "card");
+  int sel_card(const Bind& b, double x, double y, double w, double h, bool selected = false, bool current = false,
+               bool locked = false, std::string kind = "card");
 
  private:
   bool _hovered(const std::string& id) const { return hover && *hover == id; }

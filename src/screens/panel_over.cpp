@@ -61,7 +61,7 @@ double _over_body(Ctx& c, const PanelView& app, double y0, bool compact) {
       c.text(PAD_INITIALS_HINT, VT, 20, MUTED, core::CENTRE_X, y, 22, Align::centre);
       y += 22 + (compact ? 4 : 8);
     }
-    c.btn("save", "GUARDAR RECORD", core::CENTRE_X, y, OVER_W, "gold", false, focused("save"));
+    c.btn({"save", Action::save_record}, "GUARDAR RECORD", core::CENTRE_X, y, OVER_W, "gold", false, focused("save"));
     y += BTN_H + gap;
   }
   if (app.score_saved) {
@@ -73,10 +73,10 @@ double _over_body(Ctx& c, const PanelView& app, double y0, bool compact) {
   const bool side_by_side = compact && score > 0;
   if (score > 0) {
     if (side_by_side) {
-      c.btn("share", "COMPARTIR", 370, y, 212, "normal", false, focused("share"));
-      c.btn("over_menu", "MENU", 590, y, 212, "normal", false, focused("over_menu"));
+      c.btn({"share", Action::share_card}, "COMPARTIR", 370, y, 212, "normal", false, focused("share"));
+      c.btn({"over_menu", Action::go_menu}, "MENU", 590, y, 212, "normal", false, focused("over_menu"));
     } else {
-      c.btn("share", "COMPARTIR", core::CENTRE_X, y, OVER_W, "normal", false, focused("share"));
+      c.btn({"share", Action::share_card}, "COMPARTIR", core::CENTRE_X, y, OVER_W, "normal", false, focused("share"));
     }
     y += BTN_H + 4;
     const auto& [message, failed] = app.share_message;
@@ -84,11 +84,11 @@ double _over_body(Ctx& c, const PanelView& app, double y0, bool compact) {
     y += 24;  // kept for the status line, shown or not
   }
 
-  c.btn("retry", "JUGAR DE NUEVO", core::CENTRE_X, y, OVER_W, "main", false, focused("retry"));
+  c.btn({"retry", Action::start_game}, "JUGAR DE NUEVO", core::CENTRE_X, y, OVER_W, "main", false, focused("retry"));
   y += BTN_H;
   if (!side_by_side) {
     y += gap;
-    c.btn("over_menu", "MENU", core::CENTRE_X, y, OVER_W, "normal", false, focused("over_menu"));
+    c.btn({"over_menu", Action::go_menu}, "MENU", core::CENTRE_X, y, OVER_W, "normal", false, focused("over_menu"));
     y += BTN_H;
   }
 
@@ -105,7 +105,7 @@ double _over_body(Ctx& c, const PanelView& app, double y0, bool compact) {
 }  // namespace
 
 void _draw_initials(Ctx& ctx, const PanelView& app, double cx, double y) {
-  ctx.add("initials", cx - 80, y, 160, 58, "input");
+  ctx.add({"initials"}, cx - 80, y, 160, 58, "input");
   if (!ctx.drawing()) return;
   const bool focus = app.initials_focus;
   ctx.rect(focus ? GOLD : JADE, cx - 80, y, 160, 58);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/geometry.hpp"
 #include "screens/kit.hpp"
 
 namespace vextaris::screens {
@@ -16,6 +17,18 @@ struct PanelEntry {
   std::string_view state;
   Panel panel;
 };
+
+// The title menu's buttons, top to bottom: the keys walk them in this order.
+struct TitleButton {
+  std::string_view id, label, style;
+  Action action;
+};
+inline constexpr std::array<TitleButton, 4> TITLE_BUTTONS{{
+    {"play", "INICIO", "main", Action::start_game},
+    {"controls", "CONTROLES", "normal", Action::open_controls},
+    {"scores", "SCORES", "normal", Action::open_scores},
+    {"settings", "AJUSTES", "normal", Action::open_settings},
+}};
 
 // Title menu, controls, scores, settings, pause.
 double panel_start(Ctx& ctx, const PanelView& app, double top);
@@ -30,7 +43,9 @@ double panel_ships(Ctx& ctx, const PanelView& app, double top);
 // Game over.
 double panel_over(Ctx& ctx, const PanelView& app, double top);
 
-// Application state -> its panel; PLAYING has none.
+// Application state name -> its panel, for tools and tests that name a
+// state; PLAYING has none. The application's screens name their panel
+// themselves.
 inline constexpr std::array<PanelEntry, 9> PANELS{{
     {"START", panel_start},
     {"CONTROLES", panel_controls},
@@ -42,6 +57,9 @@ inline constexpr std::array<PanelEntry, 9> PANELS{{
     {"SHIPS", panel_ships},
     {"GAME_OVER", panel_over},
 }};
+
+// The panel of a state name; null for none.
+Panel panel_of(std::string_view state);
 
 // The points table of the controls panel.
 struct PtsRow {

@@ -37,24 +37,17 @@ double panel_start(Ctx& ctx, const PanelView& app, double top) {
   ctx.text("KORVANE", PS2P, 24, TEXT, core::CENTRE_X, y + 33.6, 33.6, Align::centre, LINE, 4);
   y += 67.2 + PANEL_GAP;
 
-  struct Main {
-    const char *id, *label, *style;
-  };
-  constexpr Main MAIN[] = {{"play", "INICIO", "main"},
-                           {"controls", "CONTROLES", "normal"},
-                           {"scores", "SCORES", "normal"},
-                           {"settings", "AJUSTES", "normal"}};
   for (int i = 0; i < 4; ++i) {
-    ctx.btn(MAIN[i].id, MAIN[i].label, core::CENTRE_X, y, 352, MAIN[i].style, false, app.kbd && app.menu_idx == i);
+    const TitleButton& b = TITLE_BUTTONS[static_cast<std::size_t>(i)];
+    ctx.btn({std::string(b.id), b.action}, b.label, core::CENTRE_X, y, 352, b.style, false, app.kbd && app.menu_idx == i);
     y += i < 3 ? BTN_H + 12 : BTN_H;
   }
   y += PANEL_GAP;
 
   // "<"  MODO: NORMAL  ">", its left edge at 316.
-  ctx.chip_sq("diff_prev", "<", 316, y);
-  ctx.text("MODO: " + std::string(_difficulty_name(app.diff_idx)), PS2P, 16, GOLD, core::CENTRE_X, y + 10, 24,
-           Align::centre);
-  ctx.chip_sq("diff_next", ">", 596, y);
+  ctx.chip_sq({"diff_prev", Action::step_difficulty, -1}, "<", 316, y);
+  ctx.text("MODO: " + std::string(_difficulty_name(app.diff_idx)), PS2P, 16, GOLD, core::CENTRE_X, y + 10, 24, Align::centre);
+  ctx.chip_sq({"diff_next", Action::step_difficulty, 1}, ">", 596, y);
   y += CHIP_H + PANEL_GAP;
 
   // The chip row is centred as a whole: measure it first.
@@ -64,13 +57,14 @@ double panel_start(Ctx& ctx, const PanelView& app, double top) {
   const char* music = music_on ? "MUSICA ON" : "MUSICA OFF";
   const bool windowed = !app.fullscreen;
   Ctx probe = ctx.measuring();
-  double total = probe.chip_ship("ship", ship_label, 0, 0, ship_sprite) + probe.chip("music", music, 0, 0);
-  if (windowed) total += probe.chip("fullscreen", "PANTALLA COMPLETA", 0, 0);
+  double total = probe.chip_ship({"ship", Action::open_ships}, ship_label, 0, 0, ship_sprite) +
+                 probe.chip({"music", Action::toggle_music}, music, 0, 0);
+  if (windowed) total += probe.chip({"fullscreen", Action::toggle_fullscreen}, "PANTALLA COMPLETA", 0, 0);
   total += 8.0 * (windowed ? 2 : 1);
   double x = core::CENTRE_X - total / 2;
-  x += ctx.chip_ship("ship", ship_label, x, y, ship_sprite) + 8;
-  x += ctx.chip("music", music, x, y, !music_on) + 8;
-  if (windowed) ctx.chip("fullscreen", "PANTALLA COMPLETA", x, y);
+  x += ctx.chip_ship({"ship", Action::open_ships}, ship_label, x, y, ship_sprite) + 8;
+  x += ctx.chip({"music", Action::toggle_music}, music, x, y, !music_on) + 8;
+  if (windowed) ctx.chip({"fullscreen", Action::toggle_fullscreen}, "PANTALLA COMPLETA", x, y);
   y += CHIP_H + PANEL_GAP;
 
   ctx.text("VOVE DA ZERUVADOVUZ - KORVANE", VT, 20, DIM, core::CENTRE_X, y, 24, Align::centre);
@@ -81,7 +75,7 @@ double panel_start(Ctx& ctx, const PanelView& app, double top) {
   ctx.text(_six_digits(static_cast<double>(app.high_score)), PS2P, 16, GOLD, 16, 36, 16, Align::left, GOLD_SH, 2);
   const bool sfx_on = !app.audio_muted && app.audio_available;
   const char* sfx = sfx_on ? "SFX ON" : "SFX OFF";
-  ctx.chip("sfx", sfx, core::LOGICAL_W - 16 - (ctx.measure(sfx, PS2P, 8) + 28), 12, !sfx_on);
+  ctx.chip({"sfx", Action::toggle_sfx}, sfx, core::LOGICAL_W - 16 - (ctx.measure(sfx, PS2P, 8) + 28), 12, !sfx_on);
   return y - top;
 }
 
@@ -117,7 +111,7 @@ double panel_controls(Ctx& ctx, const PanelView& app, double top) {
       c.text(row.points, PS2P, 12, row.colour, cx + cw, ry, 38, Align::right);
     }
     y += 5 * 42 - 4 + 12;
-    c.btn("back", "VOLVER", core::CENTRE_X, y, CONTROLS_W - 48, "main");
+    c.btn({"back", Action::go_menu}, "VOLVER", core::CENTRE_X, y, CONTROLS_W - 48, "main");
     return y + BTN_H - y0;
   };
   return _card_panel(ctx, app, top, body, CONTROLS_W, 24);
@@ -167,7 +161,7 @@ double panel_scores(Ctx& ctx, const PanelView& app, double top) {
       y += 36 * n + 8;
     }
     y += 16;
-    c.btn("back", "VOLVER", core::CENTRE_X, y, 432, "main");
+    c.btn({"back", Action::go_menu}, "VOLVER", core::CENTRE_X, y, 432, "main");
     return y + BTN_H - y0;
   };
   return _card_panel(ctx, app, top, body);
@@ -178,18 +172,18 @@ namespace {
 // One loudness row across the card: its name, "<", ten steps, ">". The steps
 // up to the default are the files' own loudness, those past it the boost,
 // in gold. The row the keys step is marked with a dark band.
-void _level_row(Ctx& c, double y, std::string_view label, std::string_view id, int level, bool selected) {
+void _level_row(Ctx& c, double y, std::string_view label, std::string_view id, Action step, int level, bool selected) {
   constexpr int STEPS = core::SOUND_LEVEL_MAX, STEP_W = 14, STEP_GAP = 4;
   const double left = core::CENTRE_X - 216, right = core::CENTRE_X + 216;
   const double bar = right - 48 - 12 - (STEPS * STEP_W + (STEPS - 1) * STEP_GAP);
   if (selected) c.rect(DARK, left, y, right - left, CHIP_H);
   c.text(label, VT, 24, level > 0 ? (selected ? GOLD : JADE_B) : MUTED, left + 12, y, CHIP_H);
-  c.chip_sq(std::string(id) + "_down", "<", bar - 12 - 48, y);
+  c.chip_sq({std::string(id) + "_down", step, -1}, "<", bar - 12 - 48, y);
   for (int i = 0; i < STEPS; ++i) {
     const Rgb ink = i >= level ? LINE : i < core::SOUND_LEVEL_DEFAULT ? JADE_B : GOLD;
     c.rect(ink, bar + (STEP_W + STEP_GAP) * i, y + 12, STEP_W, 20);
   }
-  c.chip_sq(std::string(id) + "_up", ">", right - 48, y);
+  c.chip_sq({std::string(id) + "_up", step, 1}, ">", right - 48, y);
 }
 
 }  // namespace
@@ -200,19 +194,22 @@ double panel_settings(Ctx& ctx, const PanelView& app, double top) {
     double y = y0 + 24 + 16;
     const bool music = app.settings.music && app.audio_available, reduced = app.settings.reduce_fx;
     // The off look marks what is unusual: music off, reduced effects on.
-    c.btn("set_music", std::string("MUSICA: ") + (music ? "SI" : "NO"), core::CENTRE_X, y, 432, "normal", !music);
+    c.btn({"set_music", Action::toggle_music}, std::string("MUSICA: ") + (music ? "SI" : "NO"), core::CENTRE_X, y, 432, "normal",
+          !music);
     y += BTN_H + 16;
     const bool keys = app.kbd;
-    _level_row(c, y, "MUSICA", "set_music_vol", app.settings.music_level, keys && app.settings_idx == 0);
+    _level_row(c, y, "MUSICA", "set_music_vol", Action::step_music_level, app.settings.music_level,
+               keys && app.settings_idx == 0);
     y += CHIP_H + 12;
-    _level_row(c, y, "EFECTOS", "set_sfx_vol", app.settings.effects_level, keys && app.settings_idx == 1);
+    _level_row(c, y, "EFECTOS", "set_sfx_vol", Action::step_effects_level, app.settings.effects_level,
+               keys && app.settings_idx == 1);
     y += CHIP_H + 16;
-    c.btn("set_fx", std::string("EFECTOS REDUCIDOS: ") + (reduced ? "SI" : "NO"), core::CENTRE_X, y, 432, "normal",
-          reduced);
+    c.btn({"set_fx", Action::toggle_fx}, std::string("EFECTOS REDUCIDOS: ") + (reduced ? "SI" : "NO"), core::CENTRE_X, y, 432,
+          "normal", reduced);
     y += BTN_H + 16;
-    c.btn("set_reset", "RESTABLECER", core::CENTRE_X, y, 432, "danger");
+    c.btn({"set_reset", Action::reset_settings}, "RESTABLECER", core::CENTRE_X, y, 432, "danger");
     y += BTN_H + 16;
-    c.btn("back", "VOLVER", core::CENTRE_X, y, 432, "main");
+    c.btn({"back", Action::go_menu}, "VOLVER", core::CENTRE_X, y, 432, "main");
     return y + BTN_H - y0;
   };
   return _card_panel(ctx, app, top, body);
@@ -222,9 +219,9 @@ double panel_pause(Ctx& ctx, const PanelView& app, double top) {
   const Body body = [](Ctx& c, double y0) {
     _title(c, y0, "JUEGO EN PAUSA");
     double y = y0 + 24 + 16;
-    c.btn("resume", "CONTINUAR", core::CENTRE_X, y, 432, "main");
+    c.btn({"resume", Action::resume}, "CONTINUAR", core::CENTRE_X, y, 432, "main");
     y += BTN_H + 16;
-    c.btn("quit", "SALIR AL MENU", core::CENTRE_X, y, 432, "danger");
+    c.btn({"quit", Action::go_menu}, "SALIR AL MENU", core::CENTRE_X, y, 432, "danger");
     return y + BTN_H - y0;
   };
   return _card_panel(ctx, app, top, body);

@@ -70,7 +70,7 @@ double panel_upgrade(Ctx& ctx, const PanelView& app, double top) {
     return 24 + 16 + std::max(117.0, block);
   };
   const double h = _card_panel(ctx, app, y, text_card, UP_W);
-  ctx.add("up_lines", core::CENTRE_X - UP_W / 2.0, y, UP_W, h, "lines");
+  ctx.add({"up_lines", Action::finish_typing}, core::CENTRE_X - UP_W / 2.0, y, UP_W, h, "lines");
   y += h + 14;
   ctx.text("ELIGE UNA MEJORA", VT, 24, JADE_B, core::CENTRE_X, y, 24, Align::centre);
   y += 38;
@@ -85,7 +85,8 @@ double panel_upgrade(Ctx& ctx, const PanelView& app, double top) {
       std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
     const int level = _level(game, u);
     const double x = _card_x(i);
-    const int dy = ctx.sel_card("up_" + std::to_string(i), x, y, _up_card_w(), UP_CARD_H, app.kbd && app.up_idx == i);
+    const int dy = ctx.sel_card({"up_" + std::to_string(i), Action::pick_upgrade, i}, x, y, _up_card_w(), UP_CARD_H,
+                                app.kbd && app.up_idx == i);
     if (!ctx.drawing()) continue;
     const double c = x + _up_card_w() / 2.0;
     _centred(ctx, _sprite(ctx, fx::upgrade_icon(u), 4), c, y + dy + 16);
@@ -124,8 +125,8 @@ double panel_ships(Ctx& ctx, const PanelView& app, double top) {
         std::find(app.unlocked_ships.begin(), app.unlocked_ships.end(), s) != app.unlocked_ships.end();
     const bool current = s == app.selected_ship;
     const double x = _card_x(i);
-    const int dy = ctx.sel_card("ship_" + std::string(s), x, y, _up_card_w(), SHIP_CARD_H, app.kbd && app.ship_sel == i,
-                                current, !unlocked);
+    const int dy = ctx.sel_card({"ship_" + std::string(s), Action::choose_ship, i}, x, y, _up_card_w(), SHIP_CARD_H,
+                                app.kbd && app.ship_sel == i, current, !unlocked);
     if (!ctx.drawing()) continue;
     const core::ShipText* info = core::ship_text(s);
     const double c = x + _up_card_w() / 2.0;
@@ -153,7 +154,7 @@ double panel_ships(Ctx& ctx, const PanelView& app, double top) {
     }
   }
   y += SHIP_CARD_H + 14;
-  ctx.btn("back", "VOLVER", core::CENTRE_X, y, 432, "main");
+  ctx.btn({"back", Action::go_menu}, "VOLVER", core::CENTRE_X, y, 432, "main");
   y += BTN_H;
   return y - top;
 }

@@ -33,12 +33,6 @@ platform::SurfacePtr _prepare_logo(const std::filesystem::path& file) {
   return out;
 }
 
-Panel _panel_of(std::string_view state) {
-  for (const PanelEntry& e : PANELS)
-    if (e.state == state) return e.panel;
-  return nullptr;
-}
-
 }  // namespace
 
 double _panel_top(double h) {
@@ -66,9 +60,8 @@ SDL_Surface* Screens::_logo() {
   return logo_->get();
 }
 
-std::vector<Widget> Screens::_run(const PanelView& app, SDL_Surface* surface, std::optional<std::string> hover,
-                                  std::optional<std::string> pressed) {
-  const Panel panel = _panel_of(app.state);
+std::vector<Widget> Screens::_run(Panel panel, const PanelView& app, SDL_Surface* surface,
+                                  std::optional<std::string> hover, std::optional<std::string> pressed) {
   if (!panel || !media_.fonts) return {};
   Ctx probe(nullptr, app, media_);
   const double top = _panel_top(panel(probe, app, 0));
@@ -77,16 +70,24 @@ std::vector<Widget> Screens::_run(const PanelView& app, SDL_Surface* surface, st
   return std::move(ctx.widgets);
 }
 
-std::vector<Widget> Screens::layout(const PanelView& app) { return _run(app, nullptr, std::nullopt, std::nullopt); }
-
-std::optional<Widget> Screens::hit(const PanelView& app, std::optional<Point> pos) {
-  if (!pos) return std::nullopt;
-  return _hit(layout(app), *pos);
+Panel panel_of(std::string_view state) {
+  for (const PanelEntry& e : PANELS)
+    if (e.state == state) return e.panel;
+  return nullptr;
 }
 
-std::vector<Widget> Screens::draw(SDL_Surface* surface, const PanelView& app, std::optional<std::string> hover,
-                                  std::optional<std::string> pressed) {
-  return _run(app, surface, std::move(hover), std::move(pressed));
+std::vector<Widget> Screens::layout(Panel panel, const PanelView& app) {
+  return _run(panel, app, nullptr, std::nullopt, std::nullopt);
+}
+
+std::optional<Widget> Screens::hit(Panel panel, const PanelView& app, std::optional<Point> pos) {
+  if (!pos) return std::nullopt;
+  return _hit(layout(panel, app), *pos);
+}
+
+std::vector<Widget> Screens::draw(Panel panel, SDL_Surface* surface, const PanelView& app,
+                                  std::optional<std::string> hover, std::optional<std::string> pressed) {
+  return _run(panel, app, surface, std::move(hover), std::move(pressed));
 }
 
 }  // namespace vextaris::screens

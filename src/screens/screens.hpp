@@ -12,6 +12,7 @@
 #include "platform/sdl_ptr.hpp"
 #include "screens/kit.hpp"
 #include "screens/panel_view.hpp"
+#include "screens/panels.hpp"
 
 namespace vextaris::screens {
 
@@ -32,21 +33,33 @@ class Screens {
   Screens(const Screens&) = delete;
   Screens& operator=(const Screens&) = delete;
 
-  // The widgets of the current state, in registration order; nothing drawn.
-  std::vector<Widget> layout(const PanelView& app);
+  // The widgets of a panel, in registration order; nothing drawn. No panel
+  // (null) has none.
+  std::vector<Widget> layout(Panel panel, const PanelView& app);
   // The widget under the logical point, the last registered winning; none
   // for no point.
-  std::optional<Widget> hit(const PanelView& app, std::optional<Point> pos);
-  // Draws the current panel onto surface and returns its widgets.
-  std::vector<Widget> draw(SDL_Surface* surface, const PanelView& app, std::optional<std::string> hover = std::nullopt,
+  std::optional<Widget> hit(Panel panel, const PanelView& app, std::optional<Point> pos);
+  // Draws the panel onto surface and returns its widgets.
+  std::vector<Widget> draw(Panel panel, SDL_Surface* surface, const PanelView& app,
+                           std::optional<std::string> hover = std::nullopt,
                            std::optional<std::string> pressed = std::nullopt);
+
+  // The same for the panel of the state the view names (PANELS).
+  std::vector<Widget> layout(const PanelView& app) { return layout(panel_of(app.state), app); }
+  std::optional<Widget> hit(const PanelView& app, std::optional<Point> pos) {
+    return hit(panel_of(app.state), app, pos);
+  }
+  std::vector<Widget> draw(SDL_Surface* surface, const PanelView& app, std::optional<std::string> hover = std::nullopt,
+                           std::optional<std::string> pressed = std::nullopt) {
+    return draw(panel_of(app.state), surface, app, std::move(hover), std::move(pressed));
+  }
 
   // The title logo, 104 x 104 and colour-keyed; null when its file is missing
   // or unreadable. Prepared on first use, a failure included.
   SDL_Surface* _logo();
 
  private:
-  std::vector<Widget> _run(const PanelView& app, SDL_Surface* surface, std::optional<std::string> hover,
+  std::vector<Widget> _run(Panel panel, const PanelView& app, SDL_Surface* surface, std::optional<std::string> hover,
                            std::optional<std::string> pressed);
 
   Media media_;

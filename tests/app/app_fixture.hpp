@@ -11,6 +11,18 @@
 #include "recording_board.hpp"
 #include "temp_dir.hpp"
 
+// Runs the App's ticks until its tick counter reaches `tick`; the panels and
+// the share lines time themselves by that counter.
+inline void tick_until(vextaris::app::App& app, long long tick) {
+  while (app.anim_tick() < tick) app.update_game();
+}
+
+// Ticks the game-over screen past its first OVER_GUARD ticks, in which keys
+// and buttons still come from play.
+inline void pass_over_guard(vextaris::app::App& app) {
+  for (int i = 0; i < vextaris::app::OVER_GUARD; ++i) app.update_game();
+}
+
 class AppFixture : public ::testing::Test {
  protected:
   TempDir dir;

@@ -30,32 +30,32 @@ TEST_F(AppTest, StartsOnTheTitleWithTheSavedChoices) {
   write("player.json", {{"initials", "ABC"}, {"difficulty", "HARDCORE"}, {"ship", "jaguar_ship"}, {"max_sector", 3}});
   write("settings.json", {{"reduce_fx", true}, {"music", false}});
   auto app = make();
-  EXPECT_EQ(app->state, State::START);
-  EXPECT_EQ(app->diff_idx, 2);
-  EXPECT_EQ(app->initials, "ABC");
-  EXPECT_FALSE(app->audio->music_enabled);
-  EXPECT_FALSE(app->renderer->policy().shake);
+  EXPECT_EQ(app->state(), State::START);
+  EXPECT_EQ(app->panel_view().diff_idx, 2);
+  EXPECT_EQ(app->panel_view().initials, "ABC");
+  EXPECT_FALSE(app->audio().music_enabled);
+  EXPECT_FALSE(app->renderer().policy().shake);
   // The jaguar ship is not unlocked by sector 3: the default flies, and the
   // file keeps what it says until the player chooses.
   EXPECT_EQ(app->selected_ship(), "quetzal");
   EXPECT_EQ(player().ship, "jaguar_ship");
-  EXPECT_EQ(app->unlocked_at_start, (std::vector<std::string>{"quetzal", "colibri"}));
+  EXPECT_EQ(app->unlocked_at_start(), (std::vector<std::string>{"quetzal", "colibri"}));
   EXPECT_EQ(sound->music, std::vector<audio::MusicCue>{audio::MusicCue::menu});
 }
 
 TEST_F(AppTest, MenuChoicesWrapAndAreSaved) {
   auto app = make();
   app->set_menu_idx(-1);
-  EXPECT_EQ(app->menu_idx, 3);
+  EXPECT_EQ(app->panel_view().menu_idx, 3);
   app->set_menu_idx(4);
-  EXPECT_EQ(app->menu_idx, 0);
+  EXPECT_EQ(app->panel_view().menu_idx, 0);
   app->set_difficulty(3);
-  EXPECT_EQ(app->diff_idx, 0);
+  EXPECT_EQ(app->panel_view().diff_idx, 0);
   EXPECT_EQ(player().difficulty, "CASUAL");
   app->activate("diff_prev");
   EXPECT_EQ(player().difficulty, "HARDCORE");
   app->move_ship_sel(-1);
-  EXPECT_EQ(app->ship_sel, 2);
+  EXPECT_EQ(app->panel_view().ship_sel, 2);
 }
 
 TEST_F(AppTest, MuteSwitchPlaysItsSelectOnlyWhenItTurnsSoundOn) {
@@ -70,18 +70,19 @@ TEST_F(AppTest, MuteSwitchPlaysItsSelectOnlyWhenItTurnsSoundOn) {
 
 TEST_F(AppTest, SettingsSwitchesAndResetAreAppliedAndSaved) {
   auto app = make();
+  app->set_state(State::SETTINGS);
   app->activate("set_fx");
   EXPECT_TRUE(storage::load_settings(dir.path()).reduce_fx);
-  EXPECT_FALSE(app->renderer->policy().shake);
+  EXPECT_FALSE(app->renderer().policy().shake);
   app->activate("set_music");
-  EXPECT_FALSE(app->audio->music_enabled);
+  EXPECT_FALSE(app->audio().music_enabled);
   EXPECT_EQ((*sound)["init"], 1);
   app->activate("set_reset");
   const storage::Settings s = storage::load_settings(dir.path());
   EXPECT_TRUE(s.music);
   EXPECT_FALSE(s.reduce_fx);
-  EXPECT_TRUE(app->audio->music_enabled);
-  EXPECT_TRUE(app->renderer->policy().shake);
+  EXPECT_TRUE(app->audio().music_enabled);
+  EXPECT_TRUE(app->renderer().policy().shake);
 }
 
 // The two level rows: each press one step, within 0 to 10, saved, handed
@@ -89,24 +90,24 @@ TEST_F(AppTest, SettingsSwitchesAndResetAreAppliedAndSaved) {
 TEST_F(AppTest, SoundLevelsStepAreSavedAndReachTheAudio) {
   write("settings.json", {{"music_level", 9}});
   auto app = make();
-  EXPECT_EQ(app->audio->music_level, 9);
-  EXPECT_EQ(app->audio->effects_level, 7);
+  EXPECT_EQ(app->audio().music_level, 9);
+  EXPECT_EQ(app->audio().effects_level, 7);
   app->set_state(State::SETTINGS);
   for (int i = 0; i < 3; ++i) app->activate("set_music_vol_up");
   for (int i = 0; i < 9; ++i) app->activate("set_sfx_vol_down");
-  EXPECT_EQ(app->settings_idx, 1);  // the keys go on from the row last clicked
+  EXPECT_EQ(app->panel_view().settings_idx, 1);  // the keys go on from the row last clicked
   const storage::Settings s = storage::load_settings(dir.path());
   EXPECT_EQ(s.music_level, 10);
   EXPECT_EQ(s.effects_level, 0);
-  EXPECT_EQ(app->audio->music_level, 10);
-  EXPECT_EQ(app->audio->effects_level, 0);
+  EXPECT_EQ(app->audio().music_level, 10);
+  EXPECT_EQ(app->audio().effects_level, 0);
   EXPECT_EQ((*sound)["select"], 12);
   app->activate("set_music_vol_down");
-  EXPECT_EQ(app->settings_idx, 0);
+  EXPECT_EQ(app->panel_view().settings_idx, 0);
   EXPECT_EQ(storage::load_settings(dir.path()).music_level, 9);
   app->activate("set_reset");
-  EXPECT_EQ(app->audio->music_level, 7);
-  EXPECT_EQ(app->audio->effects_level, 7);
+  EXPECT_EQ(app->audio().music_level, 7);
+  EXPECT_EQ(app->audio().effects_level, 7);
   EXPECT_EQ(storage::load_settings(dir.path()).effects_level, 7);
 }
 
@@ -119,15 +120,17 @@ TEST_F(AppTest, WidgetsMoveBetweenTheMenus) {
                         Case{"settings", State::START, State::SETTINGS}, Case{"ship", State::START, State::SHIPS},
                         Case{"back", State::SETTINGS, State::START}, Case{"ship_colibri", State::SHIPS, State::START},
                         Case{"ship_jaguar_ship", State::SHIPS, State::SHIPS},  // locked: stays, with the hit sound
-                        Case{"nothing_here", State::SCORES, State::SCORES}}) {
+                        Case{"nothing_here", State::SCORES, State::SCORES},
+                        // Another panel's widget: not on screen, so not taken.
+                        Case{"resume", State::SCORES, State::SCORES}, Case{"back", State::START, State::START}}) {
     SCOPED_TRACE(c.id);
     auto app = make();
-    app->progress = {3, 0};  // colibri is open
+    app->set_progress({3, 0});  // colibri is open
     app->set_state(c.from);
-    app->dirty = false;
+    app->render();  // the frame is drawn: nothing new
     app->activate(c.id);
-    EXPECT_EQ(app->state, c.to);
-    EXPECT_TRUE(app->dirty);
+    EXPECT_EQ(app->state(), c.to);
+    EXPECT_TRUE(app->dirty());
   }
   auto app = make();
   app->set_state(State::SHIPS);
@@ -139,18 +142,18 @@ TEST_F(AppTest, ARunStartsFromTheSavedChoicesAndPauses) {
   write("player.json", {{"intro_seen", true}, {"difficulty", "CASUAL"}});
   auto app = make();
   app->activate("play");
-  ASSERT_EQ(app->state, State::PLAYING);
-  ASSERT_TRUE(app->game);
-  EXPECT_EQ(app->game->difficulty, core::Difficulty::casual);
-  EXPECT_EQ(app->game->bounds.W, 960);
+  ASSERT_EQ(app->state(), State::PLAYING);
+  ASSERT_TRUE(app->game());
+  EXPECT_EQ(app->game()->difficulty, core::Difficulty::casual);
+  EXPECT_EQ(app->game()->bounds.W, 960);
   EXPECT_EQ(sound->music.back(), audio::MusicCue::playing);
   app->pause_if_playing();
-  EXPECT_EQ(app->state, State::PAUSED);
-  const long long t = app->game->tick;
+  EXPECT_EQ(app->state(), State::PAUSED);
+  const long long t = app->game()->tick;
   for (int i = 0; i < 10; ++i) app->update_game();
-  EXPECT_EQ(app->game->tick, t);  // a paused game stands still
+  EXPECT_EQ(app->game()->tick, t);  // a paused game stands still
   app->activate("resume");
-  EXPECT_EQ(app->state, State::PLAYING);
+  EXPECT_EQ(app->state(), State::PLAYING);
   app->activate("quit");  // from the pause panel: back to the title
 }
 
@@ -159,42 +162,42 @@ TEST_F(AppTest, CardsAndHitStopHoldTheGame) {
   auto app = make();
   app->begin_run();
   app->update_game();  // the first tick starts the sector card
-  ASSERT_TRUE(app->renderer->card_holding());
-  const long long t = app->game->tick;
+  ASSERT_TRUE(app->renderer().card_holding());
+  const long long t = app->game()->tick;
   for (int i = 0; i < 30; ++i) app->update_game();
-  EXPECT_EQ(app->game->tick, t);                 // the card holds the game
-  EXPECT_EQ(app->renderer->banners().t(), 30);   // while the card plays on
-  app->autopilot = true;                         // the autopilot never waits for a card
+  EXPECT_EQ(app->game()->tick, t);                 // the card holds the game
+  EXPECT_EQ(app->renderer().banners().t(), 30);   // while the card plays on
+  app->set_autopilot(true);                         // the autopilot never waits for a card
   app->update_game();
-  EXPECT_EQ(app->game->tick, t + 1);
+  EXPECT_EQ(app->game()->tick, t + 1);
   // A boss kill's freeze: only anim_tick moves.
-  app->renderer->effects().freeze(2);
-  const long long rt = app->renderer->tick(), at = app->anim_tick;
+  app->renderer().effects().freeze(2);
+  const long long rt = app->renderer().tick(), at = app->anim_tick();
   app->update_game();
   app->update_game();
-  EXPECT_EQ(app->game->tick, t + 1);
-  EXPECT_EQ(app->renderer->tick(), rt);
-  EXPECT_EQ(app->anim_tick, at + 2);
+  EXPECT_EQ(app->game()->tick, t + 1);
+  EXPECT_EQ(app->renderer().tick(), rt);
+  EXPECT_EQ(app->anim_tick(), at + 2);
   app->update_game();
-  EXPECT_EQ(app->game->tick, t + 2);
+  EXPECT_EQ(app->game()->tick, t + 2);
 }
 
 TEST_F(AppTest, ANewSectorIsSavedDuringPlay) {
   write("player.json", {{"intro_seen", true}});
   auto app = make();
-  app->debug_start = DebugStart{4, std::nullopt};  // sector 2 from the first wave
-  app->autopilot = true;
+  app->set_debug_start(DebugStart{4, std::nullopt});  // sector 2 from the first wave
+  app->set_autopilot(true);
   app->begin_run();
   EXPECT_EQ(player().max_sector, 0);
   app->update_game();
-  EXPECT_EQ(app->game->sector, 2);
+  EXPECT_EQ(app->game()->sector, 2);
   EXPECT_EQ(player().max_sector, 2);
-  EXPECT_EQ(app->progress.max_sector, 2);
+  EXPECT_EQ(app->progress().max_sector, 2);
   // Progress only grows: an earlier run never lowers it.
-  app->debug_start = DebugStart{1, std::nullopt};
+  app->set_debug_start(DebugStart{1, std::nullopt});
   app->begin_run();
   app->update_game();
-  app->bump_progress(app->game.get());
+  app->bump_progress(app->game());
   EXPECT_EQ(player().max_sector, 2);
 }
 
@@ -245,17 +248,17 @@ TEST_F(AppTest, GameEventsReachTheAudioThenTheRenderer) {
   app->begin_run();
   app->on_game_event({core::EventType::enemy_kill, core::EnemyKill{core::EnemyType::swarmer, 50, 100, 100, 1}});
   EXPECT_EQ(sound->events.back(), "enemyKill");
-  EXPECT_EQ(app->renderer->effects().explosions().size(), 1u);
+  EXPECT_EQ(app->renderer().effects().explosions().size(), 1u);
 }
 
 TEST_F(AppTest, TheSeededSourceReplaysTheSameGame) {
   write("player.json", {{"intro_seen", true}});
   auto play = [&] {
     auto app = make();
-    app->autopilot = true;
+    app->set_autopilot(true);
     app->begin_run();
     for (int i = 0; i < 600; ++i) app->update_game();
-    return std::make_pair(app->game->score, app->game->player.x);
+    return std::make_pair(app->game()->score, app->game()->player.x);
   };
   seed_random_source(11);
   const auto a = play();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/state/app.hpp"
+#include "app_fixture.hpp"
 #include "audio/audio_interface.hpp"
 #include "core/autopilot.hpp"
 #include "core/game.hpp"
@@ -68,7 +69,7 @@ class Flows : public testing::Test {
 
 // The boss of the game's wave falls to one last shot.
 void defeat_boss(App& app) {
-  core::Game& g = *app.game;
+  core::Game& g = *app.game();
   ASSERT_TRUE(g.boss);
   g.boss->hp = 1;
   core::PlayerBullet shot;
@@ -81,7 +82,7 @@ void defeat_boss(App& app) {
 
 // Ticks the App until it leaves play: the way from a fallen boss to its screen.
 void tick_out_of_play(App& app) {
-  for (int t = 0; t < 200 && app.state == State::PLAYING; ++t) app.update_game();
+  for (int t = 0; t < 200 && app.state() == State::PLAYING; ++t) app.update_game();
 }
 
 // Every upgrade taken as often as it can be.
@@ -98,30 +99,30 @@ App::Page lines_of(auto first, auto last) { return App::Page(first, last); }
 TEST_F(Flows, StoryInputWaitsForTheGuardThenFinishesThePageAndMovesOn) {
   auto app = make();
   app->start_game();
-  ASSERT_EQ(app->state, State::STORY);
-  EXPECT_EQ(app->story_title, "VEXTARIS KORVANE");
-  EXPECT_EQ(app->story_lines, lines_of(core::INTRO.begin(), core::INTRO.end()));
-  EXPECT_EQ(app->story_hint, "PULSA UNA TECLA");
+  ASSERT_EQ(app->state(), State::STORY);
+  EXPECT_EQ(app->panel_view().story_title, "VEXTARIS KORVANE");
+  EXPECT_EQ(app->panel_view().story_lines, lines_of(core::INTRO.begin(), core::INTRO.end()));
+  EXPECT_EQ(app->panel_view().story_hint, "PULSA UNA TECLA");
 
   for (int t = 0; t < STORY_SKIP_GUARD; ++t) {
-    const double typed = app->story_chars;
+    const double typed = app->panel_view().story_chars;
     app->story_advance();
     app->story_advance(true);
-    EXPECT_EQ(app->state, State::STORY) << "tick " << t;
-    EXPECT_EQ(app->story_chars, typed) << "tick " << t;
+    EXPECT_EQ(app->state(), State::STORY) << "tick " << t;
+    EXPECT_EQ(app->panel_view().story_chars, typed) << "tick " << t;
     app->update_game();
   }
-  EXPECT_NEAR(app->story_chars, 12 * 0.6, 1e-9);
+  EXPECT_NEAR(app->panel_view().story_chars, 12 * 0.6, 1e-9);
   EXPECT_FALSE(app->story_done());
 
   app->story_advance();  // the whole page at once
   EXPECT_TRUE(app->story_done());
-  EXPECT_EQ(app->state, State::STORY);
+  EXPECT_EQ(app->state(), State::STORY);
   EXPECT_EQ((*sound)["select"], 1);  // start_game's own
 
   app->story_advance();  // the last page read: the run begins
-  EXPECT_EQ(app->state, State::PLAYING);
-  ASSERT_TRUE(app->game);
+  EXPECT_EQ(app->state(), State::PLAYING);
+  ASSERT_TRUE(app->game());
   EXPECT_EQ((*sound)["select"], 2);
   EXPECT_TRUE(storage::load_player(dir.path()).intro_seen);
 }
@@ -131,10 +132,10 @@ TEST_F(Flows, TypingStopsAtTheEndOfThePage) {
   app->show_story("T", {{"ABC"}}, [] {});
   for (int t = 0; t < 20; ++t) app->update_game();
   // 0.6 per tick passes 3 on the fifth tick and then stands.
-  EXPECT_NEAR(app->story_chars, 3.0, 0.6);
-  EXPECT_GE(app->story_chars, 3.0);
+  EXPECT_NEAR(app->panel_view().story_chars, 3.0, 0.6);
+  EXPECT_GE(app->panel_view().story_chars, 3.0);
   EXPECT_EQ(app->story_age, 20);
-  EXPECT_EQ(app->state, State::STORY);
+  EXPECT_EQ(app->state(), State::STORY);
 }
 
 // Escape after the guard runs the continuation at once, from any page and
@@ -157,60 +158,60 @@ TEST_F(Flows, SkippingEverythingRunsTheContinuationOnce) {
     auto a = std::make_unique<RecordingAudio>();
     RecordingAudio& s = *a;
     std::optional<DebugStart> start = DebugStart{15, std::nullopt};
+    if (c.ending) std::ofstream(own.path() / "player.json") << R"({"intro_seen": true})";
     App app(std::move(a), &board, own.path(), "auto", nullptr, nullptr, start);
     if (c.ending) {
-      app.intro_seen = true;
       app.start_game();
       defeat_boss(app);
       tick_out_of_play(app);
     } else {
       app.start_game();
     }
-    ASSERT_EQ(app.state, State::STORY);
+    ASSERT_EQ(app.state(), State::STORY);
     for (int t = 0; t < STORY_SKIP_GUARD; ++t) app.update_game();
     for (int i = 0; i < c.advances; ++i) app.story_advance();
     const int selects = s["select"];
     app.story_advance(true);
-    EXPECT_EQ(app.state, c.after);
+    EXPECT_EQ(app.state(), c.after);
     EXPECT_EQ(s["select"], selects + 1);
-    EXPECT_FALSE(app.story_cb);
+    EXPECT_FALSE(app.story_waiting());
 
-    const core::Game* game = app.game.get();
+    const core::Game* game = app.game();
     app.story_advance(true);
-    EXPECT_EQ(app.state, c.after);
-    EXPECT_EQ(app.game.get(), game);
+    EXPECT_EQ(app.state(), c.after);
+    EXPECT_EQ(app.game(), game);
     EXPECT_EQ(s["select"], selects + 1);
   }
 }
 
 TEST_F(Flows, EndingPagesAreGuardedOnlyOnceAndLeadToTheUpgradeScreen) {
+  std::ofstream(dir.path() / "player.json") << R"({"intro_seen": true})";
   auto app = make(15);
-  app->intro_seen = true;
   app->start_game();
   defeat_boss(*app);
   tick_out_of_play(*app);
-  ASSERT_EQ(app->state, State::STORY);
-  EXPECT_EQ(app->story_title, "EL CICLO SE CIERRA");
-  ASSERT_EQ(app->story_pages.size(), 2u);
-  EXPECT_EQ(app->story_pages[0], lines_of(core::ENDING.begin(), core::ENDING.begin() + 3));
-  EXPECT_EQ(app->story_pages[1], lines_of(core::ENDING.begin() + 3, core::ENDING.end()));
+  ASSERT_EQ(app->state(), State::STORY);
+  EXPECT_EQ(app->panel_view().story_title, "EL CICLO SE CIERRA");
+  ASSERT_EQ(app->story_pages().size(), 2u);
+  EXPECT_EQ(app->story_pages()[0], lines_of(core::ENDING.begin(), core::ENDING.begin() + 3));
+  EXPECT_EQ(app->story_pages()[1], lines_of(core::ENDING.begin() + 3, core::ENDING.end()));
 
   for (int t = 0; t < STORY_SKIP_GUARD; ++t) app->update_game();
   app->story_advance();
   app->story_advance();
-  EXPECT_EQ(app->story_idx, 1);
-  EXPECT_EQ(app->story_lines, app->story_pages[1]);
-  EXPECT_EQ(app->story_chars, 0);
+  EXPECT_EQ(app->story_idx(), 1);
+  EXPECT_EQ(app->panel_view().story_lines, app->story_pages()[1]);
+  EXPECT_EQ(app->panel_view().story_chars, 0);
   EXPECT_EQ(app->story_age, STORY_SKIP_GUARD);  // not reset by the new page
   app->story_advance();                         // so the next key is not guarded
   EXPECT_TRUE(app->story_done());
   app->story_advance();
-  ASSERT_EQ(app->state, State::UPGRADE);
-  EXPECT_EQ(app->up_title, "SECTOR 5 COMPLETO");
+  ASSERT_EQ(app->state(), State::UPGRADE);
+  EXPECT_EQ(app->panel_view().up_title, "SECTOR 5 COMPLETO");
 
   // Once per run: asked again, the screen stays the upgrade screen.
   app->enter_upgrade_ui();
-  EXPECT_EQ(app->state, State::UPGRADE);
+  EXPECT_EQ(app->state(), State::UPGRADE);
 }
 
 // ---- Upgrade screen ---------------------------------------------------------
@@ -229,21 +230,21 @@ TEST_F(Flows, BossLeadsToTheEndingOnlyInSectorFive) {
     std::optional<DebugStart> start = DebugStart{c.wave, std::nullopt};
     App app(nullptr, &board, own.path(), "auto", nullptr, nullptr, start);
     app.begin_run();
-    ASSERT_EQ(app.game->sector, c.sector);
+    ASSERT_EQ(app.game()->sector, c.sector);
     defeat_boss(app);
     tick_out_of_play(app);
-    EXPECT_EQ(app.state, c.first);
-    if (app.state == State::STORY) {
+    EXPECT_EQ(app.state(), c.first);
+    if (app.state() == State::STORY) {
       for (int t = 0; t < STORY_SKIP_GUARD; ++t) app.update_game();
       app.story_advance(true);
     }
-    ASSERT_EQ(app.state, State::UPGRADE);
-    EXPECT_EQ(app.up_title, "SECTOR " + std::to_string(c.sector) + " COMPLETO");
+    ASSERT_EQ(app.state(), State::UPGRADE);
+    EXPECT_EQ(app.panel_view().up_title, "SECTOR " + std::to_string(c.sector) + " COMPLETO");
     const auto& outro = core::sector_entry(static_cast<double>(c.sector)).outro;
-    EXPECT_EQ(app.up_lines, lines_of(outro.begin(), outro.end()));
+    EXPECT_EQ(app.panel_view().up_lines, lines_of(outro.begin(), outro.end()));
     EXPECT_EQ(app.up_ticks, 0);
-    EXPECT_EQ(app.up_chars, 0);
-    EXPECT_EQ(app.progress.max_boss_sector, c.sector);
+    EXPECT_EQ(app.panel_view().up_chars, 0);
+    EXPECT_EQ(app.progress().max_boss_sector, c.sector);
     EXPECT_EQ(storage::load_player(own.path()).max_boss_sector, c.sector);
   }
 }
@@ -254,16 +255,16 @@ TEST_F(Flows, TheUpgradeScreenOpensOnTheSeventyFifthTickAfterTheBoss) {
   auto app = make(3);
   app->begin_run();
   defeat_boss(*app);
-  ASSERT_EQ(app->game->state, core::GameState::upgrade);
-  app->renderer->effects().freeze(0);  // the kill's freeze swallows ticks of its own
+  ASSERT_EQ(app->game()->state, core::GameState::upgrade);
+  app->renderer().effects().freeze(0);  // the kill's freeze swallows ticks of its own
   for (int t = 1; t < 75; ++t) {
     app->update_game();
-    ASSERT_EQ(app->state, State::PLAYING) << "tick " << t;
+    ASSERT_EQ(app->state(), State::PLAYING) << "tick " << t;
   }
   app->update_game();
-  EXPECT_EQ(app->state, State::UPGRADE);
-  EXPECT_EQ(app->up_delay, 0);
-  EXPECT_EQ(app->up_title, "SECTOR 1 COMPLETO");
+  EXPECT_EQ(app->state(), State::UPGRADE);
+  EXPECT_EQ(app->up_delay(), 0);
+  EXPECT_EQ(app->panel_view().up_title, "SECTOR 1 COMPLETO");
 }
 
 TEST_F(Flows, PicksWaitForTheGuardAndAPickReturnsToPlay) {
@@ -271,25 +272,25 @@ TEST_F(Flows, PicksWaitForTheGuardAndAPickReturnsToPlay) {
   app->begin_run();
   defeat_boss(*app);
   tick_out_of_play(*app);
-  ASSERT_EQ(app->state, State::UPGRADE);
-  ASSERT_EQ(app->game->upgrade_options.size(), 3u);
-  const std::string second = app->game->upgrade_options[1];
+  ASSERT_EQ(app->state(), State::UPGRADE);
+  ASSERT_EQ(app->game()->upgrade_options.size(), 3u);
+  const std::string second = app->game()->upgrade_options[1];
 
   for (int t = 0; t < UPGRADE_GUARD; ++t) {
     app->activate("up_1");
     app->pick_upgrade(0);
-    ASSERT_EQ(app->state, State::UPGRADE) << "tick " << t;
+    ASSERT_EQ(app->state(), State::UPGRADE) << "tick " << t;
     app->update_game();
   }
   EXPECT_EQ((*sound)["powerup"], 0);
-  EXPECT_NEAR(app->up_chars, 20 * 0.6, 1e-9);
+  EXPECT_NEAR(app->panel_view().up_chars, 20 * 0.6, 1e-9);
   app->up_finish_typing();
-  EXPECT_EQ(app->up_chars, static_cast<double>(fx::count_chars(app->up_lines)));
+  EXPECT_EQ(app->panel_view().up_chars, static_cast<double>(fx::count_chars(app->panel_view().up_lines)));
 
   app->activate("up_1");
-  EXPECT_EQ(app->state, State::PLAYING);
-  EXPECT_EQ(app->game->player.upgrade(*core::from_name<core::UpgradeId>(second)), 1);
-  EXPECT_EQ(app->game->wave, 4);
+  EXPECT_EQ(app->state(), State::PLAYING);
+  EXPECT_EQ(app->game()->player.upgrade(*core::from_name<core::UpgradeId>(second)), 1);
+  EXPECT_EQ(app->game()->wave, 4);
   EXPECT_EQ((*sound)["powerup"], 1);
 }
 
@@ -298,19 +299,19 @@ TEST_F(Flows, RefusedPickKeepsTheScreenAndItsHighlight) {
   app->begin_run();
   for (const auto& u : core::UPGRADES)
     if (u.id != core::UpgradeId::plating && u.id != core::UpgradeId::emp_plus)
-      app->game->player.upgrade_ref(u.id) = u.max;
+      app->game()->player.upgrade_ref(u.id) = u.max;
   defeat_boss(*app);
   tick_out_of_play(*app);
-  ASSERT_EQ(app->state, State::UPGRADE);
-  ASSERT_EQ(app->game->upgrade_options.size(), 2u);
+  ASSERT_EQ(app->state(), State::UPGRADE);
+  ASSERT_EQ(app->game()->upgrade_options.size(), 2u);
   for (int t = 0; t < UPGRADE_GUARD; ++t) app->update_game();
 
   app->set_up_idx(-1);
-  EXPECT_EQ(app->up_idx, 1);
+  EXPECT_EQ(app->panel_view().up_idx, 1);
   app->activate("up_2");  // no third card
-  EXPECT_EQ(app->state, State::UPGRADE);
-  EXPECT_EQ(app->up_idx, 1);
-  EXPECT_EQ(app->game->upgrade_options.size(), 2u);
+  EXPECT_EQ(app->state(), State::UPGRADE);
+  EXPECT_EQ(app->panel_view().up_idx, 1);
+  EXPECT_EQ(app->game()->upgrade_options.size(), 2u);
   EXPECT_EQ((*sound)["powerup"], 0);
 }
 
@@ -318,72 +319,73 @@ TEST_F(Flows, HighlightWrapsOverTheCardsOnOffer) {
   auto app = make(3);
   app->begin_run();
   defeat_boss(*app);
-  ASSERT_EQ(app->game->upgrade_options.size(), 3u);
+  ASSERT_EQ(app->game()->upgrade_options.size(), 3u);
   struct Case {
     int i, idx;
   } cases[] = {{0, 0}, {2, 2}, {3, 0}, {-1, 2}, {4, 1}, {-4, 2}};
   for (const Case& c : cases) {
     app->set_up_idx(c.i);
-    EXPECT_EQ(app->up_idx, c.idx) << c.i;
+    EXPECT_EQ(app->panel_view().up_idx, c.idx) << c.i;
   }
   // Nothing on offer: the highlight stays.
-  app->game->upgrade_options.clear();
+  app->game()->upgrade_options.clear();
   app->set_up_idx(1);
-  EXPECT_EQ(app->up_idx, 2);
-  app->game.reset();
-  app->set_up_idx(0);
-  EXPECT_EQ(app->up_idx, 2);
+  EXPECT_EQ(app->panel_view().up_idx, 2);
+  // Nor without a game at all.
+  auto bare = make();
+  bare->set_up_idx(1);
+  EXPECT_EQ(bare->panel_view().up_idx, 0);
 }
 
 TEST_F(Flows, AutopilotSkipsTheStoryOnTick21AndPicksOnTick31) {
   auto app = make(3);
-  app->autopilot = true;
+  app->set_autopilot(true);
   app->start_game();
   for (int t = 1; t <= 20; ++t) {
     app->update_game();
-    ASSERT_EQ(app->state, State::STORY) << "tick " << t;
+    ASSERT_EQ(app->state(), State::STORY) << "tick " << t;
   }
   app->update_game();
-  ASSERT_EQ(app->state, State::PLAYING);
+  ASSERT_EQ(app->state(), State::PLAYING);
 
   defeat_boss(*app);
   tick_out_of_play(*app);
-  ASSERT_EQ(app->state, State::UPGRADE);
-  const int card = core::autopilot_pick_upgrade(*app->game);
+  ASSERT_EQ(app->state(), State::UPGRADE);
+  const int card = core::autopilot_pick_upgrade(*app->game());
   ASSERT_GE(card, 0);
-  const std::string id = app->game->upgrade_options[static_cast<std::size_t>(card)];
+  const std::string id = app->game()->upgrade_options[static_cast<std::size_t>(card)];
   for (int t = 1; t <= 30; ++t) {
     app->update_game();
-    ASSERT_EQ(app->state, State::UPGRADE) << "tick " << t;
+    ASSERT_EQ(app->state(), State::UPGRADE) << "tick " << t;
   }
   app->update_game();
-  EXPECT_EQ(app->state, State::PLAYING);
-  EXPECT_EQ(app->game->player.upgrade(*core::from_name<core::UpgradeId>(id)), 1);
+  EXPECT_EQ(app->state(), State::PLAYING);
+  EXPECT_EQ(app->game()->player.upgrade(*core::from_name<core::UpgradeId>(id)), 1);
 }
 
 // With nothing left to offer the game goes on by itself: the App never opens
 // the upgrade screen nor the ending, and its upgrade operations stay inert.
 TEST_F(Flows, EveryUpgradeAtItsMaximumSkipsTheUpgradeFlow) {
   auto app = make(15);
-  app->autopilot = true;
+  app->set_autopilot(true);
   app->begin_run();
-  max_every_upgrade(*app->game);
+  max_every_upgrade(*app->game());
   defeat_boss(*app);
-  EXPECT_EQ(app->game->state, core::GameState::play);
-  EXPECT_EQ(app->game->wave, 16);
+  EXPECT_EQ(app->game()->state, core::GameState::play);
+  EXPECT_EQ(app->game()->wave, 16);
   for (int t = 0; t < 2 * UPGRADE_DELAY; ++t) {
     app->update_game();
-    ASSERT_EQ(app->state, State::PLAYING) << "tick " << t;
+    ASSERT_EQ(app->state(), State::PLAYING) << "tick " << t;
   }
-  EXPECT_EQ(app->up_delay, 0);
+  EXPECT_EQ(app->up_delay(), 0);
   app->enter_upgrade_ui();
-  EXPECT_EQ(app->state, State::PLAYING);
-  EXPECT_FALSE(app->ending_shown);
+  EXPECT_EQ(app->state(), State::PLAYING);
+  EXPECT_FALSE(app->ending_shown());
   app->set_up_idx(2);
   app->pick_upgrade(0);
-  EXPECT_EQ(app->up_idx, 0);
-  EXPECT_EQ(app->state, State::PLAYING);
-  EXPECT_EQ(app->progress.max_boss_sector, 5);
+  EXPECT_EQ(app->panel_view().up_idx, 0);
+  EXPECT_EQ(app->state(), State::PLAYING);
+  EXPECT_EQ(app->progress().max_boss_sector, 5);
 }
 
 // ---- Game over --------------------------------------------------------------
@@ -393,14 +395,14 @@ TEST_F(Flows, ScoreZeroOffersNeitherSaveNorShare) {
   auto app = make(std::nullopt, sharer.fn());
   app->begin_run();
   app->set_state(State::GAME_OVER);
-  EXPECT_FALSE(app->initials_focus);
+  EXPECT_FALSE(app->panel_view().initials_focus);
   EXPECT_EQ(app->over_actions(), (std::vector<std::string>{"retry", "over_menu"}));
   app->save_current_record();
   app->share_card();
-  EXPECT_FALSE(app->score_saved);
+  EXPECT_FALSE(app->panel_view().score_saved);
   EXPECT_TRUE(storage::top_scores(dir.path()).empty());
   EXPECT_TRUE(sharer.calls.empty());
-  EXPECT_FALSE(app->share);
+  EXPECT_FALSE(app->share());
   EXPECT_EQ((*sound)["powerup"] + (*sound)["select"], 0);
 
   struct Step {
@@ -409,41 +411,41 @@ TEST_F(Flows, ScoreZeroOffersNeitherSaveNorShare) {
   } steps[] = {{1, "retry"}, {1, "over_menu"}, {1, "retry"}, {-1, "over_menu"}};
   for (const Step& s : steps) {
     app->move_over_focus(s.step);
-    EXPECT_EQ(app->over_focus, s.focus);
+    EXPECT_EQ(app->panel_view().over_focus, s.focus);
   }
   app->over_focus.reset();
   app->move_over_focus(-1);
-  EXPECT_EQ(app->over_focus, "over_menu");
+  EXPECT_EQ(app->panel_view().over_focus, "over_menu");
 }
 
 TEST_F(Flows, ClosingLineAndHintArePickedOncePerRunLineFirst) {
   auto app = make(7);  // sector 3 opens the colibri
   app->begin_run();
-  app->game->score = 900;
+  app->game()->score = 900;
   seed_random_source(41);
   app->set_state(State::GAME_OVER);
   const core::Rng same = core::create_rng(41);
   const double d1 = same(), d2 = same();
-  EXPECT_EQ(app->over_line, core::GAME_OVER_LINES[static_cast<std::size_t>(d1 * 8)]);
-  EXPECT_EQ(app->over_hint, "CONSEJO: " + std::string(core::HINTS[static_cast<std::size_t>(d2 * 8)]));
-  EXPECT_EQ(app->last_fresh, std::vector<std::string>{"colibri"});
+  EXPECT_EQ(app->panel_view().over_line, core::GAME_OVER_LINES[static_cast<std::size_t>(d1 * 8)]);
+  EXPECT_EQ(app->panel_view().over_hint, "CONSEJO: " + std::string(core::HINTS[static_cast<std::size_t>(d2 * 8)]));
+  EXPECT_EQ(app->panel_view().last_fresh, std::vector<std::string>{"colibri"});
   EXPECT_EQ(storage::load_player(dir.path()).max_sector, 3);
-  EXPECT_EQ(app->initials, "ZOL");
-  EXPECT_TRUE(app->initials_sel);
-  EXPECT_TRUE(app->initials_focus);
+  EXPECT_EQ(app->panel_view().initials, "ZOL");
+  EXPECT_TRUE(app->panel_view().initials_sel);
+  EXPECT_TRUE(app->panel_view().initials_focus);
 
-  const std::string line = app->over_line, hint = app->over_hint;
+  const std::string line = app->panel_view().over_line, hint = app->panel_view().over_hint;
   app->set_state(State::GAME_OVER);
-  EXPECT_EQ(app->over_line, line);
-  EXPECT_EQ(app->over_hint, hint);
+  EXPECT_EQ(app->panel_view().over_line, line);
+  EXPECT_EQ(app->panel_view().over_hint, hint);
 
   // The next run picks its own pair and has nothing new to unlock.
   app->begin_run();
-  EXPECT_TRUE(app->over_line.empty());
-  app->game->score = 900;
+  EXPECT_TRUE(app->panel_view().over_line.empty());
+  app->game()->score = 900;
   app->set_state(State::GAME_OVER);
-  EXPECT_FALSE(app->over_line.empty());
-  EXPECT_TRUE(app->last_fresh.empty());
+  EXPECT_FALSE(app->panel_view().over_line.empty());
+  EXPECT_TRUE(app->panel_view().last_fresh.empty());
 }
 
 TEST_F(Flows, SavingCleansTheInitialsAndSubmitsOnlyPlausibleRuns) {
@@ -468,25 +470,25 @@ TEST_F(Flows, SavingCleansTheInitialsAndSubmitsOnlyPlausibleRuns) {
     RecordingAudio& s = *a;
     App app(std::move(a), &b, own.path());
     app.begin_run();
-    app.game->score = c.score;
-    app.game->tick = c.ticks;
+    app.game()->score = c.score;
+    app.game()->tick = c.ticks;
     app.set_state(State::GAME_OVER);
-    ASSERT_TRUE(app.initials_focus);
+    ASSERT_TRUE(app.panel_view().initials_focus);
     if (c.typed) app.initials = *c.typed;
     app.activate("save");
-    EXPECT_TRUE(app.score_saved);
-    EXPECT_FALSE(app.initials_focus);
-    EXPECT_EQ(app.stored_initials, c.saved);
+    EXPECT_TRUE(app.panel_view().score_saved);
+    EXPECT_FALSE(app.panel_view().initials_focus);
+    EXPECT_EQ(app.stored_initials(), c.saved);
     EXPECT_EQ(storage::load_player(own.path()).initials, c.saved);
     const auto top = storage::top_scores(own.path());
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0].name, c.saved);
     EXPECT_EQ(top[0].score, static_cast<double>(c.score));
-    EXPECT_EQ(core::is_plausible_run(app.game->run_summary()), c.submitted);
+    EXPECT_EQ(core::is_plausible_run(app.game()->run_summary()), c.submitted);
     ASSERT_EQ(b.submitted.size(), c.submitted ? 1u : 0u);
     if (c.submitted) {
       EXPECT_EQ(b.submitted[0].first, c.saved);
-      EXPECT_EQ(b.submitted[0].second, app.game->run_summary());
+      EXPECT_EQ(b.submitted[0].second, app.game()->run_summary());
     }
     EXPECT_EQ(s["powerup"], 1);
 
@@ -500,24 +502,24 @@ TEST_F(Flows, SavingCleansTheInitialsAndSubmitsOnlyPlausibleRuns) {
 TEST_F(Flows, SavingFromTheFocusedButtonMovesTheFocusOn) {
   auto app = make();
   app->begin_run();
-  app->game->score = 500;
+  app->game()->score = 500;
   app->set_state(State::GAME_OVER);
   EXPECT_EQ(app->over_actions(), (std::vector<std::string>{"save", "share", "retry", "over_menu"}));
   app->move_over_focus(1);
-  ASSERT_EQ(app->over_focus, "save");
+  ASSERT_EQ(app->panel_view().over_focus, "save");
   app->activate("save");
-  EXPECT_EQ(app->over_focus, "share");
+  EXPECT_EQ(app->panel_view().over_focus, "share");
   EXPECT_EQ(app->over_actions(), (std::vector<std::string>{"share", "retry", "over_menu"}));
   app->move_over_focus(1);
-  EXPECT_EQ(app->over_focus, "retry");
+  EXPECT_EQ(app->panel_view().over_focus, "retry");
 
   // Saved by its button with the focus elsewhere: the focus stays put.
   app->begin_run();
-  app->game->score = 500;
+  app->game()->score = 500;
   app->set_state(State::GAME_OVER);
   app->move_over_focus(-1);
   app->activate("save");
-  EXPECT_EQ(app->over_focus, "over_menu");
+  EXPECT_EQ(app->panel_view().over_focus, "over_menu");
 }
 
 TEST_F(Flows, ShareLineTimings) {
@@ -554,27 +556,28 @@ TEST_F(Flows, ShareLineTimings) {
     sharer.throws = c.throws;
     auto app = make(std::nullopt, sharer.fn());
     app->begin_run();
-    app->game->score = 300;
+    app->game()->score = 300;
     app->set_state(State::GAME_OVER);
     EXPECT_EQ(app->share_message(), (std::pair<std::string, bool>{"", false}));
-    app->anim_tick = 1000;
+    const long long t0 = app->anim_tick();
     app->share_card();
     ASSERT_EQ(sharer.calls.size(), 1u);
-    ASSERT_TRUE(app->share);
-    EXPECT_EQ(app->share->t0, 1000);
-    if (!app->share->ok) {
-      EXPECT_FALSE(app->share->folder);
+    ASSERT_TRUE(app->share());
+    EXPECT_EQ(app->share()->t0, t0);
+    if (!app->share()->ok) {
+      EXPECT_FALSE(app->share()->folder);
     }
     for (const auto& [age, text, failed] : c.at) {
-      app->anim_tick = 1000 + age;
+      tick_until(*app, t0 + age);
+      ASSERT_EQ(app->anim_tick(), t0 + age);
       EXPECT_EQ(app->share_message(), std::make_pair(text, failed)) << "age " << age;
     }
   }
   // Without a sharer at all the share fails the same way.
   auto app = make();
-  app->sharer = nullptr;
+  app->set_sharer(nullptr);
   app->begin_run();
-  app->game->score = 300;
+  app->game()->score = 300;
   app->set_state(State::GAME_OVER);
   app->share_card();
   EXPECT_EQ(app->share_message(), (std::pair<std::string, bool>{"NO SE PUDO CREAR LA IMAGEN", true}));
@@ -594,12 +597,12 @@ TEST_F(Flows, FolderLineShowsTheLastTwoParts) {
   FakeSharer sharer;
   auto app = make(std::nullopt, sharer.fn());
   app->begin_run();
-  app->game->score = 300;
+  app->game()->score = 300;
   app->set_state(State::GAME_OVER);
   for (const Case& c : cases) {
     sharer.answer = ShareResult{true, "c.png", c.folder, true};
     app->share_card();
-    app->anim_tick += SHARE_MAIN_TICKS;
+    tick_until(*app, app->anim_tick() + SHARE_MAIN_TICKS);
     EXPECT_EQ(app->share_message().first, c.line) << c.folder;
   }
 }
@@ -608,7 +611,7 @@ TEST_F(Flows, ShareSendsTheRunUnderTheSavedInitialsAndOpensTheFolderOnlyWhenWind
   FakeSharer sharer;
   auto app = make(7, sharer.fn());
   app->begin_run();
-  core::Game& g = *app->game;
+  core::Game& g = *app->game();
   g.score = 4200;
   g.best_combo = 9;
   g.tick = 3600;
@@ -625,103 +628,110 @@ TEST_F(Flows, ShareSendsTheRunUnderTheSavedInitialsAndOpensTheFolderOnlyWhenWind
   EXPECT_EQ((*sound)["select"], 1);
 
   app->toggle_fullscreen();
-  app->anim_tick += 500;
+  tick_until(*app, app->anim_tick() + 500);
   app->share_card();
   ASSERT_EQ(sharer.calls.size(), 2u);
   EXPECT_FALSE(sharer.calls[1].open_folder);
   // A second share replaces the first and starts its timers again.
-  EXPECT_EQ(app->share->t0, app->anim_tick);
+  EXPECT_EQ(app->share()->t0, app->anim_tick());
   EXPECT_EQ(app->share_message().first, "TARJETA GUARDADA - TEXTO COPIADO");
 
   // Leaving the screen drops the line.
   app->go_menu();
-  EXPECT_FALSE(app->share);
+  EXPECT_FALSE(app->share());
 }
 
 // ---- Attract game -----------------------------------------------------------
 
 TEST_F(Flows, AttractGameIsMadeOnTheFirstTitleTickAndRunsOnlyThere) {
   auto app = make();
-  EXPECT_FALSE(app->demo);
-  app->renderer->add_float(100, 100, "+50", "#ffffff");  // left over from a run
+  EXPECT_FALSE(app->demo());
+  app->renderer().add_float(100, 100, "+50", "#ffffff");  // left over from a run
   app->update_game();
-  ASSERT_TRUE(app->demo);
-  EXPECT_TRUE(app->renderer->effects().floats().empty());
-  EXPECT_EQ(app->demo->difficulty, core::Difficulty::normal);
-  EXPECT_EQ(app->demo->player.ship, core::ShipId::quetzal);
-  EXPECT_EQ(app->demo->wave, 1);
-  EXPECT_EQ(app->demo->tick, 1);
+  ASSERT_TRUE(app->demo());
+  EXPECT_TRUE(app->renderer().effects().floats().empty());
+  EXPECT_EQ(app->demo()->difficulty, core::Difficulty::normal);
+  EXPECT_EQ(app->demo()->player.ship, core::ShipId::quetzal);
+  EXPECT_EQ(app->demo()->wave, 1);
+  EXPECT_EQ(app->demo()->tick, 1);
   EXPECT_EQ(app->demo_ticks, 1);
 
   app->set_state(State::CONTROLES);
   for (int t = 0; t < 5; ++t) app->update_game();
-  EXPECT_EQ(app->demo->tick, 1);
+  EXPECT_EQ(app->demo()->tick, 1);
   app->set_state(State::START);
   app->update_game();
-  EXPECT_EQ(app->demo->tick, 2);
+  EXPECT_EQ(app->demo()->tick, 2);
 
   // Forty seconds on, a fresh one takes over (no pre-roll with full effects).
   app->demo_ticks = DEMO_MAX_TICKS - 1;
   app->update_game();
-  EXPECT_EQ(app->demo->tick, 3);
+  EXPECT_EQ(app->demo()->tick, 3);
   app->update_game();
-  EXPECT_EQ(app->demo->tick, 0);
+  EXPECT_EQ(app->demo()->tick, 0);
   EXPECT_EQ(app->demo_ticks, 0);
 
   // A new run drops it.
   app->begin_run();
-  EXPECT_FALSE(app->demo);
+  EXPECT_FALSE(app->demo());
 }
 
 TEST_F(Flows, ReducedEffectsShowAStillPictureAfterAPreRoll) {
   auto app = make();
-  app->settings.reduce_fx = true;
+  // Switched in the settings panel, and back to the title, no tick between.
+  auto reduce = [&](bool on) {
+    app->set_state(State::SETTINGS);
+    if (app->settings().reduce_fx != on) app->activate("set_fx");
+    app->set_state(State::START);
+    ASSERT_EQ(app->settings().reduce_fx, on);
+  };
+  reduce(true);
   app->update_game();
-  ASSERT_TRUE(app->demo);
-  EXPECT_EQ(app->demo->tick, DEMO_PREROLL);
+  ASSERT_TRUE(app->demo());
+  EXPECT_EQ(app->demo()->tick, DEMO_PREROLL);
   EXPECT_EQ(app->demo_ticks, 0);
-  EXPECT_TRUE(app->renderer->effects().explosions().empty());
-  EXPECT_TRUE(app->renderer->effects().floats().empty());
-  const long long frame = app->renderer->tick();
+  EXPECT_TRUE(app->renderer().effects().explosions().empty());
+  EXPECT_TRUE(app->renderer().effects().floats().empty());
+  const long long frame = app->renderer().tick();
   for (int t = 0; t < 30; ++t) app->update_game();
-  EXPECT_EQ(app->demo->tick, DEMO_PREROLL);
-  EXPECT_EQ(app->renderer->tick(), frame);
+  EXPECT_EQ(app->demo()->tick, DEMO_PREROLL);
+  EXPECT_EQ(app->renderer().tick(), frame);
 
   // Off again, the same game goes on; on again, it stops where it is.
-  const core::Game* same = app->demo.get();
-  app->settings.reduce_fx = false;
+  const core::Game* same = app->demo();
+  reduce(false);
   for (int t = 0; t < 10; ++t) app->update_game();
-  EXPECT_EQ(app->demo.get(), same);
-  EXPECT_EQ(app->demo->tick, DEMO_PREROLL + 10);
-  app->settings.reduce_fx = true;
+  EXPECT_EQ(app->demo(), same);
+  EXPECT_EQ(app->demo()->tick, DEMO_PREROLL + 10);
+  reduce(true);
   for (int t = 0; t < 10; ++t) app->update_game();
-  EXPECT_EQ(app->demo.get(), same);
-  EXPECT_EQ(app->demo->tick, DEMO_PREROLL + 10);
+  EXPECT_EQ(app->demo(), same);
+  EXPECT_EQ(app->demo()->tick, DEMO_PREROLL + 10);
 }
 
 TEST_F(Flows, FinishedAttractGameIsReplacedInItsNinetyFirstTickOver) {
   auto app = make();
   app->update_game();
-  core::Game& g = *app->demo;
+  core::Game& g = *app->demo();
   // The last life meets a bullet on the next tick.
   g.player.lives = 1;
   g.player.invuln_ticks = 0;
   g.player.emp_count = 0;
   g.enemy_bullets.push_back({g.player.x, g.player.y, 0, 0, false});
   app->update_game();
-  ASSERT_TRUE(app->demo->over);
-  EXPECT_EQ(app->demo_over_ticks, 1);
+  ASSERT_TRUE(app->demo()->over);
+  EXPECT_EQ(app->demo_over_ticks(), 1);
   // Quietly: the hit shows its explosion but no vignette.
-  EXPECT_FALSE(app->renderer->effects().explosions().empty());
-  EXPECT_EQ(app->renderer->effects().vignette(), 0);
+  EXPECT_FALSE(app->renderer().effects().explosions().empty());
+  EXPECT_EQ(app->renderer().effects().vignette(), 0);
   for (int t = 2; t <= DEMO_OVER_TICKS; ++t) {
     app->update_game();
-    ASSERT_TRUE(app->demo->over) << "tick " << t;
+    ASSERT_TRUE(app->demo()->over) << "tick " << t;
   }
   app->update_game();
-  EXPECT_FALSE(app->demo->over);
-  EXPECT_EQ(app->demo->tick, 0);
-  EXPECT_EQ(app->demo_over_ticks, 0);
+  EXPECT_FALSE(app->demo()->over);
+  EXPECT_EQ(app->demo()->tick, 0);
+  EXPECT_EQ(app->demo_over_ticks(), 0);
 }
 
 TEST_F(Flows, AttractGameMakesNoSound) {
@@ -731,11 +741,11 @@ TEST_F(Flows, AttractGameMakesNoSound) {
   long long kills = 0;
   for (int t = 0; t < 1200; ++t) {
     app->update_game();
-    effects = std::max(effects, app->renderer->effects().explosions().size());
-    kills = std::max(kills, app->demo->kills);
+    effects = std::max(effects, app->renderer().effects().explosions().size());
+    kills = std::max(kills, app->demo()->kills);
   }
   ASSERT_GT(kills, 0);
   EXPECT_GT(effects, 0u);  // its events reach the renderer
   EXPECT_EQ(sound->calls, before);
-  EXPECT_EQ(app->renderer->effects().hit_stop(), 0);
+  EXPECT_EQ(app->renderer().effects().hit_stop(), 0);
 }

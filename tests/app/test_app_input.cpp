@@ -75,16 +75,16 @@ class AppInputTest : public AppFixture {
   // The game over screen of a run that scored `score`, past its guard.
   std::unique_ptr<App> game_over(long long score) {
     auto app = playing();
-    app->game->score = score;
+    app->game()->score = score;
     app->set_state(State::GAME_OVER);
-    app->over_ticks = OVER_GUARD;
+    pass_over_guard(*app);
     return app;
   }
   // The upgrade screen with three cards on offer, past its guard.
   std::unique_ptr<App> upgrade_screen() {
     auto app = playing();
-    app->game->state = core::GameState::upgrade;
-    app->game->upgrade_options = {"spread", "pierce", "rapid"};
+    app->game()->state = core::GameState::upgrade;
+    app->game()->upgrade_options = {"spread", "pierce", "rapid"};
     app->up_lines = {"UNO", "DOS"};
     app->set_state(State::UPGRADE);
     app->up_ticks = UPGRADE_GUARD;
@@ -122,13 +122,13 @@ TEST_F(AppInputTest, HeldKeysMoveTheShipEachTick) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << SDL_GetKeyName(c.held.front()) << " and " << c.held.size() - 1 << " more");
     type(*app, c.held);
-    const core::Input in = app->input.build();
+    const core::Input in = app->input().build();
     EXPECT_EQ(in.dx, c.dx);
     EXPECT_EQ(in.dy, c.dy);
     EXPECT_EQ(in.fire, c.fire);
     EXPECT_FALSE(in.target);
     for (SDL_Keycode k : c.held) app->handle_event(key_up(k));
-    const core::Input after = app->input.build();
+    const core::Input after = app->input().build();
     EXPECT_EQ(after.dx, 0);
     EXPECT_EQ(after.dy, 0);
     EXPECT_FALSE(after.fire);
@@ -136,33 +136,33 @@ TEST_F(AppInputTest, HeldKeysMoveTheShipEachTick) {
   // Letting go of one of two keys for a direction keeps the move.
   type(*app, {SDLK_LEFT, SDLK_a});
   app->handle_event(key_up(SDLK_LEFT));
-  EXPECT_EQ(app->input.build().dx, -6.5);
-  EXPECT_EQ(app->state, State::PLAYING);
+  EXPECT_EQ(app->input().build().dx, -6.5);
+  EXPECT_EQ(app->state(), State::PLAYING);
 }
 
 TEST_F(AppInputTest, KeysHeldBeforeARunMoveItAtOnce) {
   auto app = make();
   press(*app, SDLK_RIGHT);  // on the title it also changes the difficulty
-  EXPECT_EQ(app->diff_idx, 2);
+  EXPECT_EQ(app->panel_view().diff_idx, 2);
   app->begin_run();
-  EXPECT_EQ(app->input.build().dx, 6.5);
+  EXPECT_EQ(app->input().build().dx, 6.5);
 }
 
 TEST_F(AppInputTest, MouseSteersInPlayClampedToThePicture) {
   auto app = playing();
-  app->viewport.fit(1280, 720);  // bars of 160 at the sides, 20 above and below
+  app->viewport().fit(1280, 720);  // bars of 160 at the sides, 20 above and below
   press(*app, SDLK_LEFT);
 
   app->handle_event(motion(100, 300));  // over the left bar
-  EXPECT_FALSE(app->mouse_logical);
-  EXPECT_FALSE(app->input.mouse_held);
+  EXPECT_FALSE(app->mouse_logical());
+  EXPECT_FALSE(app->input().mouse_held());
 
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 100, 300));
-  EXPECT_FALSE(app->mouse_logical);
-  ASSERT_TRUE(app->input.mouse_held);
-  EXPECT_EQ(app->input.mouse_x, 0);  // the nearest point of the picture
-  EXPECT_EQ(app->input.mouse_y, 280);
-  core::Input in = app->input.build();
+  EXPECT_FALSE(app->mouse_logical());
+  ASSERT_TRUE(app->input().mouse_held());
+  EXPECT_EQ(app->input().mouse_x(), 0);  // the nearest point of the picture
+  EXPECT_EQ(app->input().mouse_y(), 280);
+  core::Input in = app->input().build();
   ASSERT_TRUE(in.target);
   EXPECT_EQ(in.target->x, 0);
   EXPECT_EQ(in.target->y, 280);
@@ -170,32 +170,32 @@ TEST_F(AppInputTest, MouseSteersInPlayClampedToThePicture) {
   EXPECT_EQ(in.dx, 0);
 
   app->handle_event(motion(1279, 719));  // the far corner: x may be 960 itself
-  EXPECT_EQ(app->input.mouse_x, 960);
-  EXPECT_EQ(app->input.mouse_y, 680);
+  EXPECT_EQ(app->input().mouse_x(), 960);
+  EXPECT_EQ(app->input().mouse_y(), 680);
   app->handle_event(motion(WX(480), WY(340)));
-  ASSERT_TRUE(app->mouse_logical);
-  EXPECT_EQ(app->mouse_logical->x, 480);
-  EXPECT_EQ(app->input.mouse_x, 480);
-  EXPECT_EQ(app->input.mouse_y, 340);
+  ASSERT_TRUE(app->mouse_logical());
+  EXPECT_EQ(app->mouse_logical()->x, 480);
+  EXPECT_EQ(app->input().mouse_x(), 480);
+  EXPECT_EQ(app->input().mouse_y(), 340);
 
   // A second press while steering does not move the target; other buttons do nothing.
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10)));
-  EXPECT_EQ(app->input.mouse_x, 480);
+  EXPECT_EQ(app->input().mouse_x(), 480);
   app->handle_event(button(SDL_MOUSEBUTTONUP, WX(10), WY(10), SDL_BUTTON_RIGHT));
-  EXPECT_TRUE(app->input.mouse_held);
+  EXPECT_TRUE(app->input().mouse_held());
   app->handle_event(button(SDL_MOUSEBUTTONUP, WX(10), WY(10)));
-  EXPECT_FALSE(app->input.mouse_held);
-  EXPECT_EQ(app->input.build().dx, -6.5);  // the keys fly the ship again
+  EXPECT_FALSE(app->input().mouse_held());
+  EXPECT_EQ(app->input().build().dx, -6.5);  // the keys fly the ship again
   app->handle_event(motion(WX(100), WY(100)));
-  EXPECT_EQ(app->input.mouse_x, 480);  // no steering without the button
+  EXPECT_EQ(app->input().mouse_x(), 480);  // no steering without the button
 
   // Right and middle presses never steer; a left press on a menu screen neither.
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10), SDL_BUTTON_RIGHT));
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10), SDL_BUTTON_MIDDLE));
-  EXPECT_FALSE(app->input.mouse_held);
+  EXPECT_FALSE(app->input().mouse_held());
   app->set_state(State::PAUSED);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, WX(10), WY(10)));
-  EXPECT_FALSE(app->input.mouse_held);
+  EXPECT_FALSE(app->input().mouse_held());
 }
 
 // Steering with the mouse belongs to play: every way out of PLAYING lets go
@@ -212,7 +212,7 @@ TEST_F(AppInputTest, EveryWayOutOfPlayLetsGoOfTheMouse) {
       {"game over",
        [](App& a) {
          // The last life meets a bullet on the next tick.
-         core::Game& g = *a.game;
+         core::Game& g = *a.game();
          g.player.lives = 1;
          g.player.shield = false;
          g.player.invuln_ticks = 0;
@@ -223,26 +223,26 @@ TEST_F(AppInputTest, EveryWayOutOfPlayLetsGoOfTheMouse) {
        State::GAME_OVER},
       {"upgrade screen",
        [](App& a) {
-         a.game->state = core::GameState::upgrade;
-         a.game->upgrade_options = {"spread", "pierce", "rapid"};
-         for (int t = 0; t < 200 && a.state == State::PLAYING; ++t) a.update_game();
+         a.game()->state = core::GameState::upgrade;
+         a.game()->upgrade_options = {"spread", "pierce", "rapid"};
+         for (int t = 0; t < 200 && a.state() == State::PLAYING; ++t) a.update_game();
        },
        State::UPGRADE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     auto app = playing();
-    app->update_game();         // the first tick starts the sector card,
-    app->renderer->end_card();  // which is put away so that the game steps
+    app->update_game();          // the first tick starts the sector card,
+    app->renderer().end_card();  // which is put away so that the game steps
     // Pressed on the ship itself, so steering keeps it where it is.
-    const core::Player& ship = app->game->player;
+    const core::Player& ship = app->game()->player;
     app->handle_event(button(SDL_MOUSEBUTTONDOWN, static_cast<int>(ship.x), static_cast<int>(ship.y)));
-    ASSERT_TRUE(app->input.mouse_held);
-    ASSERT_TRUE(app->input.build().target);
+    ASSERT_TRUE(app->input().mouse_held());
+    ASSERT_TRUE(app->input().build().target);
     c.leave(*app);
-    ASSERT_EQ(app->state, c.to);
-    EXPECT_FALSE(app->input.mouse_held);
-    const core::Input in = app->input.build();
+    ASSERT_EQ(app->state(), c.to);
+    EXPECT_FALSE(app->input().mouse_held());
+    const core::Input in = app->input().build();
     EXPECT_FALSE(in.target);
     EXPECT_FALSE(in.fire);
   }
@@ -254,16 +254,16 @@ TEST_F(AppInputTest, FullscreenKeysWorkInEveryStateAndAreNotHeld) {
     SCOPED_TRACE(state_name(s));
     app->set_state(s);
     app->initials_focus = s == State::GAME_OVER;  // even while the field has the keyboard
-    const std::string initials = app->initials;
+    const std::string initials = app->panel_view().initials;
     for (auto [k, mod] : {std::pair{SDLK_F11, KMOD_NONE}, {SDLK_RETURN, KMOD_LALT}, {SDLK_KP_ENTER, KMOD_RALT}}) {
       const bool was = app->fullscreen();
       press(*app, k, mod);
       EXPECT_NE(app->fullscreen(), was) << SDL_GetKeyName(k);
-      EXPECT_EQ(app->state, s);
+      EXPECT_EQ(app->state(), s);
     }
-    EXPECT_TRUE(app->input.keys.empty());
-    EXPECT_EQ(app->initials, initials);
-    EXPECT_EQ(app->initials_focus, s == State::GAME_OVER);
+    EXPECT_TRUE(app->input().no_keys());
+    EXPECT_EQ(app->panel_view().initials, initials);
+    EXPECT_EQ(app->panel_view().initials_focus, s == State::GAME_OVER);
   }
 }
 
@@ -284,15 +284,15 @@ TEST_F(AppInputTest, FullscreenKeysIgnoreKeyRepeat) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << SDL_GetKeyName(c.key) << " mod " << c.mod << " repeat " << int{c.repeat});
     const bool was = app->fullscreen();
-    app->dirty = false;
-    app->last_ts = 500;
+    app->render();
+    app->advance(500);  // the clock's first pass notes the time
     app->handle_event(key(c.key, c.mod, c.repeat));
     EXPECT_EQ(app->fullscreen(), was != c.toggles);
     // A switch also restarts the clock; an ignored repeat leaves it.
-    EXPECT_EQ(app->last_ts, c.toggles ? 0 : 500);
+    EXPECT_EQ(app->last_ts(), c.toggles ? 0 : 500);
     if (c.mod != KMOD_NONE || c.key == SDLK_F11) {
-      EXPECT_EQ(app->state, State::CONTROLES);
-      EXPECT_EQ(app->dirty, c.toggles);
+      EXPECT_EQ(app->state(), State::CONTROLES);
+      EXPECT_EQ(app->dirty(), c.toggles);
     }
     app->set_state(State::CONTROLES);
   }
@@ -303,29 +303,29 @@ TEST_F(AppInputTest, MuteKeyWorksEverywhereButTheInitialsField) {
   for (State s : STATES) {
     SCOPED_TRACE(state_name(s));
     app->set_state(s);
-    app->over_ticks = OVER_GUARD;  // past the game-over screen's guard
+    pass_over_guard(*app);  // past the game-over screen's guard
     const bool was = app->audio_muted();
     press(*app, SDLK_m);
     EXPECT_NE(app->audio_muted(), was);
-    EXPECT_EQ(app->state, s);
-    EXPECT_TRUE(app->input.held("m"));
+    EXPECT_EQ(app->state(), s);
+    EXPECT_TRUE(app->input().held("m"));
     app->handle_event(key_up(SDLK_m));
   }
   app->set_state(State::GAME_OVER);
-  app->over_ticks = OVER_GUARD;
+  pass_over_guard(*app);
   app->initials_focus = true;
   app->initials_sel = false;
   app->initials = "AB";
   const bool was = app->audio_muted();
   press(*app, SDLK_m);
   EXPECT_EQ(app->audio_muted(), was);
-  EXPECT_EQ(app->initials, "ABM");
+  EXPECT_EQ(app->panel_view().initials, "ABM");
 }
 
 TEST_F(AppInputTest, KeysFromTheLastMomentsOfPlayNeverReachTheInitials) {
   auto app = playing();
-  app->stored_initials = "ZOL";
-  core::Game& g = *app->game;
+  ASSERT_EQ(app->stored_initials(), "ZOL");  // nothing saved yet
+  core::Game& g = *app->game();
   g.score = 1200;
   // The last life meets a bullet while fire is held.
   g.player.lives = 1;
@@ -333,32 +333,32 @@ TEST_F(AppInputTest, KeysFromTheLastMomentsOfPlayNeverReachTheInitials) {
   g.player.emp_count = 0;
   g.enemy_bullets.push_back({g.player.x, g.player.y, 0, 0, false});
   press(*app, SDLK_z);
-  app->renderer->end_card();
-  for (int t = 0; t < 10 && app->state == State::PLAYING; ++t) app->update_game();
-  ASSERT_EQ(app->state, State::GAME_OVER);
-  ASSERT_TRUE(app->initials_focus);
+  app->renderer().end_card();
+  for (int t = 0; t < 10 && app->state() == State::PLAYING; ++t) app->update_game();
+  ASSERT_EQ(app->state(), State::GAME_OVER);
+  ASSERT_TRUE(app->panel_view().initials_focus);
 
   // The EMP, pause and dodge keys of a player still fighting, and Enter, all
   // through the first half second: nothing typed, nothing saved.
   type(*app, {SDLK_x, SDLK_p, SDLK_w, SDLK_a, SDLK_s, SDLK_d, SDLK_RETURN});
   for (int t = 1; t < OVER_GUARD; ++t) app->update_game();
   type(*app, {SDLK_x, SDLK_RETURN});
-  EXPECT_EQ(app->initials, "ZOL");
-  EXPECT_TRUE(app->initials_sel);
-  EXPECT_TRUE(app->initials_focus);
-  EXPECT_FALSE(app->score_saved);
-  EXPECT_EQ(app->state, State::GAME_OVER);
+  EXPECT_EQ(app->panel_view().initials, "ZOL");
+  EXPECT_TRUE(app->panel_view().initials_sel);
+  EXPECT_TRUE(app->panel_view().initials_focus);
+  EXPECT_FALSE(app->panel_view().score_saved);
+  EXPECT_EQ(app->state(), State::GAME_OVER);
 
   // Then the field types, but not by the repeats of fire still held down;
   // a key pressed in the field repeats as usual.
   app->update_game();
   app->handle_event(key(SDLK_z, KMOD_NONE, 1));
-  EXPECT_EQ(app->initials, "ZOL");
+  EXPECT_EQ(app->panel_view().initials, "ZOL");
   press(*app, SDLK_b);
   app->handle_event(key(SDLK_b, KMOD_NONE, 1));
-  EXPECT_EQ(app->initials, "BB");
+  EXPECT_EQ(app->panel_view().initials, "BB");
   press(*app, SDLK_RETURN);
-  EXPECT_TRUE(app->score_saved);
+  EXPECT_TRUE(app->panel_view().score_saved);
   const auto scores = storage::top_scores(dir.path());
   ASSERT_EQ(scores.size(), 1u);
   EXPECT_EQ(scores[0].name, "BB");
@@ -389,18 +389,18 @@ TEST_F(AppInputTest, TheInitialsFieldTypesLettersOnly) {
     app->initials_sel = c.sel;
     app->initials_focus = true;
     type(*app, c.keys);
-    EXPECT_EQ(app->initials, c.want);
-    EXPECT_EQ(app->initials_sel, c.want_sel);
-    EXPECT_TRUE(app->initials_focus);
-    EXPECT_EQ(app->state, State::GAME_OVER);
-    EXPECT_TRUE(app->input.keys.empty());  // the field's keys are not held keys
+    EXPECT_EQ(app->panel_view().initials, c.want);
+    EXPECT_EQ(app->panel_view().initials_sel, c.want_sel);
+    EXPECT_TRUE(app->panel_view().initials_focus);
+    EXPECT_EQ(app->state(), State::GAME_OVER);
+    EXPECT_TRUE(app->input().no_keys());  // the field's keys are not held keys
   }
   EXPECT_FALSE(((*sound)["toggle_mute"] > 0));
   for (SDL_Keycode k : {SDLK_RETURN, SDLK_TAB}) {
     app->initials_focus = true;
     press(*app, k);
-    EXPECT_FALSE(app->initials_focus) << SDL_GetKeyName(k);
-    EXPECT_EQ(app->state, State::GAME_OVER);
+    EXPECT_FALSE(app->panel_view().initials_focus) << SDL_GetKeyName(k);
+    EXPECT_EQ(app->state(), State::GAME_OVER);
   }
 }
 
@@ -430,9 +430,9 @@ TEST_F(AppInputTest, EnterOnTheGameOverScreen) {
     app->initials_sel = false;
     app->over_focus = c.focus;
     press(*app, c.key);
-    EXPECT_EQ(app->state, c.want);
-    EXPECT_EQ(app->initials_focus, c.field);
-    EXPECT_EQ(app->initials_sel, c.field);
+    EXPECT_EQ(app->state(), c.want);
+    EXPECT_EQ(app->panel_view().initials_focus, c.field);
+    EXPECT_EQ(app->panel_view().initials_sel, c.field);
   }
 }
 
@@ -442,7 +442,7 @@ TEST_F(AppInputTest, MenuKeysByState) {
   const Setup none = [](App&) {};
   const Check nothing = [](const App&) {};
   // Play that starts or resumes goes on from now.
-  const Check fresh_clock = [](const App& a) { EXPECT_EQ(a.last_ts, 0); };
+  const Check fresh_clock = [](const App& a) { EXPECT_EQ(a.last_ts(), 0); };
   auto at = [](State s) { return [s](App& a) { a.set_state(s); }; };
   const Setup in_play = [](App& a) { a.begin_run(); };
   const Setup paused = [](App& a) {
@@ -456,48 +456,51 @@ TEST_F(AppInputTest, MenuKeysByState) {
     State want;
     Check check;
   } cases[] = {
-      {"title n", none, SDLK_n, State::SHIPS, [](const App& a) { EXPECT_TRUE(a.kbd); }},
-      {"title down", none, SDLK_DOWN, State::START, [](const App& a) { EXPECT_EQ(a.menu_idx, 1); }},
-      {"title w wraps", none, SDLK_w, State::START, [](const App& a) { EXPECT_EQ(a.menu_idx, 3); }},
-      {"title s", none, SDLK_s, State::START, [](const App& a) { EXPECT_EQ(a.menu_idx, 1); }},
-      {"title a", none, SDLK_a, State::START, [](const App& a) { EXPECT_EQ(a.diff_idx, 0); }},
-      {"title right", none, SDLK_RIGHT, State::START, [](const App& a) { EXPECT_EQ(a.diff_idx, 2); }},
+      {"title n", none, SDLK_n, State::SHIPS, [](const App& a) { EXPECT_TRUE(a.panel_view().kbd); }},
+      {"title down", none, SDLK_DOWN, State::START, [](const App& a) { EXPECT_EQ(a.panel_view().menu_idx, 1); }},
+      {"title w wraps", none, SDLK_w, State::START, [](const App& a) { EXPECT_EQ(a.panel_view().menu_idx, 3); }},
+      {"title s", none, SDLK_s, State::START, [](const App& a) { EXPECT_EQ(a.panel_view().menu_idx, 1); }},
+      {"title a", none, SDLK_a, State::START, [](const App& a) { EXPECT_EQ(a.panel_view().diff_idx, 0); }},
+      {"title right", none, SDLK_RIGHT, State::START, [](const App& a) { EXPECT_EQ(a.panel_view().diff_idx, 2); }},
       {"title enter plays", none, SDLK_RETURN, State::PLAYING, fresh_clock},
-      {"title enter controls", [](App& a) { a.menu_idx = 1; }, SDLK_RETURN, State::CONTROLES, nothing},
-      {"title space scores", [](App& a) { a.menu_idx = 2; }, SDLK_SPACE, State::SCORES, nothing},
-      {"title enter settings", [](App& a) { a.menu_idx = 3; }, SDLK_KP_ENTER, State::SETTINGS, nothing},
-      {"title x", none, SDLK_x, State::START, [](const App& a) { EXPECT_TRUE(a.kbd); }},
+      {"title enter controls", [](App& a) { a.set_menu_idx(1); }, SDLK_RETURN, State::CONTROLES, nothing},
+      {"title space scores", [](App& a) { a.set_menu_idx(2); }, SDLK_SPACE, State::SCORES, nothing},
+      {"title enter settings", [](App& a) { a.set_menu_idx(3); }, SDLK_KP_ENTER, State::SETTINGS, nothing},
+      {"title x", none, SDLK_x, State::START, [](const App& a) { EXPECT_TRUE(a.panel_view().kbd); }},
       {"controls escape", at(State::CONTROLES), SDLK_ESCAPE, State::START, nothing},
       {"scores enter", at(State::SCORES), SDLK_RETURN, State::START, nothing},
       {"settings backspace", at(State::SETTINGS), SDLK_BACKSPACE, State::START, nothing},
-      {"settings space", at(State::SETTINGS), SDLK_SPACE, State::SETTINGS, [](const App& a) { EXPECT_FALSE(a.kbd); }},
+      {"settings space", at(State::SETTINGS), SDLK_SPACE, State::SETTINGS,
+       [](const App& a) { EXPECT_FALSE(a.panel_view().kbd); }},
       {"settings right steps music up", at(State::SETTINGS), SDLK_RIGHT, State::SETTINGS,
        [](const App& a) {
-         EXPECT_EQ(a.settings.music_level, 8);
-         EXPECT_TRUE(a.kbd);  // the row shows its band
+         EXPECT_EQ(a.settings().music_level, 8);
+         EXPECT_TRUE(a.panel_view().kbd);  // the row shows its band
        }},
       {"settings down picks effects", at(State::SETTINGS), SDLK_DOWN, State::SETTINGS,
-       [](const App& a) { EXPECT_EQ(a.settings_idx, 1); }},
+       [](const App& a) { EXPECT_EQ(a.panel_view().settings_idx, 1); }},
       {"settings a steps effects down",
        [](App& a) {
          a.set_state(State::SETTINGS);
-         a.settings_idx = 1;
+         a.press_key("arrowdown");  // to the effects row
        },
-       SDLK_a, State::SETTINGS, [](const App& a) { EXPECT_EQ(a.settings.effects_level, 6); }},
+       SDLK_a, State::SETTINGS, [](const App& a) { EXPECT_EQ(a.settings().effects_level, 6); }},
       {"settings w wraps to music",
        [](App& a) {
          a.set_state(State::SETTINGS);
-         a.settings_idx = 1;
+         a.press_key("arrowdown");  // to the effects row
        },
-       SDLK_w, State::SETTINGS, [](const App& a) { EXPECT_EQ(a.settings_idx, 0); }},
+       SDLK_w, State::SETTINGS, [](const App& a) { EXPECT_EQ(a.panel_view().settings_idx, 0); }},
       {"settings enter", at(State::SETTINGS), SDLK_RETURN, State::START, nothing},
-      {"ships right", at(State::SHIPS), SDLK_RIGHT, State::SHIPS, [](const App& a) { EXPECT_EQ(a.ship_sel, 1); }},
-      {"ships up wraps", at(State::SHIPS), SDLK_UP, State::SHIPS, [](const App& a) { EXPECT_EQ(a.ship_sel, 2); }},
+      {"ships right", at(State::SHIPS), SDLK_RIGHT, State::SHIPS,
+       [](const App& a) { EXPECT_EQ(a.panel_view().ship_sel, 1); }},
+      {"ships up wraps", at(State::SHIPS), SDLK_UP, State::SHIPS,
+       [](const App& a) { EXPECT_EQ(a.panel_view().ship_sel, 2); }},
       {"ships enter", at(State::SHIPS), SDLK_RETURN, State::START, nothing},
       {"ships locked",
        [](App& a) {
          a.set_state(State::SHIPS);
-         a.ship_sel = 2;
+         a.move_ship_sel(2);
        },
        SDLK_SPACE, State::SHIPS, nothing},
       {"ships escape", at(State::SHIPS), SDLK_ESCAPE, State::START, nothing},
@@ -514,11 +517,11 @@ TEST_F(AppInputTest, MenuKeysByState) {
     SCOPED_TRACE(c.name);
     auto app = make();
     c.setup(*app);
-    app->last_ts = 500;
-    app->dirty = false;
+    app->advance(500);
+    app->render();
     press(*app, c.key);
-    EXPECT_EQ(app->state, c.want);
-    EXPECT_TRUE(app->dirty);
+    EXPECT_EQ(app->state(), c.want);
+    EXPECT_TRUE(app->dirty());
     c.check(*app);
   }
   // The sounds of moving a highlight and of choosing a ship.
@@ -526,10 +529,10 @@ TEST_F(AppInputTest, MenuKeysByState) {
   press(*app, SDLK_DOWN);
   EXPECT_TRUE(sound->heard("select"));
   app->set_state(State::SHIPS);
-  app->ship_sel = 2;
+  app->move_ship_sel(2);
   press(*app, SDLK_RETURN);
   EXPECT_TRUE(sound->heard("hit"));
-  app->ship_sel = 0;
+  app->move_ship_sel(1);  // round to the first
   press(*app, SDLK_RETURN);
   EXPECT_TRUE(sound->heard("powerup"));
 }
@@ -540,7 +543,7 @@ TEST_F(AppInputTest, OpeningTheScoresAsksTheServiceForTheTable) {
   auto app = make();
   EXPECT_EQ(board.refreshes, 1);  // once as the App starts
   const auto click_scores = [](App& a) {
-    for (const screens::Widget& w : a.screens->layout(a.panel_view()))
+    for (const screens::Widget& w : a.screens().layout(a.panel_view()))
       if (w.id == "scores") {
         a.handle_event(button(SDL_MOUSEBUTTONDOWN, w.rect.x + w.rect.w / 2, w.rect.y + w.rect.h / 2));
         a.handle_event(button(SDL_MOUSEBUTTONUP, w.rect.x + w.rect.w / 2, w.rect.y + w.rect.h / 2));
@@ -554,12 +557,12 @@ TEST_F(AppInputTest, OpeningTheScoresAsksTheServiceForTheTable) {
       {"a click on its button", click_scores},
       {"enter on its button",
        [](App& a) {
-         a.menu_idx = 2;
+         a.set_menu_idx(2);
          press(a, SDLK_RETURN);
        }},
       {"space on its button",
        [](App& a) {
-         a.menu_idx = 2;
+         a.set_menu_idx(2);
          press(a, SDLK_SPACE);
        }},
   };
@@ -567,56 +570,56 @@ TEST_F(AppInputTest, OpeningTheScoresAsksTheServiceForTheTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     press(*app, SDLK_ESCAPE);  // back to the title
-    ASSERT_EQ(app->state, State::START);
+    ASSERT_EQ(app->state(), State::START);
     c.open(*app);
-    EXPECT_EQ(app->state, State::SCORES);
+    EXPECT_EQ(app->state(), State::SCORES);
     EXPECT_EQ(board.refreshes, ++asked);
   }
 }
 
 TEST_F(AppInputTest, XFiresTheEmpInPlay) {
   auto app = playing();
-  const int charges = app->game->player.emp_count;
+  const int charges = app->game()->player.emp_count;
   press(*app, SDLK_x);
-  EXPECT_EQ(app->game->player.emp_count, charges - 1);
+  EXPECT_EQ(app->game()->player.emp_count, charges - 1);
   app->set_state(State::PAUSED);
   press(*app, SDLK_x);
-  EXPECT_EQ(app->game->player.emp_count, charges - 1);
+  EXPECT_EQ(app->game()->player.emp_count, charges - 1);
 }
 
 TEST_F(AppInputTest, ACardIsHurriedByAnyKeyButPauseAndByAPress) {
   auto app = playing();
   app->update_game();  // the first tick starts the sector card
-  if (!app->renderer->card_holding()) GTEST_SKIP() << "the renderer shows no cards in this build";
-  const render::Banners card = app->renderer->banners();
+  if (!app->renderer().card_holding()) GTEST_SKIP() << "the renderer shows no cards in this build";
+  const render::Banners card = app->renderer().banners();
   struct Case {
     SDL_Keycode key;
     bool skips;
   } cases[] = {{SDLK_p, false}, {SDLK_ESCAPE, false}, {SDLK_a, true}, {SDLK_1, true}, {SDLK_RETURN, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetKeyName(c.key));
-    app->renderer->banners() = card;
+    app->renderer().banners() = card;
     app->set_state(State::PLAYING);
     press(*app, c.key);
-    EXPECT_EQ(app->renderer->banners().t() > card.t(), c.skips);
+    EXPECT_EQ(app->renderer().banners().t() > card.t(), c.skips);
   }
   // "x" both hurries the card and fires.
-  app->renderer->banners() = card;
+  app->renderer().banners() = card;
   app->set_state(State::PLAYING);
-  const int charges = app->game->player.emp_count;
+  const int charges = app->game()->player.emp_count;
   press(*app, SDLK_x);
-  EXPECT_GT(app->renderer->banners().t(), card.t());
-  EXPECT_EQ(app->game->player.emp_count, charges - 1);
+  EXPECT_GT(app->renderer().banners().t(), card.t());
+  EXPECT_EQ(app->game()->player.emp_count, charges - 1);
   // A press hurries it as well, and starts steering.
-  app->renderer->banners() = card;
+  app->renderer().banners() = card;
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 480, 340));
-  EXPECT_GT(app->renderer->banners().t(), card.t());
-  EXPECT_TRUE(app->input.mouse_held);
+  EXPECT_GT(app->renderer().banners().t(), card.t());
+  EXPECT_TRUE(app->input().mouse_held());
   // A second key closes the card.
   press(*app, SDLK_a);
   press(*app, SDLK_a);
-  for (int i = 0; i < 30 && app->renderer->card_holding(); ++i) app->update_game();
-  EXPECT_FALSE(app->renderer->card_holding());
+  for (int i = 0; i < 30 && app->renderer().card_holding(); ++i) app->update_game();
+  EXPECT_FALSE(app->renderer().card_holding());
 }
 
 TEST_F(AppInputTest, UpgradeKeys) {
@@ -625,7 +628,7 @@ TEST_F(AppInputTest, UpgradeKeys) {
   {
     auto probe = upgrade_screen();
     probe->set_up_idx(1);
-    if (probe->up_idx != 1) GTEST_SKIP() << "the upgrade screen is not in this build";
+    if (probe->panel_view().up_idx != 1) GTEST_SKIP() << "the upgrade screen is not in this build";
   }
   struct Case {
     std::vector<SDL_Keycode> keys;
@@ -648,38 +651,38 @@ TEST_F(AppInputTest, UpgradeKeys) {
     auto app = upgrade_screen();
     sound->calls.clear();
     type(*app, c.keys);
-    EXPECT_TRUE(app->kbd);
-    EXPECT_EQ(app->state, c.want);
+    EXPECT_TRUE(app->panel_view().kbd);
+    EXPECT_EQ(app->state(), c.want);
     EXPECT_EQ(sound->heard("select"), c.selects);
     if (c.want == State::UPGRADE) {
-      EXPECT_EQ(app->up_idx, c.idx);
+      EXPECT_EQ(app->panel_view().up_idx, c.idx);
     } else {
-      EXPECT_EQ(app->game->player.upgrades[static_cast<std::size_t>(c.idx)], 1);
+      EXPECT_EQ(app->game()->player.upgrades[static_cast<std::size_t>(c.idx)], 1);
     }
   }
   // Shift shows the whole text; a pick in the first ticks is ignored.
   auto app = upgrade_screen();
   press(*app, SDLK_RSHIFT);
-  EXPECT_GE(app->up_chars, 6);
+  EXPECT_GE(app->panel_view().up_chars, 6);
   app->up_ticks = UPGRADE_GUARD - 1;
   press(*app, SDLK_1);
-  EXPECT_EQ(app->state, State::UPGRADE);
+  EXPECT_EQ(app->state(), State::UPGRADE);
 }
 
 TEST_F(AppInputTest, StoryKeysAndPresses) {
   auto app = make();
   bool done = false;
   app->show_story("T", {{"AB"}, {"CD"}}, [&] { done = true; });
-  if (app->state != State::STORY) GTEST_SKIP() << "the story screen is not in this build";
+  if (app->state() != State::STORY) GTEST_SKIP() << "the story screen is not in this build";
   app->story_age = STORY_SKIP_GUARD;
   press(*app, SDLK_a);  // the page is typed at once
-  EXPECT_GE(app->story_chars, 2);
+  EXPECT_GE(app->panel_view().story_chars, 2);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 480, 340));  // the next page
-  EXPECT_EQ(app->story_idx, 1);
-  EXPECT_FALSE(app->input.mouse_held);
+  EXPECT_EQ(app->story_idx(), 1);
+  EXPECT_FALSE(app->input().mouse_held());
   press(*app, SDLK_m);  // mutes, nothing more
-  EXPECT_EQ(app->story_idx, 1);
-  EXPECT_EQ(app->story_chars, 0);
+  EXPECT_EQ(app->story_idx(), 1);
+  EXPECT_EQ(app->panel_view().story_chars, 0);
   press(*app, SDLK_ESCAPE);  // everything, even while typing
   EXPECT_TRUE(done);
 }
@@ -689,13 +692,13 @@ TEST_F(AppInputTest, TabAndArrowsMoveOverTheGameOverButtons) {
   if (app->over_actions().empty()) GTEST_SKIP() << "the game-over screen is not in this build";
   app->initials_focus = false;
   press(*app, SDLK_TAB);
-  EXPECT_EQ(app->over_focus, "save");
+  EXPECT_EQ(app->panel_view().over_focus, "save");
   press(*app, SDLK_TAB, KMOD_LSHIFT);
-  EXPECT_EQ(app->over_focus, "over_menu");
+  EXPECT_EQ(app->panel_view().over_focus, "over_menu");
   press(*app, SDLK_s);
-  EXPECT_EQ(app->over_focus, "save");
+  EXPECT_EQ(app->panel_view().over_focus, "save");
   press(*app, SDLK_UP);
-  EXPECT_EQ(app->over_focus, "over_menu");
+  EXPECT_EQ(app->panel_view().over_focus, "over_menu");
   // From the initials field Tab asks the keyboard for Shift.
   for (auto [mods, want] : {std::pair{KMOD_NONE, "save"}, {KMOD_RSHIFT, "over_menu"}}) {
     app->over_focus.reset();
@@ -703,18 +706,18 @@ TEST_F(AppInputTest, TabAndArrowsMoveOverTheGameOverButtons) {
     SDL_SetModState(mods);
     press(*app, SDLK_TAB);
     SDL_SetModState(KMOD_NONE);
-    EXPECT_FALSE(app->initials_focus);
-    EXPECT_EQ(app->over_focus, want);
+    EXPECT_FALSE(app->panel_view().initials_focus);
+    EXPECT_EQ(app->panel_view().over_focus, want);
   }
 }
 
 TEST_F(AppInputTest, AReleaseActivatesOnlyThePressedWidget) {
   auto app = make();
   app->set_state(State::SETTINGS);
-  app->viewport.fit(1280, 720);
+  app->viewport().fit(1280, 720);
   // The settings panel's own buttons, where it lays them out.
   auto rect_of = [&](const char* id) {
-    for (const screens::Widget& w : app->screens->layout(app->panel_view()))
+    for (const screens::Widget& w : app->screens().layout(app->panel_view()))
       if (w.id == id) return w.rect;
     ADD_FAILURE() << "no widget " << id;
     return screens::WidgetRect{};
@@ -738,37 +741,38 @@ TEST_F(AppInputTest, AReleaseActivatesOnlyThePressedWidget) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.press_x << "," << c.press_y << " to " << c.release_x << "," << c.release_y);
-    const storage::Settings before = app->settings;
+    const storage::Settings before = app->settings();
     app->handle_event(button(SDL_MOUSEBUTTONDOWN, c.press_x, c.press_y));
     app->handle_event(motion(WX(500), WY(500)));  // where the pointer goes between does not matter
     app->handle_event(button(SDL_MOUSEBUTTONUP, c.release_x, c.release_y));
-    EXPECT_EQ(app->settings.reduce_fx != before.reduce_fx, c.fx);
-    EXPECT_EQ(app->settings.music != before.music, c.music);
-    EXPECT_FALSE(app->pressed_id);
-    EXPECT_EQ(app->state, State::SETTINGS);
+    EXPECT_EQ(app->settings().reduce_fx != before.reduce_fx, c.fx);
+    EXPECT_EQ(app->settings().music != before.music, c.music);
+    EXPECT_FALSE(app->pressed_id());
+    EXPECT_EQ(app->state(), State::SETTINGS);
   }
   // Pressed, held and activated once; other buttons neither press nor release.
-  app->kbd = true;
+  app->press_key("arrowdown");  // the keyboard drives the panel
+  ASSERT_TRUE(app->panel_view().kbd);
   app->over_focus = "retry";
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, fx_x, fx_y));
-  EXPECT_EQ(app->pressed_id, "set_fx");
-  EXPECT_FALSE(app->kbd);
-  EXPECT_FALSE(app->over_focus);
-  const bool was = app->settings.reduce_fx;
+  EXPECT_EQ(app->pressed_id(), "set_fx");
+  EXPECT_FALSE(app->panel_view().kbd);
+  EXPECT_FALSE(app->panel_view().over_focus);
+  const bool was = app->settings().reduce_fx;
   app->handle_event(button(SDL_MOUSEBUTTONUP, fx_x, fx_y, SDL_BUTTON_RIGHT));
-  EXPECT_EQ(app->pressed_id, "set_fx");
+  EXPECT_EQ(app->pressed_id(), "set_fx");
   app->handle_event(button(SDL_MOUSEBUTTONUP, fx_x, fx_y));
   app->handle_event(button(SDL_MOUSEBUTTONUP, fx_x, fx_y));
-  EXPECT_NE(app->settings.reduce_fx, was);
-  EXPECT_EQ(storage::load_settings(dir.path()).reduce_fx, app->settings.reduce_fx);
+  EXPECT_NE(app->settings().reduce_fx, was);
+  EXPECT_EQ(storage::load_settings(dir.path()).reduce_fx, app->settings().reduce_fx);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, fx_x, music_y, SDL_BUTTON_RIGHT));
-  EXPECT_FALSE(app->pressed_id);
+  EXPECT_FALSE(app->pressed_id());
 }
 
 TEST_F(AppInputTest, TheInitialsFieldTakesTheKeyboardOnAPress) {
   auto app = game_over(500);
   screens::WidgetRect field{}, menu{};
-  for (const screens::Widget& w : app->screens->layout(app->panel_view())) {
+  for (const screens::Widget& w : app->screens().layout(app->panel_view())) {
     if (w.id == "initials") field = w.rect;
     if (w.id == "over_menu") menu = w.rect;
   }
@@ -778,17 +782,17 @@ TEST_F(AppInputTest, TheInitialsFieldTakesTheKeyboardOnAPress) {
   app->initials_focus = false;
   app->initials_sel = false;
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, fx, fy));
-  EXPECT_TRUE(app->initials_focus);
-  EXPECT_TRUE(app->initials_sel);
+  EXPECT_TRUE(app->panel_view().initials_focus);
+  EXPECT_TRUE(app->panel_view().initials_sel);
   app->handle_event(button(SDL_MOUSEBUTTONUP, fx, fy));
-  EXPECT_EQ(app->state, State::GAME_OVER);
-  EXPECT_TRUE(app->initials_focus);
+  EXPECT_EQ(app->state(), State::GAME_OVER);
+  EXPECT_TRUE(app->panel_view().initials_focus);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 10, 675));  // anywhere else lets go of it
-  EXPECT_FALSE(app->initials_focus);
+  EXPECT_FALSE(app->panel_view().initials_focus);
   app->handle_event(button(SDL_MOUSEBUTTONUP, 10, 675));
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, menu.x + menu.w / 2, menu.y + menu.h / 2));
   app->handle_event(button(SDL_MOUSEBUTTONUP, menu.x + menu.w / 2, menu.y + menu.h / 2));
-  EXPECT_EQ(app->state, State::START);
+  EXPECT_EQ(app->state(), State::START);
 }
 
 TEST_F(AppInputTest, LosingFocusPausesOnlyPlayAndLetsGoOfEverything) {
@@ -799,13 +803,13 @@ TEST_F(AppInputTest, LosingFocusPausesOnlyPlayAndLetsGoOfEverything) {
       app->set_state(s);
       press(*app, SDLK_a);
       press(*app, SDLK_z);
-      app->input.press(10, 10);  // as if steering
+      app->input().press(10, 10);  // as if steering
       app->handle_event(window_event(lost));
-      EXPECT_EQ(app->state, s == State::PLAYING ? State::PAUSED : s);
-      EXPECT_TRUE(app->input.keys.empty());
-      EXPECT_FALSE(app->input.mouse_held);
+      EXPECT_EQ(app->state(), s == State::PLAYING ? State::PAUSED : s);
+      EXPECT_TRUE(app->input().no_keys());
+      EXPECT_FALSE(app->input().mouse_held());
       EXPECT_TRUE(((*sound)["suspend"] > 0));
-      const core::Input in = app->input.build();
+      const core::Input in = app->input().build();
       EXPECT_EQ(in.dx, 0);
       EXPECT_FALSE(in.fire);
     }
@@ -819,15 +823,16 @@ TEST_F(AppInputTest, RegainingFocusRestartsTheClockAndOpensTheAudioUnlessMuted) 
       auto app = playing(muted);
       app->handle_event(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
       sound->calls.clear();
-      app->last_ts = 500;
-      app->acc = 7;
-      app->dirty = false;
+      app->advance(500);
+      app->advance(507);  // 7 ms, less than a tick
+      ASSERT_EQ(app->acc(), 7);
+      app->render();
       app->handle_event(window_event(gained));
-      EXPECT_EQ(app->last_ts, 0);
-      EXPECT_EQ(app->acc, 0);
-      EXPECT_TRUE(app->dirty);
+      EXPECT_EQ(app->last_ts(), 0);
+      EXPECT_EQ(app->acc(), 0);
+      EXPECT_TRUE(app->dirty());
       EXPECT_EQ(((*sound)["init"] > 0), !muted);
-      EXPECT_EQ(app->state, State::PAUSED);  // play waits for the player
+      EXPECT_EQ(app->state(), State::PAUSED);  // play waits for the player
     }
   }
 }
@@ -835,13 +840,13 @@ TEST_F(AppInputTest, RegainingFocusRestartsTheClockAndOpensTheAudioUnlessMuted) 
 TEST_F(AppInputTest, LeavingTheWindowDropsTheHover) {
   auto app = make();
   app->handle_event(motion(100, 100));
-  ASSERT_TRUE(app->mouse_logical);
+  ASSERT_TRUE(app->mouse_logical());
   app->handle_event(window_event(SDL_WINDOWEVENT_LEAVE));
-  EXPECT_FALSE(app->mouse_logical);
+  EXPECT_FALSE(app->mouse_logical());
   app->handle_event(window_event(SDL_WINDOWEVENT_CLOSE));  // not a quit by itself
-  EXPECT_TRUE(app->running);
+  EXPECT_TRUE(app->running());
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   app->handle_event(quit);
-  EXPECT_FALSE(app->running);
+  EXPECT_FALSE(app->running());
 }

@@ -78,17 +78,17 @@ TEST_F(AppPadTest, EveryScreenTakesThePadThroughItsKeyTable) {
   };
   const Setup upgrade = [](App& a) {
     a.begin_run();
-    a.game->state = core::GameState::upgrade;
-    a.game->upgrade_options = {"spread", "pierce", "rapid"};
+    a.game()->state = core::GameState::upgrade;
+    a.game()->upgrade_options = {"spread", "pierce", "rapid"};
     a.up_lines = {"UNO"};
     a.set_state(State::UPGRADE);
     a.up_ticks = UPGRADE_GUARD;
   };
   const Setup over = [](App& a) {
     a.begin_run();
-    a.game->score = 500;
+    a.game()->score = 500;
     a.set_state(State::GAME_OVER);
-    a.over_ticks = OVER_GUARD;
+    pass_over_guard(a);
     a.initials_focus = false;
   };
   const Check nothing = [](const App&) {};
@@ -104,39 +104,39 @@ TEST_F(AppPadTest, EveryScreenTakesThePadThroughItsKeyTable) {
       {"title Y ships", title, SDL_CONTROLLER_BUTTON_Y, State::SHIPS, nothing},
       {"title down", title, SDL_CONTROLLER_BUTTON_DPAD_DOWN, State::START,
        [](const App& a) {
-         EXPECT_EQ(a.menu_idx, 1);
-         EXPECT_TRUE(a.kbd);  // the menu shows its highlight
+         EXPECT_EQ(a.panel_view().menu_idx, 1);
+         EXPECT_TRUE(a.panel_view().kbd);  // the menu shows its highlight
        }},
       {"title right", title, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, State::START,
-       [](const App& a) { EXPECT_EQ(a.diff_idx, 2); }},
+       [](const App& a) { EXPECT_EQ(a.panel_view().diff_idx, 2); }},
       {"title X nothing", title, SDL_CONTROLLER_BUTTON_X, State::START, nothing},
       {"ships right", at(State::SHIPS), SDL_CONTROLLER_BUTTON_DPAD_RIGHT, State::SHIPS,
-       [](const App& a) { EXPECT_EQ(a.ship_sel, 1); }},
+       [](const App& a) { EXPECT_EQ(a.panel_view().ship_sel, 1); }},
       {"ships B", at(State::SHIPS), SDL_CONTROLLER_BUTTON_B, State::START, nothing},
       {"ships A picks quetzal", at(State::SHIPS), SDL_CONTROLLER_BUTTON_A, State::START, nothing},
       {"ships Y nothing", at(State::SHIPS), SDL_CONTROLLER_BUTTON_Y, State::SHIPS, nothing},
       {"controls back", at(State::CONTROLES), SDL_CONTROLLER_BUTTON_BACK, State::START, nothing},
       {"settings B", at(State::SETTINGS), SDL_CONTROLLER_BUTTON_B, State::START, nothing},
       {"settings left", at(State::SETTINGS), SDL_CONTROLLER_BUTTON_DPAD_LEFT, State::SETTINGS,
-       [](const App& a) { EXPECT_EQ(a.settings.music_level, 6); }},
+       [](const App& a) { EXPECT_EQ(a.settings().music_level, 6); }},
       {"upgrade right", upgrade, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, State::UPGRADE,
-       [](const App& a) { EXPECT_EQ(a.up_idx, 1); }},
+       [](const App& a) { EXPECT_EQ(a.panel_view().up_idx, 1); }},
       {"upgrade A picks", upgrade, SDL_CONTROLLER_BUTTON_A, State::PLAYING, nothing},
       {"play start pauses", in_play, SDL_CONTROLLER_BUTTON_START, State::PAUSED, nothing},
       {"play B pauses", in_play, SDL_CONTROLLER_BUTTON_B, State::PAUSED, nothing},
       {"play A does not pause", in_play, SDL_CONTROLLER_BUTTON_A, State::PLAYING, nothing},
       {"play X fires the EMP", in_play, SDL_CONTROLLER_BUTTON_X, State::PLAYING,
-       [](const App& a) { EXPECT_EQ(a.game->player.emp_count, 1); }},
+       [](const App& a) { EXPECT_EQ(a.game()->player.emp_count, 1); }},
       {"pause A resumes", paused, SDL_CONTROLLER_BUTTON_A, State::PLAYING, nothing},
       {"pause start resumes", paused, SDL_CONTROLLER_BUTTON_START, State::PLAYING, nothing},
       {"pause B quits", paused, SDL_CONTROLLER_BUTTON_B, State::START, nothing},
       {"over A opens the field", over, SDL_CONTROLLER_BUTTON_A, State::GAME_OVER,
        [](const App& a) {
-         EXPECT_TRUE(a.initials_focus);
-         EXPECT_EQ(a.initials_cursor, 0);
+         EXPECT_TRUE(a.panel_view().initials_focus);
+         EXPECT_EQ(a.panel_view().initials_cursor, 0);
        }},
       {"over down focuses a button", over, SDL_CONTROLLER_BUTTON_DPAD_DOWN, State::GAME_OVER,
-       [](const App& a) { EXPECT_TRUE(a.over_focus.has_value()); }},
+       [](const App& a) { EXPECT_TRUE(a.panel_view().over_focus.has_value()); }},
       {"over B leaves", over, SDL_CONTROLLER_BUTTON_B, State::START, nothing},
   };
   for (const Case& c : cases) {
@@ -144,8 +144,8 @@ TEST_F(AppPadTest, EveryScreenTakesThePadThroughItsKeyTable) {
     auto app = make();
     c.setup(*app);
     app->handle_event(pad_button_event(0, c.button, true));
-    EXPECT_EQ(app->state, c.want);
-    EXPECT_TRUE(app->pad_last);
+    EXPECT_EQ(app->state(), c.want);
+    EXPECT_TRUE(app->pad_last());
     c.check(*app);
     app->handle_event(pad_button_event(0, c.button, false));
   }
@@ -154,45 +154,45 @@ TEST_F(AppPadTest, EveryScreenTakesThePadThroughItsKeyTable) {
 TEST_F(AppPadTest, StoryAdvancesOnAnyButtonAndBSkipsIt) {
   auto app = make(false);
   app->start_game();
-  ASSERT_EQ(app->state, State::STORY);
+  ASSERT_EQ(app->state(), State::STORY);
   app->story_age = STORY_SKIP_GUARD;
   EXPECT_EQ(app->panel_view().story_hint, std::string(STORY_HINT));  // nothing pressed yet
   tap(*app, SDL_CONTROLLER_BUTTON_A);                                // the page is typed at once
-  EXPECT_GT(app->story_chars, 0);
+  EXPECT_GT(app->panel_view().story_chars, 0);
   EXPECT_EQ(app->panel_view().story_hint, std::string(PAD_STORY_HINT));
   tap(*app, SDL_CONTROLLER_BUTTON_B);  // everything
-  EXPECT_EQ(app->state, State::PLAYING);
+  EXPECT_EQ(app->state(), State::PLAYING);
 }
 
 TEST_F(AppPadTest, TheGameOverScreenTakesNoButtonInItsFirstHalfSecond) {
   auto app = make();
   app->begin_run();
-  app->game->score = 900;
+  app->game()->score = 900;
   app->set_state(State::GAME_OVER);
   app->initials = "AAA";
-  ASSERT_TRUE(app->initials_focus);
+  ASSERT_TRUE(app->panel_view().initials_focus);
   for (int t = 0; t < OVER_GUARD; ++t) {
     tap(*app, SDL_CONTROLLER_BUTTON_DPAD_UP);
     tap(*app, SDL_CONTROLLER_BUTTON_A);
     if (t + 1 < OVER_GUARD) app->update_game();
   }
-  EXPECT_EQ(app->initials, "AAA");
-  EXPECT_FALSE(app->score_saved);
+  EXPECT_EQ(app->panel_view().initials, "AAA");
+  EXPECT_FALSE(app->panel_view().score_saved);
   app->update_game();
   tap(*app, SDL_CONTROLLER_BUTTON_DPAD_UP);
-  EXPECT_EQ(app->initials, "BAA");
+  EXPECT_EQ(app->panel_view().initials, "BAA");
 }
 
 TEST_F(AppPadTest, TheInitialsFieldFromThePad) {
   auto app = make();
   app->begin_run();
-  app->game->score = 900;
+  app->game()->score = 900;
   app->set_state(State::GAME_OVER);
-  app->over_ticks = OVER_GUARD;
+  pass_over_guard(*app);
   app->initials = "AAA";
   app->initials_focus = false;
   tap(*app, SDL_CONTROLLER_BUTTON_A);  // into the field
-  ASSERT_TRUE(app->initials_focus);
+  ASSERT_TRUE(app->panel_view().initials_focus);
   tap(*app, SDL_CONTROLLER_BUTTON_DPAD_UP);
   tap(*app, SDL_CONTROLLER_BUTTON_DPAD_UP);
   tap(*app, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
@@ -201,22 +201,22 @@ TEST_F(AppPadTest, TheInitialsFieldFromThePad) {
   tap(*app, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);  // stays on the third letter
   tap(*app, SDL_CONTROLLER_BUTTON_X);           // types nothing
   tap(*app, SDL_CONTROLLER_BUTTON_Y);
-  EXPECT_EQ(app->initials, "CZA");
-  EXPECT_EQ(app->initials_cursor, 2);
-  EXPECT_FALSE(app->initials_sel);
-  EXPECT_EQ(app->state, State::GAME_OVER);
+  EXPECT_EQ(app->panel_view().initials, "CZA");
+  EXPECT_EQ(app->panel_view().initials_cursor, 2);
+  EXPECT_FALSE(app->panel_view().initials_sel);
+  EXPECT_EQ(app->state(), State::GAME_OVER);
 
   // B leaves the field like Tab; A from the field saves like Enter.
   tap(*app, SDL_CONTROLLER_BUTTON_B);
-  EXPECT_FALSE(app->initials_focus);
-  EXPECT_TRUE(app->over_focus.has_value());
+  EXPECT_FALSE(app->panel_view().initials_focus);
+  EXPECT_TRUE(app->panel_view().over_focus.has_value());
   app->over_focus.reset();
   tap(*app, SDL_CONTROLLER_BUTTON_A);
-  ASSERT_TRUE(app->initials_focus);
+  ASSERT_TRUE(app->panel_view().initials_focus);
   tap(*app, SDL_CONTROLLER_BUTTON_A);
-  EXPECT_TRUE(app->score_saved);
-  EXPECT_FALSE(app->initials_focus);
-  EXPECT_EQ(app->stored_initials, "CZA");
+  EXPECT_TRUE(app->panel_view().score_saved);
+  EXPECT_FALSE(app->panel_view().initials_focus);
+  EXPECT_EQ(app->stored_initials(), "CZA");
 }
 
 TEST_F(AppPadTest, TheStickSteersAndTheTriggerFires) {
@@ -232,53 +232,53 @@ TEST_F(AppPadTest, TheStickSteersAndTheTriggerFires) {
   };
   for (const Case& c : cases) {
     stick(*app, c.x, c.y);
-    const core::Input in = app->input.build();
+    const core::Input in = app->input().build();
     EXPECT_NEAR(in.dx, c.dx, 1e-3) << c.x << "," << c.y;
     EXPECT_NEAR(in.dy, c.dy, 1e-3) << c.x << "," << c.y;
     EXPECT_FALSE(in.fire);
-    EXPECT_EQ(app->state, State::PLAYING);  // the stick never presses menu keys in play
+    EXPECT_EQ(app->state(), State::PLAYING);  // the stick never presses menu keys in play
   }
   // The stick adds to the D-pad, but never past the keys' speed.
   stick(*app, 0.5, 0);
   hold(*app, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
-  EXPECT_DOUBLE_EQ(app->input.build().dx, 6.5);
+  EXPECT_DOUBLE_EQ(app->input().build().dx, 6.5);
   hold(*app, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
-  EXPECT_LT(app->input.build().dx, 6.5);
+  EXPECT_LT(app->input().build().dx, 6.5);
 
   app->handle_event(pad_axis_event(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 16000));
-  EXPECT_FALSE(app->input.build().fire);  // not yet half way
+  EXPECT_FALSE(app->input().build().fire);  // not yet half way
   app->handle_event(pad_axis_event(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 17000));
-  EXPECT_TRUE(app->input.build().fire);
+  EXPECT_TRUE(app->input().build().fire);
   app->handle_event(pad_axis_event(0, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0));
   hold(*app, SDL_CONTROLLER_BUTTON_A, true);
-  EXPECT_TRUE(app->input.build().fire);
+  EXPECT_TRUE(app->input().build().fire);
 
   // And the ship really moves by it.
   hold(*app, SDL_CONTROLLER_BUTTON_A, false);
   stick(*app, -1, 0);
-  const double x0 = app->game->player.x;
+  const double x0 = app->game()->player.x;
   app->update_game();
-  EXPECT_NEAR(app->game->player.x, x0 - 6.5, 1e-9);
+  EXPECT_NEAR(app->game()->player.x, x0 - 6.5, 1e-9);
 }
 
 TEST_F(AppPadTest, TheStickStepsMenusWithAutoRepeatOnTheTick) {
   auto app = make();
   app->set_state(State::SHIPS);
   const int before = (*sound)["select"];
-  const int ship0 = app->ship_sel;
+  const int ship0 = app->panel_view().ship_sel;
   stick(*app, 0, 0.9);  // down: one step at once
-  EXPECT_EQ(app->ship_sel, (ship0 + 1) % 3);
+  EXPECT_EQ(app->panel_view().ship_sel, (ship0 + 1) % 3);
   std::vector<int> steps;
   for (int tick = 1; tick <= 40; ++tick) {
-    const int was = app->ship_sel;
+    const int was = app->panel_view().ship_sel;
     app->update_game();
-    if (app->ship_sel != was) steps.push_back(tick);
+    if (app->panel_view().ship_sel != was) steps.push_back(tick);
   }
   EXPECT_EQ(steps, (std::vector<int>{24, 32, 39}));
   stick(*app, 0, 0.3);  // back inside the threshold: no more steps
-  const int sel = app->ship_sel;
+  const int sel = app->panel_view().ship_sel;
   for (int tick = 0; tick < 40; ++tick) app->update_game();
-  EXPECT_EQ(app->ship_sel, sel);
+  EXPECT_EQ(app->panel_view().ship_sel, sel);
   EXPECT_GT((*sound)["select"], before);
 }
 
@@ -288,15 +288,15 @@ TEST_F(AppPadTest, AStickHeldWhenPlayStopsStepsNothingUntilPushedAgain) {
   stick(*app, 0, 1);
   app->update_game();
   tap(*app, SDL_CONTROLLER_BUTTON_START);
-  ASSERT_EQ(app->state, State::PAUSED);
+  ASSERT_EQ(app->state(), State::PAUSED);
   app->set_state(State::SHIPS);
-  const int sel = app->ship_sel;
+  const int sel = app->panel_view().ship_sel;
   for (int tick = 0; tick < 60; ++tick) app->update_game();
   stick(*app, 0.05, 0.95);
-  EXPECT_EQ(app->ship_sel, sel);
+  EXPECT_EQ(app->panel_view().ship_sel, sel);
   stick(*app, 0, 0);
   stick(*app, 0, 1);
-  EXPECT_EQ(app->ship_sel, (sel + 1) % 3);
+  EXPECT_EQ(app->panel_view().ship_sel, (sel + 1) % 3);
 }
 
 TEST_F(AppPadTest, UnpluggingAPadInPlayPausesAndLetsGoOfItsButtons) {
@@ -305,10 +305,10 @@ TEST_F(AppPadTest, UnpluggingAPadInPlayPausesAndLetsGoOfItsButtons) {
   hold(*app, SDL_CONTROLLER_BUTTON_A, true, 7);
   hold(*app, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true, 7);
   stick(*app, 0, 1, 7);
-  ASSERT_TRUE(app->input.build().fire);
+  ASSERT_TRUE(app->input().build().fire);
   app->handle_event(pad_device_event(SDL_CONTROLLERDEVICEREMOVED, 7));
-  EXPECT_EQ(app->state, State::PAUSED);
-  const core::Input in = app->input.build();
+  EXPECT_EQ(app->state(), State::PAUSED);
+  const core::Input in = app->input().build();
   EXPECT_FALSE(in.fire);
   EXPECT_EQ(in.dx, 0);
   EXPECT_EQ(in.dy, 0);
@@ -317,7 +317,7 @@ TEST_F(AppPadTest, UnpluggingAPadInPlayPausesAndLetsGoOfItsButtons) {
   // Outside play the pad's leaving changes no screen.
   app->set_state(State::SETTINGS);
   app->handle_event(pad_device_event(SDL_CONTROLLERDEVICEREMOVED, 8));
-  EXPECT_EQ(app->state, State::SETTINGS);
+  EXPECT_EQ(app->state(), State::SETTINGS);
 }
 
 TEST_F(AppPadTest, FocusLossReleasesPadButtonsLikeKeys) {
@@ -329,9 +329,9 @@ TEST_F(AppPadTest, FocusLossReleasesPadButtonsLikeKeys) {
   lost.type = SDL_WINDOWEVENT;
   lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   app->handle_event(lost);
-  EXPECT_EQ(app->state, State::PAUSED);
-  EXPECT_FALSE(app->input.build().fire);
-  EXPECT_EQ(app->input.build().dx, 0);
+  EXPECT_EQ(app->state(), State::PAUSED);
+  EXPECT_FALSE(app->input().build().fire);
+  EXPECT_EQ(app->input().build().dx, 0);
 }
 
 TEST_F(AppPadTest, TwoPadsAtOnce) {
@@ -340,21 +340,21 @@ TEST_F(AppPadTest, TwoPadsAtOnce) {
   hold(*app, SDL_CONTROLLER_BUTTON_A, true, 1);
   hold(*app, SDL_CONTROLLER_BUTTON_A, true, 2);
   hold(*app, SDL_CONTROLLER_BUTTON_A, false, 1);
-  EXPECT_TRUE(app->input.build().fire);  // the other pad still holds it
+  EXPECT_TRUE(app->input().build().fire);  // the other pad still holds it
   hold(*app, SDL_CONTROLLER_BUTTON_A, false, 2);
-  EXPECT_FALSE(app->input.build().fire);
+  EXPECT_FALSE(app->input().build().fire);
   // Both sticks pushing the same way move no faster than one.
   stick(*app, 1, 0, 1);
   stick(*app, 1, 0, 2);
-  EXPECT_DOUBLE_EQ(app->input.build().dx, 6.5);
+  EXPECT_DOUBLE_EQ(app->input().build().dx, 6.5);
   stick(*app, -1, 0, 2);
-  EXPECT_NEAR(app->input.build().dx, 0, 1e-9);
+  EXPECT_NEAR(app->input().build().dx, 0, 1e-9);
   // Unplugging one leaves the other steering.
   app->handle_event(pad_device_event(SDL_CONTROLLERDEVICEREMOVED, 2));
-  EXPECT_EQ(app->state, State::PAUSED);
+  EXPECT_EQ(app->state(), State::PAUSED);
   tap(*app, SDL_CONTROLLER_BUTTON_START, 1);
-  EXPECT_EQ(app->state, State::PLAYING);
-  EXPECT_DOUBLE_EQ(app->input.build().dx, 6.5);
+  EXPECT_EQ(app->state(), State::PLAYING);
+  EXPECT_DOUBLE_EQ(app->input().build().dx, 6.5);
 }
 
 TEST_F(AppPadTest, KeyboardAndMouseTakeTheScreensBack) {
@@ -367,7 +367,7 @@ TEST_F(AppPadTest, KeyboardAndMouseTakeTheScreensBack) {
   app->handle_event(k);
   EXPECT_FALSE(app->panel_view().pad);
   stick(*app, 0.1, 0.1);  // resting noise claims nothing
-  EXPECT_FALSE(app->pad_last);
+  EXPECT_FALSE(app->pad_last());
 }
 
 // A pad SDL itself reports: its virtual joystick goes through the same
@@ -416,41 +416,41 @@ TEST_F(AppPadTest, APadPluggedInMidRunStartsFliesAndPausesAGame) {
     auto pad = std::make_unique<VirtualPad>();
     if (!pad->ok()) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
     pump(*app);
-    ASSERT_EQ(app->pads.size(), 1u);
+    ASSERT_EQ(app->pads().size(), 1u);
 
     pad->button(SDL_CONTROLLER_BUTTON_A, true);  // INICIO
     pump(*app);
     pad->button(SDL_CONTROLLER_BUTTON_A, false);
     pump(*app);
-    ASSERT_EQ(app->state, State::PLAYING);
+    ASSERT_EQ(app->state(), State::PLAYING);
 
     pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);  // fly right, firing with the trigger
     pad->axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
     pump(*app);
-    const double x0 = app->game->player.x;
+    const double x0 = app->game()->player.x;
     for (int i = 0; i < 10; ++i) app->update_game();
-    EXPECT_GT(app->game->player.x, x0);
-    EXPECT_TRUE(app->input.build().fire);
+    EXPECT_GT(app->game()->player.x, x0);
+    EXPECT_TRUE(app->input().build().fire);
 
     pad->button(SDL_CONTROLLER_BUTTON_START, true);
     pump(*app);
-    EXPECT_EQ(app->state, State::PAUSED);
+    EXPECT_EQ(app->state(), State::PAUSED);
     pad->button(SDL_CONTROLLER_BUTTON_START, false);
     pad->button(SDL_CONTROLLER_BUTTON_A, true);  // resume
     pump(*app);
-    EXPECT_EQ(app->state, State::PLAYING);
+    EXPECT_EQ(app->state(), State::PLAYING);
 
     pad->detach();  // pulled out mid-run
     pump(*app);
-    EXPECT_EQ(app->state, State::PAUSED);
-    EXPECT_EQ(app->pads.size(), 0u);
-    EXPECT_FALSE(app->input.build().fire);
+    EXPECT_EQ(app->state(), State::PAUSED);
+    EXPECT_EQ(app->pads().size(), 0u);
+    EXPECT_FALSE(app->input().build().fire);
 
     // Plugged in again while the run waits: it is opened without a restart.
     pad = std::make_unique<VirtualPad>();
     pump(*app);
-    EXPECT_EQ(app->pads.size(), 1u);
-    EXPECT_EQ(app->state, State::PAUSED);
+    EXPECT_EQ(app->pads().size(), 1u);
+    EXPECT_EQ(app->state(), State::PAUSED);
   }
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/startup/startup.hpp"
 #include "app/state/app.hpp"
 #include "app/window/frame_loop.hpp"
-#include "app/startup/startup.hpp"
 #include "app/window/window.hpp"
 #include "held_lock.hpp"
 #include "leaderboard/null_leaderboard.hpp"
@@ -43,8 +43,8 @@ std::unique_ptr<App> make_app(const fs::path& data, leaderboard::LeaderboardInte
 // Game over after a run the board would take.
 void over_with_score(App& app, long long score = 1200) {
   app.begin_run();
-  app.game->score = score;
-  app.game->tick = 1800;
+  app.game()->score = score;
+  app.game()->tick = 1800;
   app.set_state(State::GAME_OVER);
 }
 
@@ -117,7 +117,7 @@ TEST_P(RefusedRecord, SaysSoKeepsTheRunAndTheNextTryLandsIt) {
     for (int i = 0; i < storage::PendingSaves::PATIENCE; ++i) app->update_game();
   }
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(app->score_saved);
+  EXPECT_FALSE(app->panel_view().score_saved);
   EXPECT_EQ(app->share_message(), (Line{"NO SE PUDO GUARDAR - REINTENTAR", true}));
   EXPECT_EQ(app->over_actions().front(), "save") << "the button is there to try again";
   EXPECT_FALSE(app->panel_view().score_saved) << "the panel would say the record was saved";
@@ -134,7 +134,7 @@ TEST_P(RefusedRecord, SaysSoKeepsTheRunAndTheNextTryLandsIt) {
     app->update_game();  // the next frame
   else
     app->activate("save");  // the button
-  EXPECT_TRUE(app->score_saved);
+  EXPECT_TRUE(app->panel_view().score_saved);
   EXPECT_EQ(names(folder.data()), std::vector<std::string>{"ZOL"});
   EXPECT_EQ(app->share_message(), (Line{"", false}));
   EXPECT_FALSE(app->panel_view().record_local) << "the board has it";
@@ -159,12 +159,13 @@ TEST(AppSaves, ARefusedRunLandsWithTheNextSaveOfAnyRecordUnderTheInitialsLastTyp
   app->initials = "ANA";
   app->activate("save");
   testing::internal::GetCapturedStderr();
-  ASSERT_FALSE(app->score_saved);
+  ASSERT_FALSE(app->panel_view().score_saved);
 
   folder.clear();
+  app->set_state(State::SETTINGS);
   app->activate("set_fx");  // any other save
   app->update_game();
-  EXPECT_TRUE(app->score_saved);
+  EXPECT_TRUE(app->panel_view().score_saved);
   EXPECT_EQ(names(folder.data()), std::vector<std::string>{"ANA"});
   EXPECT_EQ(storage::load_player(folder.data()).initials, "ANA");
   EXPECT_TRUE(storage::load_settings(folder.data()).reduce_fx);
@@ -179,6 +180,7 @@ TEST(AppSaves, HeldChoicesAndTheMuteFlagAreSavedOnceTheFolderIsFree) {
     ASSERT_TRUE(other.held());
     app.press_key("m");
     app.set_difficulty(0);
+    app.set_state(State::SETTINGS);
     app.activate("set_fx");
     EXPECT_FALSE(fs::exists(dir.path() / "audio.json"));
     EXPECT_FALSE(fs::exists(dir.path() / "player.json"));
@@ -222,7 +224,7 @@ TEST(AppSaves, TheSavedRecordSaysWhetherItWentToTheBoard) {
                         nullptr, start);
     over_with_score(*app, c.score);
     app->activate("save");
-    ASSERT_TRUE(app->score_saved);
+    ASSERT_TRUE(app->panel_view().score_saved);
     if (!c.later.empty()) online.submit_status = c.later;
     EXPECT_EQ(online.submitted.size(), c.sent ? 1u : 0u);
     EXPECT_EQ(app->record_local(), c.local);
@@ -245,16 +247,16 @@ TEST(AppSaves, FramesKeepComingAtSixtyASecondWhileAnotherCopyHoldsTheFolder) {
   std::vector<std::pair<TimePoint, long long>> ticks_then;  // anim_tick each time the loop asked the time
   bool pressed = false, saved_while_held = true;
   ScriptedClock clock{&time, [&] {
-                        ticks_then.emplace_back(time.now, app->anim_tick);
+                        ticks_then.emplace_back(time.now, app->anim_tick());
                         if (!pressed && time.now >= at(1)) {
                           pressed = true;
                           app->activate("save");
                         }
                         if (other.held() && time.now >= at(3)) {
-                          saved_while_held = app->score_saved;
+                          saved_while_held = app->panel_view().score_saved;
                           other.release();
                         }
-                        if (time.now >= at(4)) app->running = false;
+                        if (time.now >= at(4)) app->handle_event(SDL_Event{SDL_QUIT});
                       }};
   LoopCount count;
   run_frame_loop(*app, clock, &count);
@@ -262,14 +264,14 @@ TEST(AppSaves, FramesKeepComingAtSixtyASecondWhileAnotherCopyHoldsTheFolder) {
   const auto ticks_by = [&](TimePoint t) {
     for (const auto& [when, ticks] : ticks_then)
       if (when >= t) return ticks;
-    return app->anim_tick;
+    return app->anim_tick();
   };
   for (int sec = 1; sec <= 4; ++sec)
     EXPECT_NEAR(ticks_by(at(sec)) - ticks_by(at(sec - 1)), 60, 1) << "in second " << sec;
   EXPECT_NEAR(count.ticks, 240, 1);
   EXPECT_GE(count.frames, count.ticks - 5) << "a frame for every tick, a few passes ran two";
   EXPECT_FALSE(saved_while_held);
-  EXPECT_TRUE(app->score_saved) << "the save did not land once the folder was free";
+  EXPECT_TRUE(app->panel_view().score_saved) << "the save did not land once the folder was free";
   EXPECT_EQ(names(s.dir.path()), std::vector<std::string>{"ZOL"});
 }
 
@@ -279,7 +281,7 @@ TEST(AppSaves, QuittingTriesWhatIsQueuedOnceMoreWaitingTwoSecondsAtMost) {
     HeldGameOver s;
     ASSERT_TRUE(s.other.held());
     s.app->activate("save");
-    ASSERT_FALSE(s.app->score_saved);
+    ASSERT_FALSE(s.app->panel_view().score_saved);
     if (freed) s.other.release();
 
     testing::internal::CaptureStderr();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/state/app.hpp"
+#include "app_fixture.hpp"
 #include "fake_opener.hpp"
 #include "temp_dir.hpp"
 
@@ -25,17 +26,16 @@ TEST(AppShare, DefaultSharerSavesTheCardAndTheLineFollowsIt) {
   ScopedEnv share_dir{"VEXTARIS_SHARE_DIR", folder.string()};
   FakeOpener opener;  // without a window the App asks for the folder to be shown
   App app(nullptr, nullptr, data.path());
-  ASSERT_TRUE(app.sharer);
+  ASSERT_TRUE(app.sharer());
   app.begin_run();
-  app.game->score = 4321;
+  app.game()->score = 4321;
   app.set_state(State::GAME_OVER);
-  app.anim_tick = 100;
   app.share_card();
-  ASSERT_TRUE(app.share);
-  ASSERT_TRUE(app.share->ok);
-  ASSERT_TRUE(app.share->path);
-  EXPECT_EQ(app.share->folder, folder.string());
-  const fs::path file = *app.share->path;
+  ASSERT_TRUE(app.share());
+  ASSERT_TRUE(app.share()->ok);
+  ASSERT_TRUE(app.share()->path);
+  EXPECT_EQ(app.share()->folder, folder.string());
+  const fs::path file = *app.share()->path;
   EXPECT_EQ(file.parent_path(), folder);
   EXPECT_EQ(file.filename().string().rfind("vextaris-korvane-4321-", 0), 0u);
   platform::SurfacePtr card(IMG_Load(file.c_str()));
@@ -43,13 +43,13 @@ TEST(AppShare, DefaultSharerSavesTheCardAndTheLineFollowsIt) {
   EXPECT_EQ(card->w, 1080);
   EXPECT_EQ(card->h, 1350);
   // No window, no clipboard: the line says only that the card was saved.
-  EXPECT_FALSE(app.share->copied);
+  EXPECT_FALSE(app.share()->copied);
   for (const auto& [age, line] : {std::pair{0, "TARJETA GUARDADA"},
                                   {179, "TARJETA GUARDADA"},
                                   {180, "CARPETA: Bilder/VextarisKORVANE"},
                                   {359, "CARPETA: Bilder/VextarisKORVANE"},
                                   {360, ""}}) {
-    app.anim_tick = 100 + age;
+    tick_until(app, app.share()->t0 + age);
     EXPECT_EQ(app.share_message(), std::make_pair(std::string(line), false)) << "age " << age;
   }
   ASSERT_TRUE(opener.wrote());

@@ -148,7 +148,7 @@ TEST(AppTrace, ModifiersButtonsAndCommentsReachTheApp) {
   vextaris::app::App title(nullptr, &board, probe.path());
   using line = nlohmann::ordered_json;
   line at;
-  for (const auto& w : title.screens->layout(title.panel_view()))
+  for (const auto& w : title.screens().layout(title.panel_view()))
     if (w.id == "controls") at = {w.rect.x + w.rect.w / 2, w.rect.y + w.rect.h / 2};
   ASSERT_FALSE(at.is_null());
 

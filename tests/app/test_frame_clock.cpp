@@ -44,7 +44,7 @@ TEST(FrameClock, PassesTenMillisecondsApart) {
   EXPECT_EQ(c.advance(5010), 0);
   EXPECT_DOUBLE_EQ(c.acc, 10);
   EXPECT_EQ(c.advance(5020), 1);
-  EXPECT_NEAR(c.acc, 20 - STEP_MS, 1e-9);
+  EXPECT_NEAR(c.acc, 20 - vextaris::core::TICK_MS, 1e-9);
 }
 
 TEST(FrameClock, StallsCostAtMostFiveTicks) {
@@ -53,9 +53,9 @@ TEST(FrameClock, StallsCostAtMostFiveTicks) {
     int ticks;
     double acc_after;
   } cases[] = {
-      {1000, 5, 0},         // capped at 100 ms; the sixth tick's remainder is dropped
-      {5 * STEP_MS, 5, 0},  // exactly five ticks' worth
-      {4 * STEP_MS + 1, 4, 1},
+      {1000, 5, 0},                         // capped at 100 ms; the sixth tick's remainder is dropped
+      {5 * vextaris::core::TICK_MS, 5, 0},  // exactly five ticks' worth
+      {4 * vextaris::core::TICK_MS + 1, 4, 1},
       {99, 5, 0},
   };
   for (const auto& k : cases) {
@@ -73,7 +73,7 @@ TEST(FrameClock, ResetMeansTheNextPassCountsNothing) {
   c.last_ts = 0;
   c.acc = 0;
   EXPECT_EQ(c.advance(90000), 0);
-  EXPECT_EQ(c.advance(90000 + STEP_MS), 1);
+  EXPECT_EQ(c.advance(90000 + vextaris::core::TICK_MS), 1);
 }
 
 TEST(FrameLimiter, PassesStartAHundredTwentiethOfASecondApart) {
@@ -131,8 +131,8 @@ struct ScriptedApp {
     bool dirty;
   };
   std::vector<Pass> script;
-  bool running = true;
-  bool dirty = true;  // the first frame is always due
+  bool running_ = true;
+  bool dirty_ = true;  // the first frame is always due
   Viewport viewport;
   CountingWindow* window = nullptr;
   std::size_t pass = 0;
@@ -145,13 +145,18 @@ struct ScriptedApp {
   int advance(double) {
     calls.push_back("advance");
     const Pass p = script[pass++];
-    if (p.dirty) dirty = true;
-    if (pass == script.size()) running = false;
+    if (p.dirty) dirty_ = true;
+    if (pass == script.size()) running_ = false;
     return p.ticks;
+  }
+  bool running() const { return running_; }
+  bool dirty() const { return dirty_; }
+  void present(SDL_Surface* frame) {
+    if (window) window->present(frame, viewport);
   }
   SDL_Surface* render() {
     calls.push_back("render");
-    dirty = false;
+    dirty_ = false;
     return nullptr;
   }
   void close() { calls.push_back("close"); }

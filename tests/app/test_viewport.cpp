@@ -29,15 +29,15 @@ TEST(Viewport, FitsWindowsInEachMode) {
   for (const auto& c : cases) {
     Viewport v({960, 680}, c.mode);
     EXPECT_EQ(v.fit(c.ww, c.wh), c.want) << c.ww << "x" << c.wh << " " << c.mode;
-    EXPECT_EQ(v.dest, c.want);
-    EXPECT_EQ(v.window, std::make_pair(std::max(1, c.ww), std::max(1, c.wh)));
+    EXPECT_EQ(v.dest(), c.want);
+    EXPECT_EQ(v.window(), std::make_pair(std::max(1, c.ww), std::max(1, c.wh)));
   }
 }
 
 TEST(Viewport, StartsUnscaled) {
   Viewport v;
-  EXPECT_EQ(v.dest, (Rect{0, 0, 960, 680}));
-  EXPECT_EQ(v.window, std::make_pair(960, 680));
+  EXPECT_EQ(v.dest(), (Rect{0, 0, 960, 680}));
+  EXPECT_EQ(v.window(), std::make_pair(960, 680));
 }
 
 TEST(Viewport, MapsWindowPointsToTheLogicalPicture) {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/startup/media.hpp"
 #include "app/state/app.hpp"
 #include "app/window/frame_loop.hpp"
-#include "app/startup/media.hpp"
 #include "app/window/pixels.hpp"
 #include "app/window/window.hpp"
 #include "audio/null_audio.hpp"
@@ -67,7 +67,7 @@ TEST_F(WindowTest, OpensAt960By680WithTheTitle) {
   Window w;
   EXPECT_EQ(w.size(), std::make_pair(960, 680));
   EXPECT_STREQ(SDL_GetWindowTitle(w.sdl_window()), "Vextaris KORVANE");
-  EXPECT_FALSE(w.fullscreen);
+  EXPECT_FALSE(w.fullscreen());
   EXPECT_TRUE(SDL_GetWindowFlags(w.sdl_window()) & SDL_WINDOW_RESIZABLE);
 }
 
@@ -83,7 +83,7 @@ TEST_F(WindowTest, PresentLetterboxesAndScalesByNearestNeighbour) {
   SDL_FillRect(logical.get(), &dot, SDL_MapRGB(logical->format, 255, 255, 255));
   Viewport vp;
   w.present(logical.get(), vp);
-  EXPECT_EQ(vp.dest, (Rect{198, 0, 1524, 1080}));
+  EXPECT_EQ(vp.dest(), (Rect{198, 0, 1524, 1080}));
 
   EXPECT_EQ(screen_at(w, 0, 0), BG);  // left bar
   EXPECT_EQ(screen_at(w, 197, 540), BG);
@@ -108,17 +108,17 @@ TEST_F(WindowTest, FullscreenAndBackRestoresTheWindowedSize) {
   SDL_SetWindowSize(w.sdl_window(), 1100, 700);
   SDL_PumpEvents();
   w.toggle_fullscreen();
-  EXPECT_TRUE(w.fullscreen);
-  EXPECT_EQ(w.windowed_size, std::make_pair(1100, 700));
+  EXPECT_TRUE(w.fullscreen());
+  EXPECT_EQ(w.windowed_size(), std::make_pair(1100, 700));
   w.toggle_fullscreen();
   SDL_PumpEvents();
-  EXPECT_FALSE(w.fullscreen);
+  EXPECT_FALSE(w.fullscreen());
   EXPECT_EQ(w.size(), std::make_pair(1100, 700));
 }
 
 TEST_F(WindowTest, StartsFullscreenWhenAsked) {
   Window w(true);
-  EXPECT_TRUE(w.fullscreen);
+  EXPECT_TRUE(w.fullscreen());
   EXPECT_TRUE(SDL_GetWindowFlags(w.sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
@@ -141,13 +141,13 @@ TEST_F(WindowTest, AppFollowsWindowGeometryAndTogglesFullscreen) {
   SDL_PumpEvents();
   for (Uint8 event : {SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESIZED, SDL_WINDOWEVENT_EXPOSED}) {
     SCOPED_TRACE(int{event});
-    app.viewport.fit(960, 680);
-    app.dirty = false;
-    app.last_ts = 500;
+    app.viewport().fit(960, 680);
+    app.render();
+    app.advance(500);
     app.handle_event(window_event(event));
-    EXPECT_EQ(app.viewport.dest, (Rect{160, 20, 960, 680}));
-    EXPECT_TRUE(app.dirty);
-    EXPECT_EQ(app.last_ts, 0);
+    EXPECT_EQ(app.viewport().dest(), (Rect{160, 20, 960, 680}));
+    EXPECT_TRUE(app.dirty());
+    EXPECT_EQ(app.last_ts(), 0);
   }
 
   SDL_Event e{};
@@ -161,7 +161,7 @@ TEST_F(WindowTest, AppFollowsWindowGeometryAndTogglesFullscreen) {
   SDL_PumpEvents();
   EXPECT_FALSE(app.fullscreen());
   EXPECT_EQ(w.size(), std::make_pair(1280, 720));
-  EXPECT_EQ(app.viewport.dest, (Rect{160, 20, 960, 680}));
+  EXPECT_EQ(app.viewport().dest(), (Rect{160, 20, 960, 680}));
 
   // The pointer is mapped through the window's size at that moment, even
   // before the resize event arrives.
@@ -172,18 +172,18 @@ TEST_F(WindowTest, AppFollowsWindowGeometryAndTogglesFullscreen) {
   e.motion.x = 198 + 1524 / 2;
   e.motion.y = 1080 / 2;
   app.handle_event(e);
-  ASSERT_TRUE(app.mouse_logical);
-  EXPECT_DOUBLE_EQ(app.mouse_logical->x, 480);
-  EXPECT_DOUBLE_EQ(app.mouse_logical->y, 340);
+  ASSERT_TRUE(app.mouse_logical());
+  EXPECT_DOUBLE_EQ(app.mouse_logical()->x, 480);
+  EXPECT_DOUBLE_EQ(app.mouse_logical()->y, 340);
 
   SDL_Surface* frame = app.render();
-  EXPECT_EQ(frame, app.logical.get());
-  EXPECT_FALSE(app.dirty);
+  EXPECT_EQ(frame, app.logical());
+  EXPECT_FALSE(app.dirty());
 
   e = SDL_Event{};
   e.type = SDL_QUIT;
   app.handle_event(e);
-  EXPECT_FALSE(app.running);
+  EXPECT_FALSE(app.running());
 }
 
 // After an expose the screen may show anything: the next frame paints the
@@ -194,13 +194,13 @@ TEST_F(WindowTest, AnExposedWindowIsPaintedAfresh) {
   TempDir dir;
   App app(std::make_unique<audio::NullAudio>(false), nullptr, dir.path(), "auto", &w);
   app.handle_event(window_event(SDL_WINDOWEVENT_SIZE_CHANGED));
-  w.present(app.render(), app.viewport);
+  w.present(app.render(), app.viewport());
   const Uint32 picture = screen_at(w, 640, 10 + 20);
   SDL_Surface* screen = SDL_GetWindowSurface(w.sdl_window());
   SDL_Rect scribble{0, 0, 1280, 60};  // over a bar and the picture's top rows
   SDL_FillRect(screen, &scribble, SDL_MapRGB(screen->format, 255, 0, 0));
   app.handle_event(window_event(SDL_WINDOWEVENT_EXPOSED));
-  w.present(app.render(), app.viewport);
+  w.present(app.render(), app.viewport());
   EXPECT_EQ(screen_at(w, 5, 5), BG);
   EXPECT_EQ(screen_at(w, 640, 10 + 20), picture);
 }
@@ -326,7 +326,7 @@ TEST_P(PresentPathTest, SamePicturesAndBarsAtCommonSizes) {
     SDL_PumpEvents();
     Viewport vp;
     w.present(logical.get(), vp);
-    const Rect d = vp.dest;
+    const Rect d = vp.dest();
     // A real GPU samples as sample_map says; SDL's software stand-in for one
     // differs by one source pixel in a few columns of a fractional scale.
     const bool soft = w.path() == PresentPath::gpu;
@@ -516,7 +516,7 @@ TEST_F(WindowTest, OnlyChangedRowsAreWrittenAgain) {
   const platform::SurfacePtr logical = pattern_picture();
   Viewport vp({LOGICAL_W, LOGICAL_H}, "fit");  // 1016 x 720: a fractional scale
   w.present(logical.get(), vp);
-  const Rect d = vp.dest;
+  const Rect d = vp.dest();
   // A mark on the screen in a row that will not change, then a band of the picture changes.
   SDL_Surface* screen = SDL_GetWindowSurface(w.sdl_window());
   SDL_Rect mark{d.x + 10, d.y + 20, 4, 4};

@@ -107,7 +107,7 @@ class CtxTest : public PanelTest {
               std::string_view label = "OK") {
     canvas.clear(hex(BG));
     Ctx ctx(canvas.s.get(), v, media, std::move(hover), std::move(pressed));
-    ctx.btn("ok", label, 400, 200, 200, "normal", false, selected);
+    ctx.btn({"ok"}, label, 400, 200, 200, "normal", false, selected);
     ASSERT_EQ(ctx.widgets.size(), 1u);
     EXPECT_EQ(ctx.widgets[0], (Widget{"ok", {300, 200, 200, 58}, "btn"}));
   }
@@ -156,22 +156,22 @@ TEST_F(CtxTest, ALockedCardShowsNeitherHoverNorPress) {
     SCOPED_TRACE(c.locked);
     canvas.clear(hex(BG));
     Ctx ctx(canvas.s.get(), v, media, "card", "card");
-    EXPECT_EQ(ctx.sel_card("card", 100, 100, 253, 212, c.selected, false, c.locked), c.dy);
+    EXPECT_EQ(ctx.sel_card({"card"}, 100, 100, 253, 212, c.selected, false, c.locked), c.dy);
     EXPECT_EQ(ctx.widgets.at(0).rect, (WidgetRect{100, 100, 253, 212}));
     EXPECT_EQ(canvas.at(200, 100 + c.dy), c.border);
     Ctx probe(nullptr, v, media, "card", "card");
-    EXPECT_EQ(probe.sel_card("card", 100, 100, 253, 212), 0);
+    EXPECT_EQ(probe.sel_card({"card"}, 100, 100, 253, 212), 0);
   }
 }
 
 TEST_F(CtxTest, ChipsAreTheirLabelPlus28WideAndSinkTwoPixels) {
   Ctx ctx(canvas.s.get(), v, media, "c", "c");
   canvas.clear(hex(BG));
-  const double w = ctx.chip("c", "SFX ON", 100, 100, true);
+  const double w = ctx.chip({"c"}, "SFX ON", 100, 100, true);
   EXPECT_EQ(w, fonts().measure("SFX ON", "ps2p", 8) + 28);
   EXPECT_EQ(canvas.at(120, 102), hex(DANGER));  // off look, 2 px down
   EXPECT_EQ(canvas.at(120, 100), hex(BG));
-  ctx.chip_sq("sq", "<", 300, 100);
+  ctx.chip_sq({"sq"}, "<", 300, 100);
   EXPECT_EQ(ctx.widgets.back().rect, (WidgetRect{300, 100, 48, 44}));
   EXPECT_EQ(canvas.at(320, 100), hex(CHIP_BORDER));
 }

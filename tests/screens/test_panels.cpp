@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "fixture.hpp"
@@ -118,6 +119,62 @@ TEST_F(Panels, EachPanelMeasuresPlacesAndRegistersAsLaidOut) {
       EXPECT_EQ(canvas.column(480, hex(JADE)).first, c.top);
     }
   }
+}
+
+// Every widget carries what it does from the moment it is registered; the
+// ids only name it.
+TEST_F(Panels, WidgetsAreRegisteredWithTheirActions) {
+  struct Bound {
+    Action action;
+    int arg;
+  };
+  const std::map<std::string, Bound> want{
+      {"play", {Action::start_game, 0}},
+      {"controls", {Action::open_controls, 0}},
+      {"scores", {Action::open_scores, 0}},
+      {"settings", {Action::open_settings, 0}},
+      {"diff_prev", {Action::step_difficulty, -1}},
+      {"diff_next", {Action::step_difficulty, 1}},
+      {"ship", {Action::open_ships, 0}},
+      {"music", {Action::toggle_music, 0}},
+      {"fullscreen", {Action::toggle_fullscreen, 0}},
+      {"sfx", {Action::toggle_sfx, 0}},
+      {"back", {Action::go_menu, 0}},
+      {"set_music", {Action::toggle_music, 0}},
+      {"set_music_vol_down", {Action::step_music_level, -1}},
+      {"set_music_vol_up", {Action::step_music_level, 1}},
+      {"set_sfx_vol_down", {Action::step_effects_level, -1}},
+      {"set_sfx_vol_up", {Action::step_effects_level, 1}},
+      {"set_fx", {Action::toggle_fx, 0}},
+      {"set_reset", {Action::reset_settings, 0}},
+      {"resume", {Action::resume, 0}},
+      {"quit", {Action::go_menu, 0}},
+      {"up_lines", {Action::finish_typing, 0}},
+      {"up_0", {Action::pick_upgrade, 0}},
+      {"up_1", {Action::pick_upgrade, 1}},
+      {"up_2", {Action::pick_upgrade, 2}},
+      {"ship_quetzal", {Action::choose_ship, 0}},
+      {"ship_colibri", {Action::choose_ship, 1}},
+      {"ship_jaguar_ship", {Action::choose_ship, 2}},
+      {"initials", {Action::none, 0}},
+      {"save", {Action::save_record, 0}},
+      {"share", {Action::share_card, 0}},
+      {"over_menu", {Action::go_menu, 0}},
+      {"retry", {Action::start_game, 0}},
+  };
+  for (Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    for (const Widget& w : screens.layout(c.view)) {
+      SCOPED_TRACE(w.id);
+      const auto it = want.find(w.id);
+      ASSERT_NE(it, want.end());
+      EXPECT_EQ(w.action, it->second.action);
+      EXPECT_EQ(w.arg, it->second.arg);
+    }
+  }
+  // The title's buttons are the list the keys walk.
+  const std::vector<Widget> title = screens.layout(in("START"));
+  for (std::size_t i = 0; i < TITLE_BUTTONS.size(); ++i) EXPECT_EQ(title[i].id, TITLE_BUTTONS[i].id);
 }
 
 TEST_F(Panels, EveryStateDrawsWithEmptyFieldsAndNoGame) {

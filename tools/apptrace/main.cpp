@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/state/app.hpp"
 #include "app/startup/media.hpp"
+#include "app/state/app.hpp"
 #include "apptrace/script.hpp"
 #include "audio/null_audio.hpp"
 #include "core/rules.hpp"
@@ -63,16 +63,17 @@ ordered game_of(const core::Game* g) {
 // The pass first, then every field and query the panels read, in the order
 // the App lists them, then the widget being pressed.
 ordered line_of(long long pass, const app::App& a) {
-  const auto& s = a.settings;
+  const auto& s = a.settings();
+  const vextaris::screens::PanelView v = a.panel_view();
   ordered rows = ordered::array();
   for (const app::BoardRow& r : a.board_rows())
     rows.push_back({{"name", r.name}, {"score", r.score}, {"difficulty", r.difficulty}});
   const auto [share_text, share_failed] = a.share_message();
   return {{"tick", pass},
-          {"state", app::state_name(a.state)},
-          {"menu_idx", a.menu_idx},
-          {"diff_idx", a.diff_idx},
-          {"kbd", a.kbd},
+          {"state", app::state_name(a.state())},
+          {"menu_idx", v.menu_idx},
+          {"diff_idx", v.diff_idx},
+          {"kbd", v.kbd},
           {"settings",
            {{"sensitivity", s.sensitivity},
             {"vibration", s.vibration},
@@ -81,36 +82,36 @@ ordered line_of(long long pass, const app::App& a) {
             {"reduce_fx", s.reduce_fx},
             {"music_level", s.music_level},
             {"effects_level", s.effects_level}}},
-          {"settings_idx", a.settings_idx},
+          {"settings_idx", v.settings_idx},
           {"audio_muted", a.audio_muted()},
           {"fullscreen", a.fullscreen()},
-          {"anim_tick", a.anim_tick},
-          {"game", game_of(a.game.get())},
-          {"score_saved", a.score_saved},
-          {"initials", a.initials},
-          {"initials_focus", a.initials_focus},
-          {"initials_sel", a.initials_sel},
-          {"over_focus", opt(a.over_focus)},
-          {"story_title", a.story_title},
-          {"story_lines", a.story_lines},
-          {"story_chars", a.story_chars},
-          {"story_hint", a.story_hint},
-          {"up_title", a.up_title},
-          {"up_lines", a.up_lines},
-          {"up_chars", a.up_chars},
-          {"up_idx", a.up_idx},
-          {"ship_sel", a.ship_sel},
-          {"progress", {{"max_sector", a.progress.max_sector}, {"max_boss_sector", a.progress.max_boss_sector}}},
-          {"over_line", a.over_line},
-          {"over_hint", a.over_hint},
-          {"last_fresh", a.last_fresh},
+          {"anim_tick", a.anim_tick()},
+          {"game", game_of(a.game())},
+          {"score_saved", v.score_saved},
+          {"initials", v.initials},
+          {"initials_focus", v.initials_focus},
+          {"initials_sel", v.initials_sel},
+          {"over_focus", opt(v.over_focus)},
+          {"story_title", v.story_title},
+          {"story_lines", v.story_lines},
+          {"story_chars", v.story_chars},
+          {"story_hint", v.story_hint},
+          {"up_title", v.up_title},
+          {"up_lines", v.up_lines},
+          {"up_chars", v.up_chars},
+          {"up_idx", v.up_idx},
+          {"ship_sel", v.ship_sel},
+          {"progress", {{"max_sector", a.progress().max_sector}, {"max_boss_sector", a.progress().max_boss_sector}}},
+          {"over_line", v.over_line},
+          {"over_hint", v.over_hint},
+          {"last_fresh", v.last_fresh},
           {"board_rows", rows},
           {"board_note", a.board_note()},
           {"high_score", a.high_score()},
           {"share_message", {{"text", share_text}, {"failed", share_failed}}},
           {"unlocked_ships", a.unlocked_ships()},
           {"selected_ship", a.selected_ship()},
-          {"pressed_id", opt(a.pressed_id)}};
+          {"pressed_id", opt(a.pressed_id())}};
 }
 
 // The data folder of one run: the one VEXTARIS_DATA_DIR names, kept, or a
@@ -146,13 +147,12 @@ int run(const std::map<long long, std::vector<SDL_Event>>& script, long long tic
   // Cards go into the run's own folder under a fixed name, so the share line
   // reads the same on every run; no file manager is ever opened.
   setenv("VEXTARIS_SHARE_DIR", (data / "Pictures" / vextaris::sharecard::APP_FOLDER).c_str(), 1);
-  auto cards = vextaris::sharecard::make_sharer(*a.renderer->sprites(), *a.renderer->fonts(), false);
-  a.sharer = [cards](const nlohmann::json& run, const std::string& initials, bool) {
-    return cards(run, initials, false);
-  };
+  auto cards = vextaris::sharecard::make_sharer(*a.renderer().sprites(), *a.renderer().fonts(), false);
+  a.set_sharer(
+      [cards](const nlohmann::json& run, const std::string& initials, bool) { return cards(run, initials, false); });
   std::ios::sync_with_stdio(false);
   a.reset_clock();
-  for (long long pass = 0; pass < ticks && a.running; ++pass) {
+  for (long long pass = 0; pass < ticks && a.running(); ++pass) {
     if (auto it = script.find(pass); it != script.end())
       for (const SDL_Event& e : it->second) {
         // The keyboard's modifier state is the key event's, as SDL has it

@@ -280,38 +280,38 @@ int main(int argc, char** argv) {
     vextaris::leaderboard::LeaderboardClient board(options);
     app::App a(std::make_unique<vextaris::audio::NullAudio>(false), &board, data);
     // Cards go into the soak's own folder, and no file manager is ever opened.
-    auto make_card = vextaris::sharecard::make_sharer(*a.renderer->sprites(), *a.renderer->fonts(), false);
-    a.sharer = [make_card](const json& run, const std::string& initials, bool) {
+    auto make_card = vextaris::sharecard::make_sharer(*a.renderer().sprites(), *a.renderer().fonts(), false);
+    a.set_sharer([make_card](const json& run, const std::string& initials, bool) {
       return make_card(run, initials, false);
-    };
-    a.autopilot = true;
+    });
+    a.set_autopilot(true);
     board.refresh();
 
     double ts = 1000;
     a.reset_clock();
     a.advance(ts);
-    app::State seen = a.state;
+    app::State seen = a.state();
     long long in_state = 0, run_ticks = 0;
     bool scores_shown = true;  // the first run starts straight from the title
     long long next_frame = RENDER_EVERY, next_sample = TICKS_PER_MINUTE;
-    while (ticks < total && a.running) {
-      ts += app::STEP_MS;
+    while (ticks < total && a.running()) {
+      ts += vextaris::core::TICK_MS;
       ticks += a.advance(ts);
       if (ticks >= next_frame) {
         a.render();
         next_frame += RENDER_EVERY;
       }
 
-      if (a.state != seen) {
-        seen = a.state;
+      if (a.state() != seen) {
+        seen = a.state();
         in_state = 0;
       }
       ++in_state;
-      switch (a.state) {
+      switch (a.state()) {
         case app::State::START:
           if (ticks < ATTRACT_TICKS) break;
           // HARDCORE: the autopilot outlives the other difficulties by hours.
-          if (a.diff_idx < 2) {
+          if (a.panel_view().diff_idx < 2) {
             a.activate("diff_next");
             break;
           }
@@ -331,16 +331,18 @@ int main(int argc, char** argv) {
         case app::State::PAUSED: a.activate("resume"); break;
         case app::State::GAME_OVER:
           if (in_state == OVER_WAIT) {
-            a.initials = "SOK";
-            const bool had = a.score_saved;
+            // Typed into the field, which has the keyboard whenever there is a record to save.
+            if (a.panel_view().initials_focus)
+              for (const char* k : {"s", "o", "k"}) a.press_key(k);
+            const bool had = a.panel_view().score_saved;
             a.activate("save");
-            if (!had && a.score_saved) ++records;
-            a.share.reset();
+            if (!had && a.panel_view().score_saved) ++records;
+            const long long before = a.share() ? a.share()->t0 : -1;
             a.activate("share");
-            if (a.share && a.share->ok && a.share->path) {
+            if (a.share() && a.share()->t0 != before && a.share()->ok && a.share()->path) {
               std::error_code ec;
-              if (fs::file_size(*a.share->path, ec) > 0 && !ec) ++cards;
-              fs::remove(*a.share->path, ec);  // counted; hours of them would only fill the disk
+              if (fs::file_size(*a.share()->path, ec) > 0 && !ec) ++cards;
+              fs::remove(*a.share()->path, ec);  // counted; hours of them would only fill the disk
             }
           } else if (in_state > OVER_WAIT + SHARE_WAIT) {
             a.activate("over_menu");
@@ -348,7 +350,7 @@ int main(int argc, char** argv) {
           break;
         default:
           // STORY, PLAYING and UPGRADE drive themselves; anything else goes home.
-          if (a.state != app::State::STORY && a.state != app::State::PLAYING && a.state != app::State::UPGRADE)
+          if (a.state() != app::State::STORY && a.state() != app::State::PLAYING && a.state() != app::State::UPGRADE)
             a.activate("back");
           else if (++run_ticks > RUN_LIMIT) {
             ++stuck_runs;
@@ -372,9 +374,9 @@ int main(int argc, char** argv) {
         heap.push_back(heap_bytes());
         if (verbose)
           std::fprintf(stderr, "minute %lld: %s, game tick %lld, score %lld, runs %lld, rss %ld kB, heap %lld kB\n",
-                       ticks / TICKS_PER_MINUTE, std::string(app::state_name(a.state)).c_str(),
-                       a.game ? static_cast<long long>(a.game->tick) : -1LL,
-                       a.game ? static_cast<long long>(a.game->score) : -1LL, runs, rss.back(), heap.back() / 1024);
+                       ticks / TICKS_PER_MINUTE, std::string(app::state_name(a.state())).c_str(),
+                       a.game() ? static_cast<long long>(a.game()->tick) : -1LL,
+                       a.game() ? static_cast<long long>(a.game()->score) : -1LL, runs, rss.back(), heap.back() / 1024);
         for (std::string& b : invalid_files(data))
           bad_files.push_back("game minute " + std::to_string(ticks / TICKS_PER_MINUTE) + ": " + b);
       }

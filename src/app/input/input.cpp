@@ -29,13 +29,13 @@ std::string key_name(SDL_Keycode key) {
 }
 
 void InputState::release_keys() {
-  keys.clear();
-  for (auto& [id, pad] : pads) pad = PadHold{};
+  keys_.clear();
+  for (auto& [id, pad] : pads_) pad = PadHold{};
 }
 
 std::string InputState::pad_up(int pad, PadButton b) {
-  const auto p = pads.find(pad);
-  if (p == pads.end()) return "";
+  const auto p = pads_.find(pad);
+  if (p == pads_.end()) return "";
   const auto it = p->second.buttons.find(b);
   if (it == p->second.buttons.end()) return "";
   std::string name = std::move(it->second);
@@ -44,9 +44,9 @@ std::string InputState::pad_up(int pad, PadButton b) {
 }
 
 bool InputState::held(std::string_view name) const {
-  const auto it = keys.find(name);
-  if (it != keys.end() && it->second) return true;
-  for (const auto& [id, pad] : pads)
+  const auto it = keys_.find(name);
+  if (it != keys_.end() && it->second) return true;
+  for (const auto& [id, pad] : pads_)
     for (const auto& [b, held_name] : pad.buttons)
       if (held_name == name) return true;
   return false;
@@ -54,8 +54,8 @@ bool InputState::held(std::string_view name) const {
 
 core::Input InputState::build() const {
   core::Input in;
-  if (mouse_held) {
-    in.target = core::Point{mouse_x, mouse_y};
+  if (mouse_held_) {
+    in.target = core::Point{mouse_x_, mouse_y_};
     in.fire = true;
     return in;
   }
@@ -64,8 +64,8 @@ core::Input InputState::build() const {
   in.dx = dx * SPEED;
   in.dy = dy * SPEED;
   in.fire = held(" ") || held("z");
-  // Sticks add to the keys, but nothing moves faster than a held key.
-  for (const auto& [id, pad] : pads) {
+  // Sticks add to the keys_, but nothing moves faster than a held key.
+  for (const auto& [id, pad] : pads_) {
     const Stick m = stick_motion(pad.left, SPEED);
     in.dx = std::clamp(in.dx + m.x, -SPEED, SPEED);
     in.dy = std::clamp(in.dy + m.y, -SPEED, SPEED);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/state/screen.hpp"
 #include "app/window/frame_loop.hpp"
 #include "app/window/pixels.hpp"
 #include "app/window/window.hpp"
@@ -31,10 +32,17 @@ std::shared_ptr<core::Rng>& seeded_stream() {
   return stream;
 }
 
-// The title menu's buttons, top to bottom.
-constexpr std::array<std::string_view, 4> MENU_BUTTONS{"play", "controls", "scores", "settings"};
-
 }  // namespace
+
+// The sector never falls within a run, so the current one is the highest.
+Progress progress_of(const core::Game& g) {
+  auto kept = [](long long n) { return static_cast<int>(std::clamp<long long>(n, 0, storage::MAX_PROGRESS)); };
+  return {kept(g.sector), kept(g.max_boss_sector)};
+}
+
+nlohmann::json progress_stats(const Progress& p) {
+  return {{"max_sector", p.max_sector}, {"max_boss_sector", p.max_boss_sector}};
+}
 
 std::string_view state_name(State s) { return STATE_NAMES[static_cast<std::size_t>(s)]; }
 
@@ -50,43 +58,47 @@ void seed_random_source(std::optional<long long> seed) {
 App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::LeaderboardInterface* board,
          std::optional<std::filesystem::path> data_dir_in, std::string viewport_mode, Window* window_in,
          Sharer sharer_in, std::optional<DebugStart> debug_start_in)
-    : data_dir(std::move(data_dir_in)),
-      saves(data_dir ? *data_dir : storage::Dir{}),
-      audio(audio_in ? std::move(audio_in) : std::make_unique<audio::NullAudio>()),
-      leaderboard(board),
-      sharer(std::move(sharer_in)),
-      window(window_in),
-      debug_start(std::move(debug_start_in)),
-      logical(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888)),
-      viewport({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
-      dir_(data_dir ? *data_dir : storage::Dir{}) {
-  if (!logical) throw std::runtime_error(std::string("could not create the picture: ") + SDL_GetError());
+    : data_dir_(std::move(data_dir_in)),
+      saves_(data_dir_ ? *data_dir_ : storage::Dir{}),
+      audio_(audio_in ? std::move(audio_in) : std::make_unique<audio::NullAudio>()),
+      leaderboard_(board),
+      sharer_(std::move(sharer_in)),
+      window_(window_in),
+      debug_start_(std::move(debug_start_in)),
+      logical_(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888)),
+      viewport_({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
+      dir_(data_dir_ ? *data_dir_ : storage::Dir{}) {
+  if (!logical_) throw std::runtime_error(std::string("could not create the picture: ") + SDL_GetError());
   // The mute flag is saved like every other choice: a refused save is kept.
-  audio->on_mute_change = [this](bool flag) { saves.save_muted(flag); };
-  if (!leaderboard) {
+  audio_->on_mute_change = [this](bool flag) { saves_.save_muted(flag); };
+  if (!leaderboard_) {
     own_leaderboard_ = std::make_unique<leaderboard::NullLeaderboard>();
-    leaderboard = own_leaderboard_.get();
+    leaderboard_ = own_leaderboard_.get();
   }
-  renderer = std::make_unique<render::Renderer>(logical.get());
-  screens = std::make_unique<screens::Screens>(renderer->sprites(), renderer->fonts());
-  if (!sharer) sharer = sharecard::make_sharer(*renderer->sprites(), *renderer->fonts(), window != nullptr);
-  renderer->set_view(
-      {.W = LOGICAL_W, .H = LOGICAL_H, .px_scale = 1, .css_scale = 1, .pillar = PILLAR, .field_top = core::FIELD_TOP});
+  renderer_ = std::make_unique<render::Renderer>(logical_.get());
+  screens_ = std::make_unique<screens::Screens>(renderer_->sprites(), renderer_->fonts());
+  if (!sharer_) sharer_ = sharecard::make_sharer(*renderer_->sprites(), *renderer_->fonts(), window_ != nullptr);
+  renderer_->set_view({.W = LOGICAL_W,
+                       .H = LOGICAL_H,
+                       .px_scale = 1,
+                       .css_scale = 1,
+                       .pillar = static_cast<double>(core::PILLAR),
+                       .field_top = core::FIELD_TOP});
 
-  settings = storage::load_settings(dir());
+  settings_ = storage::load_settings(dir());
   apply_settings();
 
   const storage::Player player = storage::load_player(dir());
   diff_idx = static_cast<int>(core::difficulty_from(player.difficulty));
-  stored_initials = player.initials;
-  progress = {player.max_sector, player.max_boss_sector};
+  stored_initials_ = player.initials;
+  progress_ = {player.max_sector, player.max_boss_sector};
   ship_id = player.ship;
-  intro_seen = player.intro_seen;
-  unlocked_at_start = unlocked_ships();
-  initials = stored_initials;
+  intro_seen_ = player.intro_seen;
+  unlocked_at_start_ = unlocked_ships();
+  initials = stored_initials_;
 
   sync_music();
-  leaderboard->refresh();
+  leaderboard_->refresh();
 }
 
 App::~App() = default;
@@ -96,74 +108,77 @@ App::~App() = default;
 void App::run() { run_frame_loop(*this); }
 
 int App::advance(double ts) {
-  return advance_clock(last_ts, acc, ts, [this] { update_game(); });
+  return advance_clock(last_ts_, acc_, ts, [this] { update_game(); });
+}
+
+void App::present(SDL_Surface* frame) {
+  if (window_) window_->present(frame, viewport_);
 }
 
 void App::reset_clock() {
-  last_ts = 0;
-  acc = 0;
+  last_ts_ = 0;
+  acc_ = 0;
 }
 
-bool App::fullscreen() const { return window ? window->fullscreen : fullscreen_flag_; }
+bool App::fullscreen() const { return window_ ? window_->fullscreen() : fullscreen_flag_; }
 
 void App::toggle_fullscreen() {
-  if (window)
-    window->toggle_fullscreen();
+  if (window_)
+    window_->toggle_fullscreen();
   else
     fullscreen_flag_ = !fullscreen_flag_;
   fit_viewport();
   reset_clock();
-  dirty = true;
+  dirty_ = true;
 }
 
 void App::fit_viewport() {
-  if (!window) return;
-  const auto [w, h] = window->size();
-  viewport.fit(w, h);
+  if (!window_) return;
+  const auto [w, h] = window_->size();
+  viewport_.fit(w, h);
 }
 
 void App::close() {
   // What is still queued gets one last try, waiting for the folder as long
   // as a save ever did.
-  if (!closed_) saves.finish(storage::FOLDER_LOCK_WAIT);
+  if (!closed_) saves_.finish(storage::FOLDER_LOCK_WAIT);
   closed_ = true;
   try {
-    audio->close();
+    audio_->close();
   } catch (...) {
   }
 }
 
 SDL_Surface* App::render() {
-  SDL_Surface* s = logical.get();
-  const bool game_shown = game && (state == State::PLAYING || state == State::UPGRADE || state == State::PAUSED ||
-                                   state == State::GAME_OVER);
-  auto veil = [s] { lay_veil(s); };
-  renderer->set_pad_hints(pad_last);
-  if (game_shown) {
-    renderer->render(game.get(), {.hud = true, .shake = state == State::PLAYING}, s);
-    if (state == State::UPGRADE) veil();
-  } else if (state == State::START && demo) {
-    renderer->render(demo.get(), {.hud = false, .shake = false}, s);
-    veil();
+  SDL_Surface* s = logical_.get();
+  const Screen& shown = screen();
+  const Backdrop back = shown.backdrop();
+  const core::Game* scene = back.scene == Backdrop::Scene::game   ? game_.get()
+                            : back.scene == Backdrop::Scene::demo ? demo_.get()
+                                                                  : nullptr;
+  renderer_->set_pad_hints(pad_last_);
+  if (scene) {
+    renderer_->render(scene, {.hud = back.scene == Backdrop::Scene::game, .shake = back.shake}, s);
+    if (back.veil) lay_veil(s);
   } else {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
   }
-  if (state != State::PLAYING) {
+  if (const screens::Panel panel = shown.panel()) {
     const screens::PanelView view = panel_view();
     std::optional<std::string> hover;
-    if (mouse_logical)
-      if (auto w = screens->hit(view, std::make_pair(mouse_logical->x, mouse_logical->y))) hover = w->id;
-    screens->draw(s, view, hover, pressed_id);
+    if (mouse_logical_)
+      if (auto w = screens_->hit(panel, view, std::make_pair(mouse_logical_->x, mouse_logical_->y))) hover = w->id;
+    screens_->draw(panel, s, view, hover, pressed_id_);
   }
-  dirty = false;
+  dirty_ = false;
   return s;
 }
 
 // ---- States and the tick ----------------------------------------------------
 
 void App::set_state(State next) {
-  state = next;
-  if (next != State::PLAYING) input.release_control();
+  state_ = next;
+  if (next != State::PLAYING) input_.release_control();
   if (next == State::SHIPS) {
     const std::string sel = selected_ship();
     const auto it = std::find(core::SHIP_IDS.begin(), core::SHIP_IDS.end(), sel);
@@ -175,75 +190,25 @@ void App::set_state(State next) {
   } else {
     initials_focus = false;
   }
-  pressed_id.reset();
+  pressed_id_.reset();
   over_focus.reset();
-  if (next != State::GAME_OVER) share.reset();
-  dirty = true;
+  if (next != State::GAME_OVER) share_.reset();
+  dirty_ = true;
   sync_music();
 }
 
-void App::sync_music() {
-  using audio::MusicCue;
-  const MusicCue cue = state == State::PLAYING || state == State::UPGRADE ? MusicCue::playing
-                       : state == State::PAUSED                           ? MusicCue::paused
-                       : state == State::GAME_OVER                        ? MusicCue::game_over
-                                                                          : MusicCue::menu;
-  audio->sync_music(cue, game.get());
-}
+void App::sync_music() { audio_->sync_music(screen().music(), game_.get()); }
+
+const Screen& App::screen() const { return screen_of(state_); }
 
 void App::update_game() {
-  ++anim_tick;
-  if (state == State::GAME_OVER) ++over_ticks;
-  saves.poll();
+  ++anim_tick_;
+  if (state_ == State::GAME_OVER) ++over_ticks;
+  saves_.poll();
   follow_record(false);
   pad_tick();
-  renderer->set_policy(settings.reduce_fx);
-  switch (state) {
-    case State::START:
-      run_attract(settings.reduce_fx);
-      renderer->update(demo.get(), {.frozen = settings.reduce_fx});
-      return;
-    case State::STORY: story_tick(); return;
-    case State::UPGRADE:
-      if (game) {
-        upgrade_tick();
-        return;
-      }
-      break;
-    default: break;
-  }
-  if (state != State::PLAYING || !game) {
-    renderer->update(state == State::GAME_OVER ? game.get() : nullptr, {.frozen = state == State::PAUSED});
-    return;
-  }
-  if (renderer->consume_hit_stop()) return;
-  core::Game& g = *game;
-  if (g.state == core::GameState::upgrade) {
-    g.step(core::Input{});
-    renderer->update(&g, {.banner = true});
-    if (++up_delay >= UPGRADE_DELAY) {
-      up_delay = 0;
-      enter_upgrade_ui();
-    }
-    return;
-  }
-  if (autopilot) renderer->end_card();
-  if (renderer->card_holding()) {
-    renderer->update(&g, {.banner = true});
-    return;
-  }
-  core::Input in;
-  if (autopilot) {
-    in = core::autopilot_input(g);
-    if (in.emp) g.emp();
-  } else {
-    in = input.build();
-  }
-  g.step(in);
-  audio->watch_music(audio::MusicCue::playing, &g);
-  if (g.sector > progress.max_sector || g.max_boss_sector > progress.max_boss_sector) bump_progress(&g);
-  renderer->update(&g, {.banner = true});
-  if (g.over) set_state(State::GAME_OVER);
+  renderer_->set_policy(settings_.reduce_fx);
+  screen().tick(*this);
 }
 
 // ---- Runs -------------------------------------------------------------------
@@ -255,24 +220,25 @@ void App::reset_game() {
   // A refused record of the last run stays queued; this run starts afresh.
   record_ticket.reset();
   record_sent = false;
-  debug_run = debug_start.has_value();
-  input.release_control();
-  demo.reset();
-  renderer->reset();
-  unlocked_at_start = unlocked_ships();
+  debug_run = debug_start_.has_value();
+  input_.release_control();
+  demo_.reset();
+  renderer_->reset();
+  unlocked_at_start_ = unlocked_ships();
   last_fresh.clear();
   over_line.clear();
   over_hint.clear();
-  ending_shown = false;
-  up_delay = 0;
+  ending_shown_ = false;
+  up_delay_ = 0;
   nlohmann::json options = game_options();
   options["difficulty"] = std::string(core::DIFFICULTIES[static_cast<std::size_t>(diff_idx)]);
   options["ship"] = selected_ship();
-  if (debug_start) {
-    if (debug_start->ship) options["ship"] = *debug_start->ship;
-    options["start_wave"] = debug_start->wave;
+  if (debug_start_) {
+    if (debug_start_->ship) options["ship"] = *debug_start_->ship;
+    options["start_wave"] = debug_start_->wave;
   }
-  game = std::make_unique<core::Game>(options, random_source(), [this](const core::GameEvent& e) { on_game_event(e); });
+  game_ = std::make_unique<core::Game>(options, random_source(),
+                                       [this](const core::GameEvent& e) { on_game_event(e); });
 }
 
 void App::begin_run() {
@@ -282,11 +248,11 @@ void App::begin_run() {
 }
 
 void App::start_game() {
-  audio->init();
-  audio->select();
-  if (!intro_seen) {
-    intro_seen = true;
-    saves.save_player({.intro_seen = true});
+  audio_->init();
+  audio_->select();
+  if (!intro_seen_) {
+    intro_seen_ = true;
+    saves_.save_player({.intro_seen = true});
     std::vector<Page> pages{Page(core::INTRO.begin(), core::INTRO.end())};
     show_story("VEXTARIS KORVANE", std::move(pages), [this] { begin_run(); });
     return;
@@ -295,30 +261,28 @@ void App::start_game() {
 }
 
 void App::go_menu() {
-  audio->select();
-  if (game) bump_progress(game.get());
+  audio_->select();
+  if (game_) bump_progress(game_.get());
   set_state(State::START);
 }
 
 void App::pause_if_playing() {
-  if (state == State::PLAYING) set_state(State::PAUSED);
+  if (state_ == State::PLAYING) set_state(State::PAUSED);
 }
 
 void App::trigger_emp() {
-  if (state == State::PLAYING && game) game->emp();
+  if (state_ == State::PLAYING && game_) game_->emp();
 }
 
 void App::on_game_event(const core::GameEvent& event) {
-  audio->on_event(event);
-  renderer->on_event(event);
+  audio_->on_event(event);
+  renderer_->on_event(event);
   pad_rumble(event);
 }
 
 // ---- Progress and ships -----------------------------------------------------
 
-std::vector<std::string> App::unlocked_ships() const {
-  return core::ships_unlocked({{"max_sector", progress.max_sector}, {"max_boss_sector", progress.max_boss_sector}});
-}
+std::vector<std::string> App::unlocked_ships() const { return core::ships_unlocked(progress_stats(progress_)); }
 
 std::string App::selected_ship() const {
   const auto ships = unlocked_ships();
@@ -327,24 +291,23 @@ std::string App::selected_ship() const {
 
 void App::bump_progress(const core::Game* g) {
   if (!g) return;
-  const nlohmann::json stats = g->run_stats();
-  const int ms = storage::progress_int(stats["max_sector"]);
-  const int mb = storage::progress_int(stats["max_boss_sector"]);
-  if (ms <= progress.max_sector && mb <= progress.max_boss_sector) return;
-  progress.max_sector = std::max(progress.max_sector, ms);
-  progress.max_boss_sector = std::max(progress.max_boss_sector, mb);
-  saves.save_player({.max_sector = progress.max_sector, .max_boss_sector = progress.max_boss_sector});
+  const Progress reached = progress_of(*g);
+  const int ms = reached.max_sector, mb = reached.max_boss_sector;
+  if (ms <= progress_.max_sector && mb <= progress_.max_boss_sector) return;
+  progress_.max_sector = std::max(progress_.max_sector, ms);
+  progress_.max_boss_sector = std::max(progress_.max_boss_sector, mb);
+  saves_.save_player({.max_sector = progress_.max_sector, .max_boss_sector = progress_.max_boss_sector});
 }
 
 void App::choose_ship(std::string_view id) {
   const auto ships = unlocked_ships();
   if (std::find(ships.begin(), ships.end(), id) == ships.end()) {
-    audio->hit();
+    audio_->hit();
     return;
   }
   ship_id = std::string(id);
-  saves.save_player({.ship = ship_id});
-  audio->powerup();
+  saves_.save_player({.ship = ship_id});
+  audio_->powerup();
   set_state(State::START);
 }
 
@@ -359,29 +322,29 @@ void App::set_menu_idx(int i) { menu_idx = ((i % 4) + 4) % 4; }
 
 void App::set_difficulty(int i) {
   diff_idx = ((i % 3) + 3) % 3;
-  saves.save_player({.difficulty = std::string(core::DIFFICULTIES[static_cast<std::size_t>(diff_idx)])});
+  saves_.save_player({.difficulty = std::string(core::DIFFICULTIES[static_cast<std::size_t>(diff_idx)])});
 }
 
 void App::apply_settings() {
-  renderer->set_policy(settings.reduce_fx);
-  audio->music_enabled = settings.music;
-  audio->set_levels(settings.music_level, settings.effects_level);
+  renderer_->set_policy(settings_.reduce_fx);
+  audio_->music_enabled = settings_.music;
+  audio_->set_levels(settings_.music_level, settings_.effects_level);
 }
 
 void App::step_level(int row, int step) {
-  int& level = row == 0 ? settings.music_level : settings.effects_level;
+  int& level = row == 0 ? settings_.music_level : settings_.effects_level;
   level = std::clamp(level + step, core::SOUND_LEVEL_MIN, core::SOUND_LEVEL_MAX);
   save_settings();
   apply_settings();
   // Heard at the new level: the music plays on under the panel, the click
   // is an effect.
-  audio->select();
+  audio_->select();
 }
 
-void App::save_settings() { saves.save_settings(settings); }
+void App::save_settings() { saves_.save_settings(settings_); }
 
 void App::toggle_mute() {
-  audio->toggle_mute();
+  audio_->toggle_mute();
   sync_music();
 }
 
@@ -445,33 +408,33 @@ bool record_local_of(bool saved, bool sent, const leaderboard::Snapshot& s) {
 
 }  // namespace
 
-long long App::high_score() const { return high_score_of(read_scores(*leaderboard, dir())); }
+long long App::high_score() const { return high_score_of(read_scores(*leaderboard_, dir())); }
 
-bool App::record_local() const { return record_local_of(score_saved, record_sent, leaderboard->snapshot()); }
+bool App::record_local() const { return record_local_of(score_saved, record_sent, leaderboard_->snapshot()); }
 
-std::vector<BoardRow> App::board_rows() const { return board_rows_of(read_scores(*leaderboard, dir())); }
+std::vector<BoardRow> App::board_rows() const { return board_rows_of(read_scores(*leaderboard_, dir())); }
 
 std::string App::board_note() const {
-  const ScoreSources s = read_scores(*leaderboard, dir());
+  const ScoreSources s = read_scores(*leaderboard_, dir());
   return board_note_of(s, board_rows_of(s));
 }
 
 screens::PanelView App::panel_view() const {
   screens::PanelView v;
-  v.state = std::string(state_name(state));
+  v.state = std::string(state_name(state_));
   v.menu_idx = menu_idx;
   v.diff_idx = diff_idx;
   v.kbd = kbd;
-  v.settings.music = settings.music;
-  v.settings.reduce_fx = settings.reduce_fx;
-  v.settings.music_level = settings.music_level;
-  v.settings.effects_level = settings.effects_level;
+  v.settings.music = settings_.music;
+  v.settings.reduce_fx = settings_.reduce_fx;
+  v.settings.music_level = settings_.music_level;
+  v.settings.effects_level = settings_.effects_level;
   v.settings_idx = settings_idx;
   v.audio_muted = audio_muted();
-  v.audio_available = audio && audio->available();
+  v.audio_available = audio_ && audio_->available();
   v.fullscreen = fullscreen();
-  v.anim_tick = anim_tick;
-  v.game = game.get();
+  v.anim_tick = anim_tick_;
+  v.game = game_.get();
   v.score_saved = score_saved;
   v.initials = initials;
   v.initials_focus = initials_focus;
@@ -481,19 +444,19 @@ screens::PanelView App::panel_view() const {
   v.story_lines = story_lines;
   v.story_chars = story_chars;
   // A pad is pressed, not typed on.
-  v.story_hint = pad_last && story_hint == STORY_HINT ? std::string(PAD_STORY_HINT) : story_hint;
+  v.story_hint = pad_last_ && story_hint == STORY_HINT ? std::string(PAD_STORY_HINT) : story_hint;
   v.up_title = up_title;
   v.up_lines = up_lines;
   v.up_chars = up_chars;
   v.up_idx = up_idx;
   v.ship_sel = ship_sel;
-  v.progress.max_sector = progress.max_sector;
-  v.progress.max_boss_sector = progress.max_boss_sector;
+  v.progress.max_sector = progress_.max_sector;
+  v.progress.max_boss_sector = progress_.max_boss_sector;
   v.over_line = over_line;
   v.over_hint = over_hint;
   v.last_fresh = last_fresh;
   // One read of the score table for all three answers.
-  const ScoreSources scores = read_scores(*leaderboard, dir());
+  const ScoreSources scores = read_scores(*leaderboard_, dir());
   v.leaderboard_status = scores.global.status;
   v.board_rows = board_rows_of(scores);
   v.board_note = board_note_of(scores, v.board_rows);
@@ -502,94 +465,108 @@ screens::PanelView App::panel_view() const {
   v.share_message = share_message();
   v.unlocked_ships = unlocked_ships();
   v.selected_ship = selected_ship();
-  v.pad = pad_last;
+  v.pad = pad_last_;
   v.initials_cursor = initials_cursor;
   return v;
 }
 
 std::optional<screens::Widget> App::hit_widget(std::optional<PointF> point) {
   if (!point) return std::nullopt;
-  return screens->hit(panel_view(), std::make_pair(point->x, point->y));
+  return screens_->hit(screen().panel(), panel_view(), std::make_pair(point->x, point->y));
 }
 
 // ---- Widgets ----------------------------------------------------------------
 
 void App::activate(std::string_view id) {
-  auto select = [this] { audio->select(); };
-  if (id == "play") {
-    start_game();
-  } else if (id == "controls") {
-    select();
-    set_state(State::CONTROLES);
-  } else if (id == "scores") {
-    select();
-    leaderboard->refresh();
-    set_state(State::SCORES);
-  } else if (id == "settings") {
-    select();
-    set_state(State::SETTINGS);
-  } else if (id == "ship") {
-    select();
-    set_state(State::SHIPS);
-  } else if (id == "diff_prev" || id == "diff_next") {
-    select();
-    set_difficulty(diff_idx + (id == "diff_prev" ? -1 : 1));
-  } else if (id == "sfx") {
-    // The flag flips first, so unmuting is heard at once.
-    audio->toggle_mute();
-    select();
-    sync_music();
-  } else if (id == "music" || id == "set_music") {
-    audio->init();
-    settings.music = !settings.music;
-    save_settings();
-    apply_settings();
-    select();
-    sync_music();
-  } else if (id == "fullscreen") {
-    toggle_fullscreen();
-  } else if (id == "set_fx") {
-    settings.reduce_fx = !settings.reduce_fx;
-    save_settings();
-    apply_settings();
-    select();
-  } else if (id == "set_music_vol_down" || id == "set_music_vol_up") {
-    settings_idx = 0;
-    step_level(0, id.ends_with("_up") ? 1 : -1);
-  } else if (id == "set_sfx_vol_down" || id == "set_sfx_vol_up") {
-    settings_idx = 1;
-    step_level(1, id.ends_with("_up") ? 1 : -1);
-  } else if (id == "set_reset") {
-    settings = storage::normalize_settings(nullptr);
-    save_settings();
-    apply_settings();
-    select();
-    sync_music();
-  } else if (id == "back" || id == "quit") {
-    go_menu();
-  } else if (id == "resume") {
-    select();
-    set_state(State::PLAYING);
-    reset_clock();
-  } else if (id.starts_with("ship_")) {
-    choose_ship(id.substr(5));
-  } else if (id == "up_lines") {
-    up_finish_typing();
-  } else if (id.starts_with("up_")) {
-    const std::string_view n = id.substr(3);
-    if (n == "0" || n == "1" || n == "2") pick_upgrade(n[0] - '0');
-  } else if (id == "save") {
-    save_widget();
-  } else if (id == "share") {
-    share_card();
-  } else if (id == "retry") {
-    start_game();
-  } else if (id == "over_menu") {
-    go_menu();
-  }
-  dirty = true;
+  // The action the current panel bound to that id when it registered it.
+  for (const screens::Widget& w : screens_->layout(screen().panel(), panel_view()))
+    if (w.id == id) {
+      run_action(w.action, w.arg);
+      break;
+    }
+  dirty_ = true;
 }
 
-std::string_view menu_button(int i) { return MENU_BUTTONS[static_cast<std::size_t>(((i % 4) + 4) % 4)]; }
+void App::resume() {
+  set_state(State::PLAYING);
+  reset_clock();
+}
+
+void App::run_action(screens::Action action, int arg) {
+  if (!sound_action(action, arg)) screen_action(action, arg);
+}
+
+bool App::sound_action(screens::Action action, int arg) {
+  using screens::Action;
+  switch (action) {
+    case Action::toggle_sfx:
+      // The flag flips first, so unmuting is heard at once.
+      audio_->toggle_mute();
+      audio_->select();
+      sync_music();
+      return true;
+    case Action::toggle_music:
+      audio_->init();
+      settings_.music = !settings_.music;
+      settings_changed(true);
+      return true;
+    case Action::toggle_fx:
+      settings_.reduce_fx = !settings_.reduce_fx;
+      settings_changed(false);
+      return true;
+    case Action::reset_settings:
+      settings_ = storage::normalize_settings(nullptr);
+      settings_changed(true);
+      return true;
+    case Action::step_music_level:
+    case Action::step_effects_level:
+      settings_idx = action == Action::step_music_level ? 0 : 1;
+      step_level(settings_idx, arg);
+      return true;
+    default: return false;
+  }
+}
+
+void App::settings_changed(bool music) {
+  save_settings();
+  apply_settings();
+  audio_->select();
+  if (music) sync_music();
+}
+
+void App::screen_action(screens::Action action, int arg) {
+  using screens::Action;
+  auto open = [this](State next) {
+    audio_->select();
+    set_state(next);
+  };
+  switch (action) {
+    case Action::start_game: start_game(); break;
+    case Action::open_controls: open(State::CONTROLES); break;
+    case Action::open_scores:
+      audio_->select();
+      leaderboard_->refresh();
+      set_state(State::SCORES);
+      break;
+    case Action::open_settings: open(State::SETTINGS); break;
+    case Action::open_ships: open(State::SHIPS); break;
+    case Action::step_difficulty:
+      audio_->select();
+      set_difficulty(diff_idx + arg);
+      break;
+    case Action::toggle_fullscreen: toggle_fullscreen(); break;
+    case Action::go_menu: go_menu(); break;
+    case Action::resume:
+      audio_->select();
+      resume();
+      break;
+    case Action::choose_ship: choose_ship(core::SHIP_IDS[static_cast<std::size_t>(arg)]); break;
+    case Action::finish_typing: up_finish_typing(); break;
+    case Action::pick_upgrade: pick_upgrade(arg); break;
+    case Action::save_record: save_widget(); break;
+    case Action::share_card: share_card(); break;
+    default: break;
+  }
+}
 
 }  // namespace vextaris::app

@@ -7,10 +7,16 @@
 // from the renderer and the panels, which read the fields below.
 //
 // The class is spread over a few files: app.cpp (creation, states, the tick,
-// runs, choices, the frame), app_input.cpp (keys, mouse and focus),
-// app_story.cpp (story and upgrade screens), app_over.cpp (game over,
-// records, sharing), app_attract.cpp (the game behind the title menu) and
-// app_pad.cpp (game controllers).
+// runs, choices, the frame, widget actions), app_input.cpp (routing of keys,
+// mouse and focus), app_story.cpp (story and upgrade flows), app_over.cpp
+// (game over, records, sharing), app_attract.cpp (the game behind the title
+// menu) and app_pad.cpp (game controllers).
+//
+// What each state does with its keys, its tick, its backdrop, its panel and
+// its music is one screen object per state: screen.hpp declares the shape
+// and the table, screens_menu.cpp (title, controls, scores, settings, ships),
+// screens_play.cpp (play, pause), screens_story.cpp (story, upgrade) and
+// screens_over.cpp (game over) hold them.
 #include <SDL.h>
 
 #include <array>
@@ -25,9 +31,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/startup/cli.hpp"
 #include "app/input/input.hpp"
 #include "app/input/pads.hpp"
+#include "app/startup/cli.hpp"
 #include "app/window/viewport.hpp"
 #include "audio/audio_interface.hpp"
 #include "core/game.hpp"
@@ -44,6 +50,7 @@
 namespace vextaris::app {
 
 class Window;
+class Screen;
 
 enum class State { START, CONTROLES, SCORES, SETTINGS, SHIPS, STORY, PLAYING, UPGRADE, PAUSED, GAME_OVER };
 inline constexpr std::array<State, 10> STATES{State::START,  State::CONTROLES, State::SCORES,  State::SETTINGS,
@@ -52,7 +59,6 @@ inline constexpr std::array<State, 10> STATES{State::START,  State::CONTROLES, S
 // "START", "CONTROLES", ...
 std::string_view state_name(State s);
 
-inline constexpr double PILLAR = 38;
 inline constexpr int UPGRADE_DELAY = 75;
 
 // Story and upgrade screens.
@@ -97,13 +103,37 @@ using Sharer =
 core::Rng random_source();
 void seed_random_source(std::optional<long long> seed);
 
-// The title menu's button at position i (wrapping): "play", "controls", "scores", "settings".
-std::string_view menu_button(int i);
-
 // A score-table row as the panels show it.
 using screens::BoardRow;
 
+// The furthest a player got: the highest sector reached and the highest
+// whose boss fell (0 to MAX_PROGRESS each).
+struct Progress {
+  int max_sector = 0;
+  int max_boss_sector = 0;
+};
+// The run's progress read from the game's own counters.
+Progress progress_of(const core::Game& g);
+// Progress as the ship-unlock rule reads it.
+nlohmann::json progress_stats(const Progress& p);
+
 class App {
+  // Collaborators, first: made before and gone after everything else.
+  std::optional<std::filesystem::path> data_dir_;
+  // Every save of the App goes through it; what the system refuses stays
+  // queued (made before the audio, whose mute changes it saves).
+  storage::PendingSaves saves_;
+  std::unique_ptr<audio::AudioInterface> audio_;
+  leaderboard::LeaderboardInterface* leaderboard_;  // not owned
+  Sharer sharer_;
+  Window* window_;  // not owned; null without a display
+  std::optional<DebugStart> debug_start_;
+  platform::SurfacePtr logical_;
+  Viewport viewport_;
+  InputState input_;
+  std::unique_ptr<render::Renderer> renderer_;
+  std::unique_ptr<screens::Screens> screens_;  // draws with the renderer's sprites and fonts
+
  public:
   // Every collaborator may be absent: the silent audio, the offline
   // leaderboard, the default data folder, no window; without a sharer the
@@ -115,100 +145,94 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // Collaborators.
-  std::optional<std::filesystem::path> data_dir;
-  // Every save of the App goes through it; what the system refuses stays
-  // queued (made before the audio, whose mute changes it saves).
-  storage::PendingSaves saves;
-  std::unique_ptr<audio::AudioInterface> audio;
-  leaderboard::LeaderboardInterface* leaderboard;  // not owned
-  Sharer sharer;
-  Window* window;  // not owned; null without a display
-  std::optional<DebugStart> debug_start;
-  platform::SurfacePtr logical;
-  Viewport viewport;
-  InputState input;
-  std::unique_ptr<render::Renderer> renderer;
-  std::unique_ptr<screens::Screens> screens;  // draws with the renderer's sprites and fonts
+  // The collaborators, for the frame loop, the tools and the tests.
+  audio::AudioInterface& audio() const { return *audio_; }
+  render::Renderer& renderer() const { return *renderer_; }
+  screens::Screens& screens() const { return *screens_; }
+  InputState& input() { return input_; }
+  const InputState& input() const { return input_; }
+  Viewport& viewport() { return viewport_; }
+  const Viewport& viewport() const { return viewport_; }
+  Window* window() const { return window_; }
+  Pads& pads() { return pads_; }
+  SDL_Surface* logical() const { return logical_.get(); }
+  const Sharer& sharer() const { return sharer_; }
+  // The share operation and the debug start: tools and tests put their own.
+  void set_sharer(Sharer sharer) { sharer_ = std::move(sharer); }
+  void set_debug_start(std::optional<DebugStart> start) { debug_start_ = std::move(start); }
 
-  // Saved choices.
-  storage::Settings settings;
-  int diff_idx = 1;
-  std::string stored_initials;
-  struct Progress {
-    int max_sector = 0;
-    int max_boss_sector = 0;
-  } progress;
-  std::string ship_id;
-  bool intro_seen = false;
-  std::vector<std::string> unlocked_at_start;
+  // The loop's flags and the pointer.
+  bool running() const { return running_; }
+  // Something changed since the last frame was drawn.
+  bool dirty() const { return dirty_; }
+  // The mouse point in logical pixels (absent outside the picture) and the
+  // widget pressed there.
+  std::optional<PointF> mouse_logical() const { return mouse_logical_; }
+  const std::optional<std::string>& pressed_id() const { return pressed_id_; }
+  // The frame clock: the last pass's time in milliseconds and the time not
+  // yet run as ticks.
+  double last_ts() const { return last_ts_; }
+  double acc() const { return acc_; }
+  // The last device used was a pad: the screens name its buttons.
+  bool pad_last() const { return pad_last_; }
+  // Shows the frame in the window, when there is one.
+  void present(SDL_Surface* frame);
+
+  // A story page: its lines.
+  using Page = std::vector<std::string>;
+
+  // The state and what it shows; the rest of what the panels read is in
+  // panel_view().
+  State state() const { return state_; }
+  // The game in play or over, if any; tools and tests may reach into it.
+  core::Game* game() const { return game_.get(); }
+  // The attract game behind the title menu, if one was made.
+  core::Game* demo() const { return demo_.get(); }
+  const storage::Settings& settings() const { return settings_; }
+  // Counts every tick; the panels and the share lines time themselves by it.
+  long long anim_tick() const { return anim_tick_; }
+  const Progress& progress() const { return progress_; }
+  // The last share of the game-over screen, if any.
+  const std::optional<ShareState>& share() const { return share_; }
+  // The game, the story and the upgrade choice drive themselves.
+  bool autopilot() const { return autopilot_; }
+  void set_autopilot(bool on) { autopilot_ = on; }
+  // The initials last saved.
+  const std::string& stored_initials() const { return stored_initials_; }
+  // A story is open with a continuation still to run.
+  bool story_waiting() const { return story_cb_ != nullptr; }
+  // The ships open when the current run began.
+  const std::vector<std::string>& unlocked_at_start() const { return unlocked_at_start_; }
+  // The story's pages and the one shown.
+  const std::vector<Page>& story_pages() const { return story_pages_; }
+  int story_idx() const { return story_idx_; }
+  // Ticks the game has spent in its own upgrade state before the screen opens.
+  int up_delay() const { return up_delay_; }
+  // The ending was shown in this run.
+  bool ending_shown() const { return ending_shown_; }
+  // Ticks the attract game has spent over.
+  int demo_over_ticks() const { return demo_over_ticks_; }
+  // Progress in memory only, as if reached; nothing is saved.
+  void set_progress(Progress p) { progress_ = p; }
 
   // Screen state.
-  State state = State::START;
-  int menu_idx = 0;
-  int settings_idx = 0;  // the settings' level row the keys step: 0 music, 1 effects
-  bool kbd = false;
-  long long anim_tick = 0;
-  int ship_sel = 0;
-  std::unique_ptr<core::Game> game;
   bool score_saved = false;  // this run's record is in the local table
-  // This run's record once the player saved it: its place in the save queue,
-  // whether it was handed to the global board, and when it was last tried.
-  std::optional<storage::PendingSaves::Ticket> record_ticket;
-  bool record_sent = false;
-  long long record_t0 = 0;
-  bool debug_run = false;  // made with the debug start: never posted to the global board
 
   // Game over.
   std::string initials;
   bool initials_focus = false;
   bool initials_sel = false;
   std::optional<std::string> over_focus;
-  std::optional<ShareState> share;
-  std::vector<std::string> last_fresh;
-  std::string over_line;
-  std::string over_hint;
-  int over_ticks = 0;  // ticks since the game-over screen opened
 
-  // Story and upgrade screens.
-  using Page = std::vector<std::string>;
-  std::string story_title;
-  std::vector<Page> story_pages;
-  int story_idx = 0;
-  Page story_lines;
-  double story_chars = 0;
-  std::function<void()> story_cb;
   int story_age = 0;
-  std::string story_hint{STORY_HINT};
-  std::string up_title;
   std::vector<std::string> up_lines;
-  double up_chars = 0;
-  int up_idx = 0;
   int up_ticks = 0;
-  bool ending_shown = false;
-  int up_delay = 0;
 
   // Self-driving and the attract game.
-  bool autopilot = false;
-  std::unique_ptr<core::Game> demo;
   int demo_ticks = 0;
-  int demo_over_ticks = 0;
-
-  // Loop and pointer.
-  bool running = true;
-  bool dirty = true;
-  std::optional<PointF> mouse_logical;
-  std::optional<std::string> pressed_id;
-  double last_ts = 0;
-  double acc = 0;
-
-  // Game controllers.
-  Pads pads;
-  bool pad_last = false;    // the last device used was a pad: the screens name its buttons
-  int initials_cursor = 0;  // the letter a pad edits in the initials field
 
   // Queries the panels use.
-  bool audio_muted() const { return audio && audio->muted; }
+  bool audio_muted() const { return audio_ && audio_->muted; }
   bool fullscreen() const;
   long long high_score() const;
   std::vector<BoardRow> board_rows() const;
@@ -239,6 +263,9 @@ class App {
   // The tick and the states (app.cpp).
   void update_game();
   void set_state(State next);
+  // The state without its entry actions, for drawing every screen as it
+  // finds the App (the self-check).
+  void show_only(State s) { state_ = s; }
   void sync_music();
   void reset_game();
   void begin_run();
@@ -246,7 +273,15 @@ class App {
   void go_menu();
   void pause_if_playing();
   void trigger_emp();
+  // Runs the action the current panel bound to the widget of that id; an id
+  // the panel does not show does nothing.
   void activate(std::string_view id);
+  // What a widget does, bound when the panel registered it.
+  void run_action(screens::Action action, int arg);
+  // Back from the pause into play, the clock restarted.
+  void resume();
+  // The screen of the current state.
+  const Screen& screen() const;
   void set_menu_idx(int i);
   void set_difficulty(int i);
   void choose_ship(std::string_view id);
@@ -279,9 +314,7 @@ class App {
   void show_story(std::string title, std::vector<Page> pages, std::function<void()> cb);
   bool story_done() const;
   void story_advance(bool everything = false);
-  void story_tick();
   void enter_upgrade_ui();
-  void upgrade_tick();
   void pick_upgrade(int i);
   void set_up_idx(int i);
   void up_finish_typing();
@@ -296,7 +329,7 @@ class App {
   void save_widget();
   std::vector<std::string> over_actions() const;
   // Still within the game-over screen's first OVER_GUARD ticks.
-  bool over_guarded() const { return state == State::GAME_OVER && over_ticks < OVER_GUARD; }
+  bool over_guarded() const { return state_ == State::GAME_OVER && over_ticks < OVER_GUARD; }
   void move_over_focus(int step);
   void share_card();
 
@@ -316,6 +349,84 @@ class App {
   void run_attract(bool reduce);
 
  private:
+  // The screens act on the App's state as its own parts.
+  friend class Screen;
+  friend class TitleScreen;
+  friend class ReadScreen;
+  friend class SettingsScreen;
+  friend class ShipsScreen;
+  friend class StoryScreen;
+  friend class PlayScreen;
+  friend class UpgradeScreen;
+  friend class PauseScreen;
+  friend class OverScreen;
+
+  // The state and its queried parts (see the queries above).
+  storage::Settings settings_;
+  Progress progress_;
+  State state_ = State::START;
+  long long anim_tick_ = 0;
+  std::unique_ptr<core::Game> game_;
+  std::optional<ShareState> share_;
+  // What the panels read through panel_view(), and the flows' own counters.
+  // Saved choices.
+  int diff_idx = 1;              // into DIFFICULTIES
+  int menu_idx = 0;              // the highlighted title button, 0 to 3
+  int over_ticks = 0;            // ticks since the game-over screen opened
+  int settings_idx = 0;          // the settings' level row the keys step: 0 music, 1 effects
+  int ship_sel = 0;              // the highlighted ship card, into SHIP_IDS
+  bool kbd = false;              // the keyboard drives the menus: the panels show its highlight
+  std::string stored_initials_;  // the initials last saved
+  bool intro_seen_ = false;      // the prologue was shown
+  std::string ship_id;
+  std::vector<std::string> unlocked_at_start_;
+  // This run's record once the player saved it: its place in the save queue,
+  // whether it was handed to the global board, and when it was last tried.
+  std::optional<storage::PendingSaves::Ticket> record_ticket;
+  bool record_sent = false;
+  long long record_t0 = 0;
+  bool debug_run = false;  // made with the debug start: never posted to the global board
+  std::vector<std::string> last_fresh;
+  std::string over_line;
+  std::string over_hint;
+  // Story and upgrade screens (typed counts in characters, ages in ticks).
+  std::string story_title;
+  std::function<void()> story_cb_;  // what follows the story
+  std::vector<Page> story_pages_;
+  int story_idx_ = 0;
+  Page story_lines;
+  double story_chars = 0;
+  std::string story_hint{STORY_HINT};
+  std::string up_title;
+  double up_chars = 0;
+  int up_idx = 0;
+  bool ending_shown_ = false;
+  int up_delay_ = 0;
+  int demo_over_ticks_ = 0;
+  int initials_cursor = 0;  // the letter a pad edits in the initials field
+  // Self-driving and the attract game.
+  bool autopilot_ = false;
+  std::unique_ptr<core::Game> demo_;
+
+  // The widget actions on sound and settings (true when it was one of them),
+  // and those that move between or act on the screens.
+  bool sound_action(screens::Action action, int arg);
+  void screen_action(screens::Action action, int arg);
+  // A changed setting saved, applied and acknowledged; `music` when it may
+  // change what plays.
+  void settings_changed(bool music);
+  // Loop and pointer.
+  bool running_ = true;
+  bool dirty_ = true;
+  std::optional<PointF> mouse_logical_;
+  std::optional<std::string> pressed_id_;
+  double last_ts_ = 0;
+  double acc_ = 0;
+
+  // Game controllers.
+  Pads pads_;
+  bool pad_last_ = false;  // the last device used was a pad: the screens name its buttons
+
   const storage::Dir& dir() const { return dir_; }
   storage::Dir dir_;                                                    // data_dir or empty for the default folder
   bool fullscreen_flag_ = false;                                        // stands in when there is no window

@@ -4,30 +4,30 @@
 namespace vextaris::app {
 
 void App::new_demo(bool reduce) {
-  renderer->reset();
+  renderer_->reset();
   nlohmann::json options = game_options();
   options["difficulty"] = "NORMAL";
   // Its events only paint: no sound, no hit-stop, nothing saved.
-  demo = std::make_unique<core::Game>(options, random_source(),
-                                      [this](const core::GameEvent& e) { renderer->on_event(e, true); });
+  demo_ = std::make_unique<core::Game>(options, random_source(),
+                                       [this](const core::GameEvent& e) { renderer_->on_event(e, true); });
   demo_ticks = 0;
-  demo_over_ticks = 0;
+  demo_over_ticks_ = 0;
   if (!reduce) return;
   // A still picture should show a game under way, not an empty field, and
   // carry no explosions or floating scores.
-  for (int i = 0; i < DEMO_PREROLL; ++i) demo->step(core::autopilot_input(*demo));
-  renderer->reset();
+  for (int i = 0; i < DEMO_PREROLL; ++i) demo_->step(core::autopilot_input(*demo_));
+  renderer_->reset();
 }
 
 void App::run_attract(bool reduce) {
-  if (!demo) new_demo(reduce);
+  if (!demo_) new_demo(reduce);
   if (reduce) return;
-  const core::Input in = core::autopilot_input(*demo);
-  if (in.emp) demo->emp();
-  demo->step(in);
+  const core::Input in = core::autopilot_input(*demo_);
+  if (in.emp) demo_->emp();
+  demo_->step(in);
   ++demo_ticks;
-  if (demo->over) ++demo_over_ticks;
-  if (demo_ticks > DEMO_MAX_TICKS || demo_over_ticks > DEMO_OVER_TICKS) new_demo(false);
+  if (demo_->over) ++demo_over_ticks_;
+  if (demo_ticks > DEMO_MAX_TICKS || demo_over_ticks_ > DEMO_OVER_TICKS) new_demo(false);
 }
 
 }  // namespace vextaris::app

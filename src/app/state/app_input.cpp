@@ -8,32 +8,18 @@
 #include <utility>
 
 #include "app/state/app.hpp"
+#include "app/state/screen.hpp"
 #include "app/window/window.hpp"
 #include "core/rules.hpp"
 #include "platform/utf8.hpp"
 
 namespace vextaris::app {
 
-namespace {
-
-bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// The keys that step a highlight back or on; left and up go back.
-int step_of(std::string_view name) {
-  if (is_one_of(name, {"arrowleft", "arrowup", "a", "w"})) return -1;
-  if (is_one_of(name, {"arrowright", "arrowdown", "d", "s"})) return 1;
-  return 0;
-}
-
-}  // namespace
-
 void App::handle_event(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT: running = false; break;
+    case SDL_QUIT: running_ = false; break;
     case SDL_KEYDOWN: on_key_down(e.key); break;
-    case SDL_KEYUP: input.key_up(key_name(e.key.keysym.sym)); break;
+    case SDL_KEYUP: input_.key_up(key_name(e.key.keysym.sym)); break;
     case SDL_MOUSEMOTION: on_mouse_motion(e.motion); break;
     case SDL_CONTROLLERDEVICEADDED: on_pad_added(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: on_pad_removed(e.cdevice.which); break;
@@ -54,15 +40,15 @@ void App::handle_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN: on_focus_gained(); break;
-        case SDL_WINDOWEVENT_LEAVE: mouse_logical.reset(); break;
+        case SDL_WINDOWEVENT_LEAVE: mouse_logical_.reset(); break;
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
           // The screen may have lost what it showed: the next frame sends it all.
-          if (window) window->repaint();
+          if (window_) window_->repaint();
           fit_viewport();
           reset_clock();
-          dirty = true;
+          dirty_ = true;
           break;
         default: break;
       }
@@ -73,21 +59,21 @@ void App::handle_event(const SDL_Event& e) {
 
 void App::on_focus_lost() {
   pause_if_playing();
-  input.release_keys();
-  input.release_control();
-  audio->suspend();
+  input_.release_keys();
+  input_.release_control();
+  audio_->suspend();
 }
 
 void App::on_focus_gained() {
   reset_clock();
   // Opening the audio lifts the suspension; a muted game stays silent until
   // something opens it again.
-  if (!audio->muted) audio->init();
-  dirty = true;
+  if (!audio_->muted) audio_->init();
+  dirty_ = true;
 }
 
 void App::on_key_down(const SDL_KeyboardEvent& e) {
-  pad_last = false;
+  pad_last_ = false;
   press_key(key_name(e.keysym.sym), e.keysym.mod, e.repeat != 0);
 }
 
@@ -100,115 +86,24 @@ void App::press_key(std::string_view name, Uint16 mod, bool repeat, bool hold) {
   }
   if (over_guarded()) {
     // Fire, the EMP or a dodge pressed as the last life went: held, never typed.
-    if (hold) input.key_down(name);
+    if (hold) input_.key_down(name);
     return;
   }
-  if (state == State::GAME_OVER && initials_focus) {
+  if (state_ == State::GAME_OVER && initials_focus) {
     // Nor may a key held down since then type by its repeats.
-    if (!(repeat && input.held(name))) on_initials_key(name);
+    if (!(repeat && input_.held(name))) on_initials_key(name);
     return;
   }
-  if (hold) input.key_down(name);
+  if (hold) input_.key_down(name);
   if (name == "m") {
     toggle_mute();
-    dirty = true;
+    dirty_ = true;
     return;
   }
-  if (state == State::UPGRADE || state == State::SHIPS || state == State::START) kbd = true;
-  const bool confirm = name == "enter" || name == " ";
-  const int step = step_of(name);
-  switch (state) {
-    case State::STORY: story_advance(name == "escape"); break;
-    case State::UPGRADE:
-      if (name == "1" || name == "2" || name == "3") {
-        pick_upgrade(name[0] - '1');
-      } else if (step != 0) {
-        audio->select();
-        set_up_idx(up_idx + step);
-      } else if (confirm) {
-        pick_upgrade(up_idx);
-      } else if (name == "shift") {
-        up_finish_typing();
-      }
-      break;
-    case State::SHIPS:
-      if (step != 0) {
-        audio->select();
-        move_ship_sel(step);
-      } else if (confirm) {
-        choose_ship(core::SHIP_IDS[static_cast<std::size_t>(ship_sel)]);
-      } else if (name == "escape" || name == "backspace") {
-        go_menu();
-      }
-      break;
-    case State::START:
-      if (name == "n") {
-        audio->select();
-        set_state(State::SHIPS);
-      } else if (is_one_of(name, {"arrowup", "w", "arrowdown", "s"})) {
-        audio->select();
-        set_menu_idx(menu_idx + step);
-      } else if (is_one_of(name, {"arrowleft", "a", "arrowright", "d"})) {
-        audio->select();
-        set_difficulty(diff_idx + step);
-      } else if (confirm) {
-        activate(menu_button(menu_idx));
-      }
-      break;
-    case State::CONTROLES:
-    case State::SCORES:
-      if (is_one_of(name, {"escape", "enter", "backspace"})) go_menu();
-      break;
-    case State::SETTINGS:
-      // Up and down pick a level row, left and right step it.
-      if (is_one_of(name, {"escape", "enter", "backspace"})) {
-        go_menu();
-      } else if (is_one_of(name, {"arrowup", "w", "arrowdown", "s"})) {
-        kbd = true;
-        audio->select();
-        settings_idx = 1 - settings_idx;
-      } else if (is_one_of(name, {"arrowleft", "a", "arrowright", "d"})) {
-        kbd = true;
-        step_level(settings_idx, step);
-      }
-      break;
-    case State::PLAYING:
-      // Movement and fire are read as held keys each tick; any other key
-      // first hurries a card along.
-      if (name != "p" && name != "escape" && renderer->card_holding()) renderer->skip_card();
-      if (name == "x") {
-        trigger_emp();
-      } else if (name == "p" || name == "escape") {
-        set_state(State::PAUSED);
-      }
-      break;
-    case State::PAUSED:
-      if (name == "p" || name == "enter") {
-        set_state(State::PLAYING);
-        reset_clock();
-      } else if (name == "escape") {
-        go_menu();
-      }
-      break;
-    case State::GAME_OVER:
-      if (name == "tab") {
-        move_over_focus((mod & KMOD_SHIFT) != 0 ? -1 : 1);
-      } else if (name == "arrowdown" || name == "s") {
-        move_over_focus(1);
-      } else if (name == "arrowup" || name == "w") {
-        move_over_focus(-1);
-      } else if (name == "enter" && over_focus) {
-        const std::string id = *over_focus;
-        activate(id);
-      } else if (name == "enter" && !score_saved && game && game->score > 0) {
-        initials_focus = true;
-        initials_sel = true;
-      } else if (name == "enter" || name == "escape") {
-        go_menu();
-      }
-      break;
-  }
-  dirty = true;
+  const Screen& shown = screen();
+  if (shown.keyboard_highlight()) kbd = true;
+  shown.key(*this, name, mod);
+  dirty_ = true;
 }
 
 void App::on_initials_key(std::string_view name) {
@@ -237,58 +132,41 @@ void App::on_initials_key(std::string_view name) {
       initials.push_back(letter);
     }
   }
-  dirty = true;
+  dirty_ = true;
 }
 
 void App::on_mouse_motion(const SDL_MouseMotionEvent& e) {
   const PointF at{static_cast<double>(e.x), static_cast<double>(e.y)};
-  mouse_logical = _logical(at);
-  if (input.mouse_held && state == State::PLAYING)
-    if (const auto target = _logical(at, true)) input.move(target->x, target->y);
-  dirty = true;
+  mouse_logical_ = _logical(at);
+  screen().mouse_move(*this, at);
+  dirty_ = true;
 }
 
 void App::on_mouse_down(const SDL_MouseButtonEvent& e) {
   const PointF at{static_cast<double>(e.x), static_cast<double>(e.y)};
   kbd = false;
-  pad_last = false;
-  mouse_logical = _logical(at);
-  if (state == State::STORY) {
-    story_advance(false);
-    return;
-  }
-  if (state == State::PLAYING) {
-    if (renderer->card_holding()) renderer->skip_card();
-    // A press in the letterbox steers toward the nearest edge of the picture.
-    if (!input.mouse_held)
-      if (const auto target = _logical(at, true)) input.press(target->x, target->y);
-    return;
-  }
-  over_focus.reset();
-  const std::optional<screens::Widget> w = hit_widget(mouse_logical);
-  pressed_id = w ? std::optional<std::string>(w->id) : std::nullopt;
-  if (w && w->kind == "input") {
-    initials_focus = true;
-    initials_sel = true;
-  } else if (state == State::GAME_OVER) {
-    initials_focus = false;
-  }
-  dirty = true;
+  pad_last_ = false;
+  mouse_logical_ = _logical(at);
+  screen().mouse_down(*this, at);
 }
 
 void App::on_mouse_up(const SDL_MouseButtonEvent& e) {
-  input.release_control();
-  mouse_logical = _logical({static_cast<double>(e.x), static_cast<double>(e.y)});
-  const std::optional<std::string> was = std::exchange(pressed_id, std::nullopt);
-  if (!was || state == State::PLAYING) return;
-  // Only a release on the pressed widget counts; anywhere else cancels.
-  const std::optional<screens::Widget> w = hit_widget(mouse_logical);
-  if (w && w->id == *was && w->kind != "input") activate(*was);
+  input_.release_control();
+  mouse_logical_ = _logical({static_cast<double>(e.x), static_cast<double>(e.y)});
+  const std::optional<std::string> was = std::exchange(pressed_id_, std::nullopt);
+  if (!was || !screen().takes_clicks()) return;
+  // Only a release on the pressed widget counts, and it runs what that
+  // widget was registered with; anywhere else cancels.
+  const std::optional<screens::Widget> w = hit_widget(mouse_logical_);
+  if (w && w->id == *was && w->kind != "input") {
+    run_action(w->action, w->arg);
+    dirty_ = true;
+  }
 }
 
 std::optional<PointF> App::_logical(PointF window_point, bool clamp) {
   fit_viewport();
-  return viewport.to_logical(window_point, clamp);
+  return viewport_.to_logical(window_point, clamp);
 }
 
 }  // namespace vextaris::app

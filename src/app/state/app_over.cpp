@@ -55,10 +55,9 @@ std::string folder_tail(std::string_view path) {
 }  // namespace
 
 void App::render_game_over() {
-  if (game) {
-    bump_progress(game.get());
-    last_fresh = core::unlock_check(
-        {{"max_sector", progress.max_sector}, {"max_boss_sector", progress.max_boss_sector}}, unlocked_at_start);
+  if (game_) {
+    bump_progress(game_.get());
+    last_fresh = core::unlock_check(progress_stats(progress_), unlocked_at_start_);
   }
   // Once per run: coming back to this screen keeps the pair already shown.
   if (over_line.empty()) {
@@ -70,45 +69,45 @@ void App::render_game_over() {
 
 void App::enter_game_over() {
   render_game_over();
-  initials = platform::utf8_prefix(stored_initials, 3);
+  initials = platform::utf8_prefix(stored_initials_, 3);
   initials_sel = true;
-  initials_focus = !score_saved && game && game->score > 0;
+  initials_focus = !score_saved && game_ && game_->score > 0;
 }
 
 void App::save_current_record() {
-  if (score_saved || !game || game->score <= 0) return;
+  if (score_saved || !game_ || game_->score <= 0) return;
   const std::string name = storage::sanitize_initials(initials);
-  stored_initials = name;
+  stored_initials_ = name;
   if (record_ticket) {
     // Refused before: the same run tries again, under the initials now typed.
-    saves.rename_score(*record_ticket, name);
-    saves.save_player({.initials = name});
+    saves_.rename_score(*record_ticket, name);
+    saves_.save_player({.initials = name});
   } else {
-    saves.save_player({.initials = name});
-    const nlohmann::json run = game->run_summary();
-    record_ticket = saves.add_score(name, run);
+    saves_.save_player({.initials = name});
+    const nlohmann::json run = game_->run_summary();
+    record_ticket = saves_.add_score(name, run);
     // Impossible runs and debug starts stay on this machine; the board has
     // its own way of trying again, so it gets the run once, whatever the disk does.
-    if (core::is_plausible_run(run) && !debug_run) record_sent = leaderboard->submit(name, run);
+    if (core::is_plausible_run(run) && !debug_run) record_sent = leaderboard_->submit(name, run);
   }
-  record_t0 = anim_tick;
+  record_t0 = anim_tick_;
   follow_record(true);
 }
 
 void App::follow_record(bool pressed) {
   if (!record_ticket || score_saved) return;
-  switch (saves.score_state(*record_ticket)) {
+  switch (saves_.score_state(*record_ticket)) {
     case storage::PendingSaves::State::saved:
       score_saved = true;
-      audio->powerup();
+      audio_->powerup();
       // The form is gone: its field and button no longer take the keyboard.
       initials_focus = false;
       if (over_focus == "save") over_focus = "share";
-      dirty = true;
+      dirty_ = true;
       break;
     case storage::PendingSaves::State::refused:
-      if (pressed) audio->warn();
-      dirty = true;
+      if (pressed) audio_->warn();
+      dirty_ = true;
       break;
     case storage::PendingSaves::State::waiting: break;
   }
@@ -119,11 +118,11 @@ void App::save_widget() {
   save_current_record();
   initials_focus = false;
   // Refused, the button stays for another try and keeps the focus.
-  if (was_focused && score_saved) over_focus = game && game->score > 0 ? "share" : "retry";
+  if (was_focused && score_saved) over_focus = game_ && game_->score > 0 ? "share" : "retry";
 }
 
 std::vector<std::string> App::over_actions() const {
-  const long long score = game ? game->score : 0;
+  const long long score = game_ ? game_->score : 0;
   std::vector<std::string> ids;
   if (score > 0 && !score_saved) ids.emplace_back("save");
   if (score > 0) ids.emplace_back("share");
@@ -144,21 +143,21 @@ void App::move_over_focus(int step) {
 }
 
 void App::share_card() {
-  if (!game || game->score <= 0) return;
-  audio->select();
-  nlohmann::json run = game->run_summary();
-  if (game->sector != 0) run["wave"] = game->sector;
-  run["best_combo"] = game->best_combo;
+  if (!game_ || game_->score <= 0) return;
+  audio_->select();
+  nlohmann::json run = game_->run_summary();
+  if (game_->sector != 0) run["wave"] = game_->sector;
+  run["best_combo"] = game_->best_combo;
   ShareState result;
   try {
     // A fullscreen window would hide the file manager behind it.
-    const std::optional<ShareResult> r = sharer ? sharer(run, stored_initials, !fullscreen()) : std::nullopt;
+    const std::optional<ShareResult> r = sharer_ ? sharer_(run, stored_initials_, !fullscreen()) : std::nullopt;
     if (r && r->ok) static_cast<ShareResult&>(result) = *r;
   } catch (...) {
     // A failed card is reported on the screen, never raised.
   }
-  result.t0 = anim_tick;
-  share = std::move(result);
+  result.t0 = anim_tick_;
+  share_ = std::move(result);
 #if defined(__GLIBC__)
   // The card's surfaces are several megabytes each and freed at once; hand
   // that memory back rather than let the allocator keep it for the next share.
@@ -168,21 +167,21 @@ void App::share_card() {
 
 std::pair<std::string, bool> App::share_message() const {
   std::pair<std::string, bool> line{"", false};
-  if (share) {
-    const long long age = anim_tick - share->t0;
-    if (!share->ok) {
+  if (share_) {
+    const long long age = anim_tick_ - share_->t0;
+    if (!share_->ok) {
       if (age < SHARE_ERROR_TICKS) line = {"NO SE PUDO CREAR LA IMAGEN", true};
     } else if (age < SHARE_MAIN_TICKS) {
-      line = {share->copied ? "TARJETA GUARDADA - TEXTO COPIADO" : "TARJETA GUARDADA", false};
-    } else if (age < SHARE_FOLDER_TICKS && share->folder) {
-      const std::string tail = folder_tail(*share->folder);
+      line = {share_->copied ? "TARJETA GUARDADA - TEXTO COPIADO" : "TARJETA GUARDADA", false};
+    } else if (age < SHARE_FOLDER_TICKS && share_->folder) {
+      const std::string tail = folder_tail(*share_->folder);
       if (!tail.empty()) line = {"CARPETA: " + tail, false};
     }
   }
   if (!record_ticket || score_saved) return line;
   // The record's line until it is saved, unless a newer share line is showing.
-  if (!line.first.empty() && share->t0 >= record_t0) return line;
-  if (saves.score_state(*record_ticket) == storage::PendingSaves::State::refused)
+  if (!line.first.empty() && share_->t0 >= record_t0) return line;
+  if (saves_.score_state(*record_ticket) == storage::PendingSaves::State::refused)
     return {std::string(RECORD_REFUSED), true};
   return {std::string(RECORD_SAVING), false};
 }

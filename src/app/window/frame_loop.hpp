@@ -7,12 +7,12 @@
 
 #include <SDL.h>
 
+#include "core/geometry.hpp"
 #include "fx/colour.hpp"
 #include "platform/sdl_ptr.hpp"
 
 namespace vextaris::app {
 
-inline constexpr double STEP_MS = 1000.0 / 60.0;
 inline constexpr int MAX_STEPS = 5;
 inline constexpr double ELAPSED_CAP_MS = 100.0;
 inline constexpr int FRAME_CAP = 120;
@@ -20,7 +20,7 @@ inline constexpr int FRAME_CAP = 120;
 // The backdrop and letterbox colour: the palette's bg.
 inline constexpr fx::Rgb BG_RGB = fx::hex_to_rgb(fx::PALETTE.bg);
 
-// The accumulator: feeds whole ticks of STEP_MS from the elapsed time, at most
+// The accumulator: feeds whole ticks of TICK_MS from the elapsed time, at most
 // MAX_STEPS a call; a longer backlog is dropped. Returns the ticks run.
 template <typename Tick>
 int advance_clock(double& last_ts, double& acc, double ts, Tick&& tick) {
@@ -30,9 +30,9 @@ int advance_clock(double& last_ts, double& acc, double ts, Tick&& tick) {
   int ran = 0;
   // The tolerance keeps exactly n ticks' worth of time from running n - 1
   // ticks through rounding (5 x 16.666... ms must give 5).
-  while (acc + 1e-9 >= STEP_MS && ran < MAX_STEPS) {
+  while (acc + 1e-9 >= core::TICK_MS && ran < MAX_STEPS) {
     tick();
-    acc -= STEP_MS;
+    acc -= core::TICK_MS;
     ++ran;
   }
   if (ran == MAX_STEPS) acc = 0;
@@ -84,16 +84,16 @@ void run_frame_loop(App& app, Clock clock = {}, LoopCount* count = nullptr) {
   LoopCount& n = count ? *count : own;
   FrameLimiter<Clock> limiter(FRAME_CAP, clock);
   app.reset_clock();
-  while (app.running) {
+  while (app.running()) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) app.handle_event(e);
     const double ts = std::chrono::duration<double, std::milli>(clock.now().time_since_epoch()).count();
     const int ran = app.advance(ts);
     ++n.passes;
     n.ticks += ran;
-    if (ran > 0 || app.dirty) {
+    if (ran > 0 || app.dirty()) {
       SDL_Surface* frame = app.render();
-      if (app.window) app.window->present(frame, app.viewport);
+      app.present(frame);
       ++n.frames;
     }
     limiter.wait();

@@ -67,6 +67,38 @@ void widen(const std::uint32_t* in, int n, const int* starts, std::uint32_t* out
 
 }  // namespace
 
+void Scaler::prepare(int sw, int sh, int dw, int dh) {
+  cols_ = sample_map(sw, dw);
+  rows_ = sample_map(sh, dh);
+  sw_ = sw, sh_ = sh, dw_ = dw, dh_ = dh;
+  // Growing sideways, every source pixel covers a run of 1 to kmax_
+  // pixels, which begins at the first destination pixel that samples it.
+  std::vector<int> runs(static_cast<std::size_t>(sw), 0);
+  for (int c : cols_) ++runs[static_cast<std::size_t>(c)];
+  kmax_ = *std::max_element(runs.begin(), runs.end());
+  starts_.assign(runs.size(), 0);
+  for (std::size_t i = 1; i < runs.size(); ++i) starts_[i] = starts_[i - 1] + runs[i - 1];
+  if (dw < sw || kmax_ > 4) kmax_ = 0;
+  line_.assign(static_cast<std::size_t>(dw) + 2 * LINE_PAD, 0);
+}
+
+void Scaler::scale_line(const std::uint32_t* in, int sw, int dw, std::optional<std::uint32_t> surround) {
+  std::uint32_t* line = line_.data() + LINE_PAD;
+  switch (kmax_) {
+    case 0:
+      for (int x = 0; x < dw; ++x) line[x] = in[cols_[static_cast<std::size_t>(x)]];
+      break;
+    case 1: widen<1>(in, sw, starts_.data(), line); break;
+    case 2: widen<2>(in, sw, starts_.data(), line); break;
+    case 3: widen<3>(in, sw, starts_.data(), line); break;
+    default: widen<4>(in, sw, starts_.data(), line); break;
+  }
+  if (surround) {
+    std::fill_n(line - LINE_PAD, LINE_PAD, *surround);
+    std::fill_n(line + dw, LINE_PAD, *surround);
+  }
+}
+
 RowRun Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh,
                      std::optional<std::uint32_t> surround, RowRun part) {
   part.begin = std::max(part.begin, 0);
@@ -79,20 +111,7 @@ RowRun Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy,
     return {dy + part.begin, dy + part.end};
   }
 
-  if (sw_ != src.w || sh_ != src.h || dw_ != dw || dh_ != dh) {
-    cols_ = sample_map(src.w, dw);
-    rows_ = sample_map(src.h, dh);
-    sw_ = src.w, sh_ = src.h, dw_ = dw, dh_ = dh;
-    // Growing sideways, every source pixel covers a run of 1 to kmax_
-    // pixels, which begins at the first destination pixel that samples it.
-    std::vector<int> runs(static_cast<std::size_t>(src.w), 0);
-    for (int c : cols_) ++runs[static_cast<std::size_t>(c)];
-    kmax_ = *std::max_element(runs.begin(), runs.end());
-    starts_.assign(runs.size(), 0);
-    for (std::size_t i = 1; i < runs.size(); ++i) starts_[i] = starts_[i - 1] + runs[i - 1];
-    if (dw < src.w || kmax_ > 4) kmax_ = 0;
-    line_.assign(static_cast<std::size_t>(dw) + 2 * LINE_PAD, 0);
-  }
+  if (sw_ != src.w || sh_ != src.h || dw_ != dw || dh_ != dh) prepare(src.w, src.h, dw, dh);
   std::uint32_t* line = line_.data() + LINE_PAD;
 
   // The destination rows that sample the part: the row map never falls.
@@ -108,20 +127,7 @@ RowRun Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy,
     std::uint32_t* out = row + dx;
     const int sy = rows_[static_cast<std::size_t>(y)];
     if (sy != prev_src) {
-      const std::uint32_t* in = src.row(sy);
-      switch (kmax_) {
-        case 0:
-          for (int x = 0; x < dw; ++x) line[x] = in[cols_[static_cast<std::size_t>(x)]];
-          break;
-        case 1: widen<1>(in, src.w, starts_.data(), line); break;
-        case 2: widen<2>(in, src.w, starts_.data(), line); break;
-        case 3: widen<3>(in, src.w, starts_.data(), line); break;
-        default: widen<4>(in, src.w, starts_.data(), line); break;
-      }
-      if (surround) {
-        std::fill_n(line - LINE_PAD, LINE_PAD, *surround);
-        std::fill_n(line + dw, LINE_PAD, *surround);
-      }
+      scale_line(src.row(sy), src.w, dw, surround);
       prev_src = sy;
     }
     int head = 0, tail = 0;

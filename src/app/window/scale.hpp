@@ -52,6 +52,11 @@ class Scaler {
                RowRun part = {0, std::numeric_limits<int>::max()});
 
  private:
+  // The column and row maps and the line buffer for scaling sw x sh to dw x dh.
+  void prepare(int sw, int sh, int dw, int dh);
+  // One source row scaled into the line buffer, its pads filled with `surround`.
+  void scale_line(const std::uint32_t* in, int sw, int dw, std::optional<std::uint32_t> surround);
+
   int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
   std::vector<int> cols_, rows_;
   std::vector<int> starts_;            // where each source column's run begins

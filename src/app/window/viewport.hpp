@@ -26,14 +26,18 @@ class Viewport {
  public:
   explicit Viewport(std::pair<int, int> logical = {LOGICAL_W, LOGICAL_H}, std::string mode = "auto");
 
-  int lw, lh;
-  std::string mode;  // "auto" or "integer"; anything else is pure best fit
-  std::pair<int, int> window;
-  Rect dest;
-
   Rect fit(int ww, int wh);
   // Absent outside the picture unless clamp, which pins to [0, lw] x [0, lh].
   std::optional<PointF> to_logical(PointF window_point, bool clamp = false) const;
+  // Where the picture lies in the window, and the window size it was fitted to.
+  const Rect& dest() const { return dest_; }
+  std::pair<int, int> window() const { return window_; }
+
+ private:
+  int lw_, lh_;
+  std::string mode_;  // "auto" or "integer"; anything else is pure best fit
+  std::pair<int, int> window_;
+  Rect dest_;
 };
 
 }  // namespace vextaris::app

@@ -37,7 +37,7 @@ struct SurfaceLock {
 
 }  // namespace
 
-Window::Window(bool fullscreen, std::pair<int, int> size) : fullscreen(fullscreen), windowed_size(size) {
+Window::Window(bool fullscreen, std::pair<int, int> size) : fullscreen_(fullscreen), windowed_size_(size) {
   create_display();
   const std::string icon_path = platform::asset_path({"favicon.png"}).string();
   if (platform::SurfacePtr icon{IMG_Load(icon_path.c_str())}) {
@@ -64,14 +64,14 @@ void Window::create_display() {
   const std::string title(TITLE);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   // Made fullscreen before it is first shown, once it is known who does it.
-  if (fullscreen) flags |= SDL_WINDOW_HIDDEN;
-  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_size.first,
-                                 windowed_size.second, flags));
+  if (fullscreen_) flags |= SDL_WINDOW_HIDDEN;
+  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_size_.first,
+                                 windowed_size_.second, flags));
   if (!window_) {
     // The plain fixed window, counted as windowed.
-    fullscreen = false;
-    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_size.first,
-                                   windowed_size.second, 0));
+    fullscreen_ = false;
+    window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowed_size_.first,
+                                   windowed_size_.second, 0));
   }
   if (!window_) throw std::runtime_error(std::string("could not open the window: ") + SDL_GetError());
   covering_ = false;
@@ -91,11 +91,11 @@ void Window::create_display() {
 }
 
 void Window::show_fullscreen() {
-  if (!fullscreen) return;
+  if (!fullscreen_) return;
   if (!fullscreen_honoured(window_.get()))
     cover_screen();
   else if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-    fullscreen = false;
+    fullscreen_ = false;
   SDL_ShowWindow(window_.get());
 }
 
@@ -113,7 +113,7 @@ bool Window::open_gpu_renderer(bool forced) {
 }
 
 std::pair<int, int> Window::size() const {
-  if (!window_) return windowed_size;
+  if (!window_) return windowed_size_;
   int w = 0, h = 0;
   SDL_GetWindowSize(window_.get(), &w, &h);
   return {w, h};
@@ -121,27 +121,27 @@ std::pair<int, int> Window::size() const {
 
 void Window::toggle_fullscreen() {
   if (!window_) return;
-  if (!fullscreen) {
-    windowed_size = size();
+  if (!fullscreen_) {
+    windowed_size_ = size();
     if (!fullscreen_honoured(window_.get())) {
       cover_screen();
-      fullscreen = true;
+      fullscreen_ = true;
     } else if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-      fullscreen = true;
+      fullscreen_ = true;
     }
   } else if (covering_) {
     uncover_screen();
-    fullscreen = false;
+    fullscreen_ = false;
   } else {
     SDL_SetWindowFullscreen(window_.get(), 0);
-    SDL_SetWindowSize(window_.get(), windowed_size.first, windowed_size.second);
-    fullscreen = false;
+    SDL_SetWindowSize(window_.get(), windowed_size_.first, windowed_size_.second);
+    fullscreen_ = false;
   }
   presented_.reset();
 }
 
 void Window::cover_screen() {
-  SDL_Rect screen{0, 0, windowed_size.first, windowed_size.second};
+  SDL_Rect screen{0, 0, windowed_size_.first, windowed_size_.second};
   SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &screen);
   SDL_SetWindowBordered(window_.get(), SDL_FALSE);
   SDL_SetWindowPosition(window_.get(), screen.x, screen.y);
@@ -151,7 +151,7 @@ void Window::cover_screen() {
 
 void Window::uncover_screen() {
   SDL_SetWindowBordered(window_.get(), SDL_TRUE);
-  SDL_SetWindowSize(window_.get(), windowed_size.first, windowed_size.second);
+  SDL_SetWindowSize(window_.get(), windowed_size_.first, windowed_size_.second);
   SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   covering_ = false;
 }

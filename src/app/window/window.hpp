@@ -1,4 +1,11 @@
 #pragma once
+// The shell's window folder. Here: the real window and presenting a frame.
+// viewport.hpp: window pixels to logical ones and back. frame_loop.hpp: the
+// fixed-step clock and the loop. scale.hpp, damage.hpp, present_path.hpp,
+// renderer_probe.hpp, window_manager.hpp: scaling, changed rows, the choice
+// of GPU or surface, the probe of SDL's renderer, fullscreen without a
+// window manager. pixels.hpp: the cursor and the veil.
+//
 // The real display window and the way frames reach it. On a real GPU the
 // logical picture is uploaded to a streaming texture and scaled on the way
 // to the screen; everywhere else it is scaled by our own code straight into
@@ -22,8 +29,9 @@ class Window {
  public:
   explicit Window(bool fullscreen = false, std::pair<int, int> size = {LOGICAL_W, LOGICAL_H});
 
-  bool fullscreen;
-  std::pair<int, int> windowed_size;
+  bool fullscreen() const { return fullscreen_; }
+  // The size to come back to from fullscreen.
+  std::pair<int, int> windowed_size() const { return windowed_size_; }
 
   std::pair<int, int> size() const;
   void toggle_fullscreen();
@@ -64,6 +72,8 @@ class Window {
   // The logical picture in `format`, converted through a kept buffer when needed.
   SDL_Surface* in_format(SDL_Surface* logical, Uint32 format);
 
+  bool fullscreen_;
+  std::pair<int, int> windowed_size_;
   PresentPath path_ = PresentPath::surface;
   std::string renderer_description_;
   platform::WindowPtr window_;
