@@ -88,23 +88,36 @@ bool Game::emp() {
   return true;
 }
 
-std::vector<std::string> ships_unlocked(const json& stats) {
-  const double max_sector = stats.is_null() ? 0 : _stat_number(stats, "max_sector", "maxSector");
-  const double max_boss = stats.is_null() ? 0 : _stat_number(stats, "max_boss_sector", "maxBossSector");
+std::vector<std::string> ships_unlocked(const Reach& reach) {
   std::vector<std::string> out;
   for (const Ship& s : SHIPS) {
-    const bool open = s.unlock_kind.empty() || (s.unlock_kind == "sector" && max_sector >= s.unlock_n) ||
-                      (s.unlock_kind == "boss" && max_boss >= s.unlock_n);
+    const bool open = s.unlock_kind.empty() || (s.unlock_kind == "sector" && reach.max_sector >= s.unlock_n) ||
+                      (s.unlock_kind == "boss" && reach.max_boss_sector >= s.unlock_n);
     if (open) out.emplace_back(name(s.id));
   }
   return out;
 }
 
-std::vector<std::string> unlock_check(const json& summary, const std::vector<std::string>& already) {
+namespace {
+
+Reach reach_of(const json& stats) {
+  if (stats.is_null()) return {};
+  return {_stat_number(stats, "max_sector", "maxSector"), _stat_number(stats, "max_boss_sector", "maxBossSector")};
+}
+
+}  // namespace
+
+std::vector<std::string> ships_unlocked(const json& stats) { return ships_unlocked(reach_of(stats)); }
+
+std::vector<std::string> unlock_check(const Reach& reach, const std::vector<std::string>& already) {
   std::vector<std::string> out;
-  for (const std::string& id : ships_unlocked(summary))
+  for (const std::string& id : ships_unlocked(reach))
     if (std::find(already.begin(), already.end(), id) == already.end()) out.push_back(id);
   return out;
+}
+
+std::vector<std::string> unlock_check(const json& summary, const std::vector<std::string>& already) {
+  return unlock_check(reach_of(summary), already);
 }
 
 }  // namespace vextaris::core

@@ -20,6 +20,10 @@ inline constexpr int BANNER_END_HOLD = 40;
 inline constexpr double TYPE_RATE = 0.6;
 // No banner lasts longer.
 inline constexpr int BANNER_MAX = 420;
+// The hint under a typed card or story page once it is written out: for the
+// keyboard, and when the last device used was a pad.
+inline constexpr std::string_view KEY_HINT = "PULSA UNA TECLA";
+inline constexpr std::string_view PAD_HINT = "PULSA A";
 
 struct BannerPlan {
   std::string kind;  // "sector", "wave" or "boss"

@@ -148,4 +148,8 @@ TEST(Ships, UnlocksFromProgress) {
   EXPECT_EQ(unlock_check(json{{"max_sector", 5}, {"max_boss_sector", 5}}), (V{"colibri", "jaguar_ship"}));
   EXPECT_TRUE(
       unlock_check(json{{"max_sector", 5}, {"max_boss_sector", 5}}, {"quetzal", "colibri", "jaguar_ship"}).empty());
+  // The typed reach meets the same thresholds.
+  EXPECT_EQ(ships_unlocked(Reach{2, 3}), V{"quetzal"});
+  EXPECT_EQ(ships_unlocked(Reach{3, 4}), (V{"quetzal", "colibri", "jaguar_ship"}));
+  EXPECT_EQ(unlock_check(Reach{3, 0}, {"quetzal"}), V{"colibri"});
 }

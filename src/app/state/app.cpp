@@ -40,8 +40,8 @@ Progress progress_of(const core::Game& g) {
   return {kept(g.sector), kept(g.max_boss_sector)};
 }
 
-nlohmann::json progress_stats(const Progress& p) {
-  return {{"max_sector", p.max_sector}, {"max_boss_sector", p.max_boss_sector}};
+core::Reach progress_stats(const Progress& p) {
+  return {static_cast<double>(p.max_sector), static_cast<double>(p.max_boss_sector)};
 }
 
 std::string_view state_name(State s) { return STATE_NAMES[static_cast<std::size_t>(s)]; }

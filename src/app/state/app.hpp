@@ -38,6 +38,8 @@
 #include "audio/audio_interface.hpp"
 #include "core/game.hpp"
 #include "core/numbers.hpp"
+#include "fx/banner.hpp"
+#include "core/upgrades.hpp"
 #include "leaderboard/leaderboard_interface.hpp"
 #include "platform/sdl_ptr.hpp"
 #include "render/renderer.hpp"
@@ -64,8 +66,8 @@ inline constexpr int UPGRADE_DELAY = 75;
 // Story and upgrade screens.
 inline constexpr int STORY_SKIP_GUARD = 12;
 inline constexpr int UPGRADE_GUARD = 20;
-inline constexpr std::string_view STORY_HINT = "PULSA UNA TECLA";
-inline constexpr std::string_view PAD_STORY_HINT = "PULSA A";
+inline constexpr std::string_view STORY_HINT = fx::KEY_HINT;
+inline constexpr std::string_view PAD_STORY_HINT = fx::PAD_HINT;
 inline constexpr int AUTOPILOT_STORY_DELAY = 20;
 inline constexpr int AUTOPILOT_UPGRADE_DELAY = 30;
 
@@ -115,7 +117,7 @@ struct Progress {
 // The run's progress read from the game's own counters.
 Progress progress_of(const core::Game& g);
 // Progress as the ship-unlock rule reads it.
-nlohmann::json progress_stats(const Progress& p);
+core::Reach progress_stats(const Progress& p);
 
 class App {
   // Collaborators, first: made before and gone after everything else.

@@ -1,16 +1,9 @@
 #include "app/window/renderer_probe.hpp"
 
 #include "app/window/present_path.hpp"
+#include "platform/child_answer.hpp"
 #include "platform/os.hpp"
 #include "platform/sdl_ptr.hpp"
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#define VEXTARIS_PROBE_CHILD 1
-#endif
 
 namespace vextaris::app {
 
@@ -27,10 +20,9 @@ std::string gl_renderer_string() {
   return s ? reinterpret_cast<const char*>(s) : "";
 }
 
-#ifdef VEXTARIS_PROBE_CHILD
-pid_t child = -1;
-int child_out = -1;
-#endif
+// A driver that hangs costs at most this long; then the window uses the surface.
+constexpr int PROBE_WAIT_MS = 5000;
+bool probing = false;
 
 }  // namespace
 
@@ -54,75 +46,30 @@ RendererProbe probe_renderer() {
 }
 
 void start_renderer_probe() {
-#ifdef VEXTARIS_PROBE_CHILD
-  if (child > 0 || SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (probing || SDL_WasInit(SDL_INIT_VIDEO)) return;
   if (forced_present_path(platform::process_env(ENV_RENDER))) return;
   if (platform::process_env("SDL_VIDEODRIVER").value_or("") == "dummy") return;
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return;
-  }
-  if (pid == 0) {
-    // The child: one question, one line of answer, gone without running any
-    // of the parent's exit handlers.
-    close(fds[0]);
-    std::string line = "software\n";
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      const RendererProbe p = probe_renderer();
-      line = std::string(p.software ? "software" : "hardware") + "\t" + p.description + "\n";
-    }
-    const ssize_t n = write(fds[1], line.data(), line.size());
-    (void)n;
-    _exit(0);
-  }
-  close(fds[1]);
-  child = pid;
-  child_out = fds[0];
-#endif
+  probing = platform::start_child_answer([] {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("software");
+    const RendererProbe p = probe_renderer();
+    return std::string(p.software ? "software" : "hardware") + "\t" + p.description;
+  });
 }
 
 std::optional<RendererProbe> take_renderer_probe() {
-#ifdef VEXTARIS_PROBE_CHILD
-  if (child <= 0) return std::nullopt;
-  std::string text;
-  char buf[512];
-  pollfd pfd{child_out, POLLIN, 0};
-  // A driver that hangs costs at most this long; then the window uses the surface.
-  for (int waited = 0; waited < 5000;) {
-    if (poll(&pfd, 1, 100) < 0) break;
-    waited += 100;
-    if (!(pfd.revents & (POLLIN | POLLHUP))) continue;
-    const ssize_t n = read(child_out, buf, sizeof buf);
-    if (n <= 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    if (text.find('\n') != std::string::npos) break;
-  }
-  drop_renderer_probe();
-  const auto nl = text.find('\n');
-  if (nl == std::string::npos) return std::nullopt;
+  if (!probing) return std::nullopt;
+  probing = false;
+  const std::optional<std::string> line = platform::take_child_answer(PROBE_WAIT_MS);
+  if (!line) return std::nullopt;
   RendererProbe p;
-  const auto tab = text.find('\t');
-  p.software = text.compare(0, 8, "hardware") != 0;
-  if (tab != std::string::npos && tab < nl) p.description = text.substr(tab + 1, nl - tab - 1);
+  p.software = line->compare(0, 8, "hardware") != 0;
+  if (const auto tab = line->find('\t'); tab != std::string::npos) p.description = line->substr(tab + 1);
   return p;
-#else
-  return std::nullopt;
-#endif
 }
 
 void drop_renderer_probe() {
-#ifdef VEXTARIS_PROBE_CHILD
-  if (child <= 0) return;
-  close(child_out);
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  child = -1;
-  child_out = -1;
-#endif
+  probing = false;
+  platform::drop_child_answer();
 }
 
 }  // namespace vextaris::app
