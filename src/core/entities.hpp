@@ -16,15 +16,15 @@ namespace vextaris::core {
 
 // The playfield's geometry and the player's allowed box.
 struct Bounds {
-  double W = TOUCH_FIELD_W;  // field width
-  double H = TOUCH_FIELD_H;  // field height
-  bool is_mobile = true;  // touch layout: tighter formations, smaller hit radius, narrower boss margins
-  double pillar = 12;     // width of each side pillar; player bullets beyond it are gone
-  double field_top = 80;  // y of the top of the field, under the HUD
-  double margin = 50;     // least distance of the player's centre from the side edges
-  double min_y = 384;     // highest (smallest) y the player may reach
-  double max_y = 810;     // lowest y the player may reach
-  double start_y = 790;   // the player's start y, and the autopilot's resting height
+  double W = TOUCH_FIELD_W;      // field width
+  double H = TOUCH_FIELD_H;      // field height
+  bool is_mobile = true;         // touch layout: tighter formations, smaller hit radius, narrower boss margins
+  double pillar = 12;            // width of each side pillar; player bullets beyond it are gone
+  double field_top = FIELD_TOP;  // y of the top of the field, under the HUD
+  double margin = 50;            // least distance of the player's centre from the side edges
+  double min_y = 384;            // highest (smallest) y the player may reach
+  double max_y = 810;            // lowest y the player may reach
+  double start_y = 790;          // the player's start y, and the autopilot's resting height
 };
 
 struct Enemy {
@@ -68,12 +68,12 @@ struct Boss {
 struct Player {
   double x = 0, y = 0;  // the ship's centre
   int lives = 3;
-  bool shield = false;                             // absorbs the next hit
-  int weapon_level = 1;                            // 1 to 3
-  int emp_count = 2;                               // EMP charges, at most 5
-  int overdrive_ticks = 0;                         // faster firing while above 0
-  int invuln_ticks = 60;                           // cannot be hit while above 0
-  int shoot_cooldown = 0;                          // ticks until the next volley may fire
+  bool shield = false;      // absorbs the next hit
+  int weapon_level = 1;     // 1 to 3
+  int emp_count = 2;        // EMP charges, at most 5
+  int overdrive_ticks = 0;  // faster firing while above 0
+  int invuln_ticks = 60;    // cannot be hit while above 0
+  int shoot_cooldown = 0;   // ticks until the next volley may fire
   ShipId ship = ShipId::quetzal;
   double speed_mult = 1;                           // movement multiplier of the ship
   std::array<int, UPGRADE_IDS.size()> upgrades{};  // times each was taken, by UPGRADE_IDS order
