@@ -21,7 +21,7 @@ int autopilot_pick_upgrade(const Game& g) {
   const auto& opts = g.upgrade_options;
   if (opts.empty()) return -1;
   auto index_of = [&](UpgradeId id) {
-    const auto it = std::find(opts.begin(), opts.end(), name(id));
+    const auto it = std::find(opts.begin(), opts.end(), id);
     return it == opts.end() ? -1 : static_cast<int>(it - opts.begin());
   };
   if (g.player.lives <= 1) {
@@ -215,7 +215,7 @@ std::string trace_line(const Game& g, const std::vector<std::string>& events) {
   l.key("upgrades").raw("{");
   for (std::size_t i = 0; i < UPGRADE_IDS.size(); ++i) l.key(UPGRADE_IDS[i], i == 0).num(p.upgrades[i]);
   l.raw("}");
-  l.key("options").list(g.upgrade_options, [&](const std::string& o) { l.str(o); });
+  l.key("options").list(g.upgrade_options, [&](UpgradeId o) { l.str(name(o)); });
   l.key("enemies").list(g.enemies, [&](const Enemy& e) {
     l.raw("[").num(e.uid).raw(",").str(name(e.type)).raw(",").num(e.x).raw(",").num(e.y).raw(",").num(e.hp).raw("]");
   });

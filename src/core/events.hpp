@@ -110,7 +110,7 @@ struct WaveClear {
   bool boss = false;  // the key is written only when true
 };
 struct UpgradeOffered {
-  std::vector<std::string> options;
+  std::vector<UpgradeId> options;
   long long wave;
   long long sector;
 };

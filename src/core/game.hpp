@@ -68,7 +68,7 @@ class Game {
   int wind_dir = 0;   // 1 or -1 once a wind cycle has begun
   int wind_warn = 0;  // warning ticks left before the wind blows
   std::optional<Boss> boss;
-  std::vector<std::string> upgrade_options;  // upgrade ids on offer
+  std::vector<UpgradeId> upgrade_options;  // the upgrades on offer
   int bosses_killed = 0;
   long long max_boss_sector = 0;  // highest sector whose boss fell
   bool boss_down = false;         // this wave's boss has just fallen

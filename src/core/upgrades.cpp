@@ -10,11 +10,11 @@ void _enter_upgrade(Game& g) {
   std::vector<UpgradeId> pool;
   for (const Upgrade& u : UPGRADES)
     if (g.player.upgrade(u.id) < u.max) pool.push_back(u.id);
-  std::vector<std::string> options;
+  std::vector<UpgradeId> options;
   while (options.size() < 3 && !pool.empty()) {
     const auto i =
         std::min(pool.size() - 1, static_cast<std::size_t>(std::floor(_rand(g) * static_cast<double>(pool.size()))));
-    options.emplace_back(name(pool[i]));
+    options.push_back(pool[i]);
     pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
   }
   g.enemy_bullets.clear();
@@ -41,23 +41,21 @@ bool Game::choose_upgrade(const json& index) {
   if (!std::isfinite(i) || i != std::floor(i) || i < 0 || i >= static_cast<double>(upgrade_options.size()))
     return false;
   const auto k = static_cast<std::size_t>(i);
-  // The offer holds names; one that names no upgrade is not a card.
-  const std::optional<UpgradeId> id = from_name<UpgradeId>(upgrade_options[k]);
-  if (!id) return false;
-  int& level = player.upgrade_ref(*id);
+  const UpgradeId id = upgrade_options[k];
+  int& level = player.upgrade_ref(id);
   ++level;
-  if (*id == UpgradeId::plating) {
+  if (id == UpgradeId::plating) {
     if (player.lives < diff().max_lives)
       ++player.lives;
     else
       score += 500;
-  } else if (*id == UpgradeId::emp_plus) {
+  } else if (id == UpgradeId::emp_plus) {
     player.emp_count = std::min(5, player.emp_count + 1);
   }
   upgrade_options.clear();
   state = GameState::play;
   player.invuln_ticks = std::max(player.invuln_ticks, 60);
-  _emit(*this, EventType::upgrade_chosen, UpgradeChosen{*id, level, static_cast<long long>(k)});
+  _emit(*this, EventType::upgrade_chosen, UpgradeChosen{id, level, static_cast<long long>(k)});
   _enter_wave(*this, wave + 1);
   return true;
 }

@@ -15,9 +15,9 @@ std::string _upper(std::string_view s) {
 
 }  // namespace
 
-std::string_view upgrade_icon(std::string_view upgrade) {
+std::string_view upgrade_icon(core::UpgradeId upgrade) {
   for (const auto& u : UPGRADE_ICON)
-    if (core::name(u.upgrade) == upgrade) return u.sprite;
+    if (u.upgrade == upgrade) return u.sprite;
   return {};
 }
 

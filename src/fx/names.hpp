@@ -25,8 +25,8 @@ inline constexpr std::array<UpgradeIcon, 7> UPGRADE_ICON{{
     {core::UpgradeId::emp_plus, "up_emp"},
     {core::UpgradeId::overdrive, "up_overdrive"},
 }};
-// The icon sprite of an upgrade id; empty for an unknown id.
-std::string_view upgrade_icon(std::string_view upgrade);
+// The icon sprite of an upgrade.
+std::string_view upgrade_icon(core::UpgradeId upgrade);
 
 // The boss's name from the sector table; an unknown id in capitals, an empty
 // id empty.

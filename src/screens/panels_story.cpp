@@ -37,11 +37,7 @@ void _centred(Ctx& ctx, SDL_Surface* img, double c, double y) {
   if (img) ctx.image(img, c - img->w / 2.0, y);
 }
 
-int _level(const core::Game& g, std::string_view id) {
-  for (std::size_t i = 0; i < core::UPGRADE_IDS.size(); ++i)
-    if (core::UPGRADE_IDS[i] == id) return g.player.upgrades[i];
-  return 0;
-}
+int _level(const core::Game& g, core::UpgradeId id) { return g.player.upgrade(id); }
 
 }  // namespace
 
@@ -78,9 +74,9 @@ double panel_upgrade(Ctx& ctx, const PanelView& app, double top) {
   const std::size_t count = std::min<std::size_t>(game.upgrade_options.size(), 3);
   for (std::size_t n = 0; n < count; ++n) {
     const int i = static_cast<int>(n);
-    const std::string& u = game.upgrade_options[n];
-    const core::UpgradeText* info = core::upgrade_text(u);
-    std::string name = info ? std::string(info->name) : u;
+    const core::UpgradeId u = game.upgrade_options[n];
+    const core::UpgradeText* info = core::upgrade_text(core::name(u));
+    std::string name = info ? std::string(info->name) : std::string(core::name(u));
     if (!info)
       std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
     const int level = _level(game, u);

@@ -274,7 +274,7 @@ TEST_F(Flows, PicksWaitForTheGuardAndAPickReturnsToPlay) {
   tick_out_of_play(*app);
   ASSERT_EQ(app->state(), State::UPGRADE);
   ASSERT_EQ(app->game()->upgrade_options.size(), 3u);
-  const std::string second = app->game()->upgrade_options[1];
+  const core::UpgradeId second = app->game()->upgrade_options[1];
 
   for (int t = 0; t < UPGRADE_GUARD; ++t) {
     app->activate("up_1");
@@ -289,7 +289,7 @@ TEST_F(Flows, PicksWaitForTheGuardAndAPickReturnsToPlay) {
 
   app->activate("up_1");
   EXPECT_EQ(app->state(), State::PLAYING);
-  EXPECT_EQ(app->game()->player.upgrade(*core::from_name<core::UpgradeId>(second)), 1);
+  EXPECT_EQ(app->game()->player.upgrade(second), 1);
   EXPECT_EQ(app->game()->wave, 4);
   EXPECT_EQ((*sound)["powerup"], 1);
 }
@@ -353,14 +353,14 @@ TEST_F(Flows, AutopilotSkipsTheStoryOnTick21AndPicksOnTick31) {
   ASSERT_EQ(app->state(), State::UPGRADE);
   const int card = core::autopilot_pick_upgrade(*app->game());
   ASSERT_GE(card, 0);
-  const std::string id = app->game()->upgrade_options[static_cast<std::size_t>(card)];
+  const core::UpgradeId id = app->game()->upgrade_options[static_cast<std::size_t>(card)];
   for (int t = 1; t <= 30; ++t) {
     app->update_game();
     ASSERT_EQ(app->state(), State::UPGRADE) << "tick " << t;
   }
   app->update_game();
   EXPECT_EQ(app->state(), State::PLAYING);
-  EXPECT_EQ(app->game()->player.upgrade(*core::from_name<core::UpgradeId>(id)), 1);
+  EXPECT_EQ(app->game()->player.upgrade(id), 1);
 }
 
 // With nothing left to offer the game goes on by itself: the App never opens

@@ -84,7 +84,7 @@ class AppInputTest : public AppFixture {
   std::unique_ptr<App> upgrade_screen() {
     auto app = playing();
     app->game()->state = core::GameState::upgrade;
-    app->game()->upgrade_options = {"spread", "pierce", "rapid"};
+    app->game()->upgrade_options = {core::UpgradeId::spread, core::UpgradeId::pierce, core::UpgradeId::rapid};
     app->up_lines = {"UNO", "DOS"};
     app->set_state(State::UPGRADE);
     app->up_ticks = UPGRADE_GUARD;
@@ -224,7 +224,7 @@ TEST_F(AppInputTest, EveryWayOutOfPlayLetsGoOfTheMouse) {
       {"upgrade screen",
        [](App& a) {
          a.game()->state = core::GameState::upgrade;
-         a.game()->upgrade_options = {"spread", "pierce", "rapid"};
+         a.game()->upgrade_options = {core::UpgradeId::spread, core::UpgradeId::pierce, core::UpgradeId::rapid};
          for (int t = 0; t < 200 && a.state() == State::PLAYING; ++t) a.update_game();
        },
        State::UPGRADE},

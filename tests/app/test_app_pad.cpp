@@ -79,7 +79,7 @@ TEST_F(AppPadTest, EveryScreenTakesThePadThroughItsKeyTable) {
   const Setup upgrade = [](App& a) {
     a.begin_run();
     a.game()->state = core::GameState::upgrade;
-    a.game()->upgrade_options = {"spread", "pierce", "rapid"};
+    a.game()->upgrade_options = {core::UpgradeId::spread, core::UpgradeId::pierce, core::UpgradeId::rapid};
     a.up_lines = {"UNO"};
     a.set_state(State::UPGRADE);
     a.up_ticks = UPGRADE_GUARD;

@@ -58,33 +58,33 @@ TEST(Autopilot, DriftsBackToItsRestingHeight) {
 }
 
 TEST(Autopilot, PicksUpgradesByPriority) {
+  using U = UpgradeId;
   struct Case {
-    std::vector<std::string> options;
+    std::vector<UpgradeId> options;
     int lives;
     int want;
   } cases[] = {
       {{}, 3, -1},
-      {{"magnet", "rapid", "plating"}, 1, 2},  // low on lives: plating first
-      {{"pierce", "rapid", "plating"}, 1, 2},
-      {{"pierce", "rapid", "plating"}, 2, 0},
-      {{"magnet", "rapid", "spread"}, 2, 2},  // spread before rapid
-      {{"magnet", "overdrive", "emp_plus"}, 3, 2},
-      {{"magnet", "overdrive"}, 0, 1},
-      {{"magnet"}, 1, 0},
-      {{"mystery", "other"}, 3, 0},  // nothing it knows: the first card
+      {{U::magnet, U::rapid, U::plating}, 1, 2},  // low on lives: plating first
+      {{U::pierce, U::rapid, U::plating}, 1, 2},
+      {{U::pierce, U::rapid, U::plating}, 2, 0},
+      {{U::magnet, U::rapid, U::spread}, 2, 2},  // spread before rapid
+      {{U::magnet, U::overdrive, U::emp_plus}, 3, 2},
+      {{U::magnet, U::overdrive}, 0, 1},
+      {{U::magnet}, 1, 0},
   };
   for (const auto& c : cases) {
     Game g = empty_game();
     g.upgrade_options = c.options;
     g.player.lives = c.lives;
-    EXPECT_EQ(autopilot_pick_upgrade(g), c.want) << ::testing::PrintToString(c.options) << " lives " << c.lives;
+    EXPECT_EQ(autopilot_pick_upgrade(g), c.want) << "case " << (&c - cases) << " lives " << c.lives;
   }
 }
 
 TEST(Autopilot, UpgradeStateOnlyPicks) {
   Game g = empty_game();
   g.state = GameState::upgrade;
-  g.upgrade_options = {"magnet", "pierce"};
+  g.upgrade_options = {UpgradeId::magnet, UpgradeId::pierce};
   g.player.y = 400;
   // Dangers that would call for the EMP in play.
   for (double dy : {60.0, 100.0, 140.0}) g.enemy_bullets.push_back({480, 598 - dy, 0, 5, false});

@@ -35,7 +35,7 @@ TEST(Upgrades, OfferDrawsWithoutRepetitionFromWhatIsLeft) {
   full.boss.reset();
   full.enemy_bullets.push_back({1, 1, 0, 0, false});
   _enter_upgrade(full);
-  EXPECT_EQ(full.upgrade_options, std::vector<std::string>{"plating"});
+  EXPECT_EQ(full.upgrade_options, std::vector<UpgradeId>{UpgradeId::plating});
   EXPECT_TRUE(full.enemy_bullets.empty());
 }
 
@@ -52,18 +52,18 @@ TEST(Upgrades, ChoiceRefusalsAndAcceptance) {
 
   EventLog log;
   Game g = offered(&log);
-  const std::string third = g.upgrade_options[2];
+  const UpgradeId third = g.upgrade_options[2];
   g.player.invuln_ticks = 5;
   log.clear();
   EXPECT_TRUE(g.choose_upgrade(2.0));
-  EXPECT_EQ(g.player.upgrade(*from_name<UpgradeId>(third)), 1);
+  EXPECT_EQ(g.player.upgrade(third), 1);
   EXPECT_EQ(g.state, GameState::play);
   EXPECT_EQ(g.wave, 4);
   EXPECT_EQ(g.sector, 2);
   EXPECT_EQ(g.player.invuln_ticks, 60);
   ASSERT_GE(log.events.size(), 2u);
   EXPECT_EQ(log.events[0].first, "upgradeChosen");
-  EXPECT_EQ(log.events[0].second, (json{{"id", third}, {"level", 1}, {"index", 2}}));
+  EXPECT_EQ(log.events[0].second, (json{{"id", name(third)}, {"level", 1}, {"index", 2}}));
   EXPECT_EQ(log.events[1].first, "sectorStart");
 
   // Through the tick's pick as well.
@@ -74,14 +74,14 @@ TEST(Upgrades, ChoiceRefusalsAndAcceptance) {
 
 TEST(Upgrades, PlatingAndEmpPlus) {
   Game g = offered();
-  g.upgrade_options = {"plating", "emp_plus"};
+  g.upgrade_options = {UpgradeId::plating, UpgradeId::emp_plus};
   g.player.lives = 5;  // NORMAL's maximum
   const long long score = g.score;
   EXPECT_TRUE(g.choose_upgrade(0));
   EXPECT_EQ(g.score, score + 500);
   EXPECT_EQ(g.player.lives, 5);
   Game h = offered();
-  h.upgrade_options = {"emp_plus"};
+  h.upgrade_options = {UpgradeId::emp_plus};
   h.player.emp_count = 5;
   EXPECT_TRUE(h.choose_upgrade(0));
   EXPECT_EQ(h.player.emp_count, 5);

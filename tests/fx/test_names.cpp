@@ -15,6 +15,7 @@ TEST(FxNames, BossesShipsAndIcons) {
   EXPECT_EQ(fx::ship_sprite_key("quetzal"), "player");
   EXPECT_EQ(fx::ship_sprite_key("quetzal", true), "player_overdrive");
   EXPECT_EQ(fx::ship_sprite_key("unknown"), "player");
-  EXPECT_EQ(fx::upgrade_icon("emp_plus"), "up_emp");
-  EXPECT_EQ(fx::upgrade_icon("nope"), "");
+  for (vextaris::core::UpgradeId u : vextaris::core::all_of<vextaris::core::UpgradeId>())  // every upgrade has its icon
+    EXPECT_FALSE(fx::upgrade_icon(u).empty()) << vextaris::core::name(u);
+  EXPECT_EQ(fx::upgrade_icon(vextaris::core::UpgradeId::emp_plus), "up_emp");
 }

@@ -26,8 +26,9 @@ class Panels : public PanelTest {
     return differ == 0 && seen > 0;
   }
 
-  std::unique_ptr<core::Game> up1 = upgrade_game({"spread"});
-  std::unique_ptr<core::Game> up3 = upgrade_game({"spread", "pierce", "emp_plus"});
+  std::unique_ptr<core::Game> up1 = upgrade_game({core::UpgradeId::spread});
+  std::unique_ptr<core::Game> up3 =
+      upgrade_game({core::UpgradeId::spread, core::UpgradeId::pierce, core::UpgradeId::emp_plus});
   std::unique_ptr<core::Game> over = over_game();
   std::unique_ptr<core::Game> over0 = over_game(0);
 
@@ -409,17 +410,6 @@ TEST_F(Panels, UpgradeCardsShowTheLevelThePickWouldReach) {
   EXPECT_EQ(canvas.at(card0.x + 20, card0.y + 10), hex(CARD_HI));
   EXPECT_EQ(canvas.at(card2.x + 20, card2.y + 4), hex(GOLD));
   EXPECT_EQ(canvas.at(card2.x + 20, card2.y), hex(BG));
-}
-
-TEST_F(Panels, AnUnknownUpgradeShowsItsIdInCapitals) {
-  auto g = upgrade_game({"laser"});
-  const WidgetRect r = find(draw(upgrade_view(g.get())), "up_0").rect;
-  Canvas ref;
-  ref.clear(hex(BG));
-  PanelView v;
-  Ctx ctx(ref.s.get(), v, media);
-  ctx.text("LASER", PS2P, 16, GOLD, r.x + 126.5, r.y + 66, 20.8, Align::centre, GOLD_SH, 2);
-  EXPECT_TRUE(same(ref, GOLD, r.x, r.y + 60, r.x + r.w, r.y + 90));
 }
 
 TEST_F(Panels, LockedShipsTakeNoHoverAndTheShipInUseIsGold) {

@@ -40,7 +40,7 @@ inline PanelView story_view(double chars) {
 }
 
 // A game waiting on the upgrade screen with these options.
-inline std::unique_ptr<core::Game> upgrade_game(std::vector<std::string> options) {
+inline std::unique_ptr<core::Game> upgrade_game(std::vector<core::UpgradeId> options) {
   auto g = std::make_unique<core::Game>();
   g->upgrade_options = std::move(options);
   return g;

@@ -297,7 +297,7 @@ std::vector<screens::Widget> game_over(render::Renderer& r, screens::Screens& sc
   return sc.draw(r.surface(), v);
 }
 
-std::vector<screens::Widget> upgrade(render::Renderer& r, screens::Screens& sc, std::vector<std::string> options) {
+std::vector<screens::Widget> upgrade(render::Renderer& r, screens::Screens& sc, std::vector<core::UpgradeId> options) {
   auto s = played(r, 3);
   core::Game& g = s->game();
   g.upgrade_options = std::move(options);
@@ -367,8 +367,11 @@ std::vector<PanelMoment> panel_moments() {
                   }});
   list.push_back({"story_typing", on_plain(story(61))});
   list.push_back({"story_done", on_plain(story(1000))});
-  list.push_back({"upgrade_one", [](R& r, S& sc) { return upgrade(r, sc, {"pierce"}); }});
-  list.push_back({"upgrade_three", [](R& r, S& sc) { return upgrade(r, sc, {"spread", "pierce", "emp_plus"}); }});
+  list.push_back({"upgrade_one", [](R& r, S& sc) { return upgrade(r, sc, {core::UpgradeId::pierce}); }});
+  list.push_back({"upgrade_three", [](R& r, S& sc) {
+                    using U = core::UpgradeId;
+                    return upgrade(r, sc, {U::spread, U::pierce, U::emp_plus});
+                  }});
   list.push_back({"ships_locked", on_plain(ships(false), "ship_colibri")});
   list.push_back({"ships_unlocked", on_plain(ships(true))});
   list.push_back({"over_normal", [](R& r, S& sc) { return game_over(r, sc, true, false); }});
