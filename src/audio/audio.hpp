@@ -3,6 +3,13 @@
 // the sound effects, keeps the music in line with the App's state through
 // the music engine, turns game events into sounds and holds the mute flag.
 // It never throws: without a device or a file the affected sound is silent.
+//
+// The sound module: audio.hpp and null_audio.hpp (the real and the silent
+// audio object, both behind audio_interface.hpp), music_engine.hpp (the music
+// thread), music_plan.hpp and notation.hpp (pure: cues, tracks and their
+// notation), mixer_channels.hpp, mixer_format.hpp and mix_stage.hpp (what the
+// mixer is asked, its format, levels and the limiter), audio_files.hpp (the
+// prepared WAV files).
 #include <array>
 #include <atomic>
 #include <filesystem>

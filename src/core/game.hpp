@@ -1,6 +1,20 @@
 #pragma once
 // One running game: the whole state of a run and the tick that advances it.
 // Pure: no drawing, sound, files or clock. Outside values are read leniently.
+//
+// The simulation module, pure C++ throughout:
+//   game.hpp, game_steps.hpp   the game and the steps of its tick
+//   entities.hpp, events.hpp   the records a game is made of and the events it reports
+//   ids.hpp, rules.hpp         identities as enums with their names, the rules tables
+//   geometry.hpp               the picture's sizes and the tick rate every layer shares
+//   waves.hpp, bosses.hpp      sectors, waves, formations and boss numbers
+//   shots.hpp, upgrades.hpp    volleys, upgrades, the EMP and ship unlocks
+//   autopilot.hpp              the bot of the attract game and the self-check
+//   run_summary.hpp            a finished run's summary and the plausibility rule
+//   story_data.hpp             every narrative text and the sector records
+//   numbers.hpp, json_text.hpp, color.hpp, initials.hpp, sound_levels.hpp,
+//   snapshot.hpp               number rules, JSON text, colours, initials, loudness
+//                              levels, a game's state as JSON
 #include <functional>
 #include <optional>
 #include <string>

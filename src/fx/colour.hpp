@@ -1,6 +1,13 @@
 #pragma once
 // The palette and colour arithmetic on "#rrggbb" texts, all usable at
 // compile time.
+//
+// The presentation rules, pure C++ shared by the renderer, the panels and
+// the card: colour.hpp (palette), themes.hpp (sector themes), banner.hpp (the
+// wave banner's plan and timing, the card hints), effects.hpp (explosion
+// frames, score floats), policy.hpp (which effects are drawn), sizing.hpp and
+// rounding.hpp (the device-pixel grid), ring_blocks.hpp (stepped rings),
+// names.hpp (display names and sprite keys of ids).
 #include <algorithm>
 #include <array>
 #include <cstddef>

@@ -2,6 +2,12 @@
 // Draws a whole frame of a game onto the 960 x 680 logical surface with hard
 // pixels only, and keeps the visual state that outlives a frame. Reads the
 // game; never changes it.
+//
+// The drawing module: renderer.hpp (the frame: scene, HUD, banner and
+// effects, in renderer_*.cpp), effects.hpp and banners.hpp (the state events
+// and banners leave behind), pixel_kit.hpp (rectangles, stepped corners and
+// text for every layer that draws), bg.hpp and tiles.hpp (sector backdrops),
+// sprites.hpp and fonts.hpp (the art and the two pixel fonts).
 #include <SDL.h>
 
 #include <array>

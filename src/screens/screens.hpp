@@ -2,6 +2,12 @@
 // The menu screens: the panel of the application's state, drawn with the
 // renderer's fonts and sprites, and the widgets a click can land on. Nothing
 // is remembered between calls: every answer runs the current panel afresh.
+//
+// The menu module: screens.hpp (a panel laid out, drawn and hit-tested),
+// panels.hpp (one function per panel, in panels_menu.cpp, panels_story.cpp and
+// panel_over.cpp), kit.hpp (the context a panel is written against, its
+// widgets and the actions they are bound to), panel_view.hpp (what the panels
+// read of the App).
 #include <SDL.h>
 
 #include <optional>

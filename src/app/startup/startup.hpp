@@ -1,5 +1,11 @@
 #pragma once
 // From the command line to a running game, and back to an exit status.
+//
+// The shell's start-up folder: startup.hpp (the road from main to the frame
+// loop), cli.hpp (flags and the debug start), media.hpp (SDL and its
+// companions started and stopped), crash.hpp (the guard that writes the crash
+// log), selftest.cpp (the self-check), throw_hook.cpp (where an exception was
+// thrown, for the crash log, in the programs that opt in).
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
