@@ -134,7 +134,7 @@ TEST_F(Flows, TypingStopsAtTheEndOfThePage) {
   // 0.6 per tick passes 3 on the fifth tick and then stands.
   EXPECT_NEAR(app->panel_view().story_chars, 3.0, 0.6);
   EXPECT_GE(app->panel_view().story_chars, 3.0);
-  EXPECT_EQ(app->story_age, 20);
+  EXPECT_EQ(app->story_age(), 20);
   EXPECT_EQ(app->state(), State::STORY);
 }
 
@@ -202,8 +202,8 @@ TEST_F(Flows, EndingPagesAreGuardedOnlyOnceAndLeadToTheUpgradeScreen) {
   EXPECT_EQ(app->story_idx(), 1);
   EXPECT_EQ(app->panel_view().story_lines, app->story_pages()[1]);
   EXPECT_EQ(app->panel_view().story_chars, 0);
-  EXPECT_EQ(app->story_age, STORY_SKIP_GUARD);  // not reset by the new page
-  app->story_advance();                         // so the next key is not guarded
+  EXPECT_EQ(app->story_age(), STORY_SKIP_GUARD);  // not reset by the new page
+  app->story_advance();                           // so the next key is not guarded
   EXPECT_TRUE(app->story_done());
   app->story_advance();
   ASSERT_EQ(app->state(), State::UPGRADE);
@@ -242,7 +242,7 @@ TEST_F(Flows, BossLeadsToTheEndingOnlyInSectorFive) {
     EXPECT_EQ(app.panel_view().up_title, "SECTOR " + std::to_string(c.sector) + " COMPLETO");
     const auto& outro = core::sector_entry(static_cast<double>(c.sector)).outro;
     EXPECT_EQ(app.panel_view().up_lines, lines_of(outro.begin(), outro.end()));
-    EXPECT_EQ(app.up_ticks, 0);
+    EXPECT_EQ(app.up_ticks(), 0);
     EXPECT_EQ(app.panel_view().up_chars, 0);
     EXPECT_EQ(app.progress().max_boss_sector, c.sector);
     EXPECT_EQ(storage::load_player(own.path()).max_boss_sector, c.sector);
@@ -413,7 +413,8 @@ TEST_F(Flows, ScoreZeroOffersNeitherSaveNorShare) {
     app->move_over_focus(s.step);
     EXPECT_EQ(app->panel_view().over_focus, s.focus);
   }
-  app->over_focus.reset();
+  app->set_state(State::GAME_OVER);  // opened again, with no button highlighted
+  ASSERT_FALSE(app->panel_view().over_focus);
   app->move_over_focus(-1);
   EXPECT_EQ(app->panel_view().over_focus, "over_menu");
 }
@@ -459,7 +460,7 @@ TEST_F(Flows, SavingCleansTheInitialsAndSubmitsOnlyPlausibleRuns) {
   } cases[] = {
       {"saved initials kept", std::nullopt, 1200, 1800, "ZOL", true},
       {"field emptied", "", 1200, 1800, "ZOL", true},
-      {"typed letters", "ab", 1200, 1800, "AB", true},
+      {"typed letters", "AB", 1200, 1800, "AB", true},
       {"impossible score", std::nullopt, 900000000, 1800, "ZOL", false},
   };
   for (const Case& c : cases) {
@@ -474,7 +475,8 @@ TEST_F(Flows, SavingCleansTheInitialsAndSubmitsOnlyPlausibleRuns) {
     app.game()->tick = c.ticks;
     app.set_state(State::GAME_OVER);
     ASSERT_TRUE(app.panel_view().initials_focus);
-    if (c.typed) app.initials = *c.typed;
+    pass_over_guard(app);
+    if (c.typed) type_initials(app, *c.typed);
     app.activate("save");
     EXPECT_TRUE(app.panel_view().score_saved);
     EXPECT_FALSE(app.panel_view().initials_focus);
@@ -616,7 +618,8 @@ TEST_F(Flows, ShareSendsTheRunUnderTheSavedInitialsAndOpensTheFolderOnlyWhenWind
   g.best_combo = 9;
   g.tick = 3600;
   app->set_state(State::GAME_OVER);
-  app->initials = "QQQ";  // typed, not saved
+  pass_over_guard(*app);
+  type_initials(*app, "QQQ");  // typed, not saved
   app->share_card();
   ASSERT_EQ(sharer.calls.size(), 1u);
   json expected = g.run_summary();
@@ -654,7 +657,7 @@ TEST_F(Flows, AttractGameIsMadeOnTheFirstTitleTickAndRunsOnlyThere) {
   EXPECT_EQ(app->demo()->player.ship, core::ShipId::quetzal);
   EXPECT_EQ(app->demo()->wave, 1);
   EXPECT_EQ(app->demo()->tick, 1);
-  EXPECT_EQ(app->demo_ticks, 1);
+  EXPECT_EQ(app->demo_ticks(), 1);
 
   app->set_state(State::CONTROLES);
   for (int t = 0; t < 5; ++t) app->update_game();
@@ -664,12 +667,14 @@ TEST_F(Flows, AttractGameIsMadeOnTheFirstTitleTickAndRunsOnlyThere) {
   EXPECT_EQ(app->demo()->tick, 2);
 
   // Forty seconds on, a fresh one takes over (no pre-roll with full effects).
-  app->demo_ticks = DEMO_MAX_TICKS - 1;
+  for (int t = 0; t < 4 * DEMO_MAX_TICKS && app->demo_ticks() < DEMO_MAX_TICKS - 1; ++t) app->update_game();
+  ASSERT_EQ(app->demo_ticks(), DEMO_MAX_TICKS - 1);
+  const long long tick = app->demo()->tick;
   app->update_game();
-  EXPECT_EQ(app->demo()->tick, 3);
+  EXPECT_EQ(app->demo()->tick, tick + 1);
   app->update_game();
   EXPECT_EQ(app->demo()->tick, 0);
-  EXPECT_EQ(app->demo_ticks, 0);
+  EXPECT_EQ(app->demo_ticks(), 0);
 
   // A new run drops it.
   app->begin_run();
@@ -689,7 +694,7 @@ TEST_F(Flows, ReducedEffectsShowAStillPictureAfterAPreRoll) {
   app->update_game();
   ASSERT_TRUE(app->demo());
   EXPECT_EQ(app->demo()->tick, DEMO_PREROLL);
-  EXPECT_EQ(app->demo_ticks, 0);
+  EXPECT_EQ(app->demo_ticks(), 0);
   EXPECT_TRUE(app->renderer().effects().explosions().empty());
   EXPECT_TRUE(app->renderer().effects().floats().empty());
   const long long frame = app->renderer().tick();

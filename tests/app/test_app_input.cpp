@@ -10,6 +10,7 @@
 
 #include "app/state/app.hpp"
 #include "app_fixture.hpp"
+#include "fx/banner.hpp"
 #include "recording_audio.hpp"
 #include "storage/records.hpp"
 #include "temp_dir.hpp"
@@ -80,15 +81,23 @@ class AppInputTest : public AppFixture {
     pass_over_guard(*app);
     return app;
   }
-  // The upgrade screen with three cards on offer, past its guard.
-  std::unique_ptr<App> upgrade_screen() {
+  // The upgrade screen with three cards on offer, past its guard unless not
+  // `past_guard`.
+  std::unique_ptr<App> upgrade_screen(bool past_guard = true) {
     auto app = playing();
-    app->game()->state = core::GameState::upgrade;
-    app->game()->upgrade_options = {core::UpgradeId::spread, core::UpgradeId::pierce, core::UpgradeId::rapid};
-    app->up_lines = {"UNO", "DOS"};
-    app->set_state(State::UPGRADE);
-    app->up_ticks = UPGRADE_GUARD;
+    open_upgrade_screen(*app, past_guard);
     return app;
+  }
+  // A press and release on the game-over screen's initials field.
+  static void click_field(App& app) {
+    for (const screens::Widget& w : app.screens().layout(app.panel_view())) {
+      if (w.id != "initials") continue;
+      const int x = static_cast<int>(w.rect.x + w.rect.w / 2), y = static_cast<int>(w.rect.y + w.rect.h / 2);
+      app.handle_event(button(SDL_MOUSEBUTTONDOWN, x, y));
+      app.handle_event(button(SDL_MOUSEBUTTONUP, x, y));
+      return;
+    }
+    ADD_FAILURE() << "no initials field";
   }
   static void press(App& app, SDL_Keycode k, Uint16 mod = KMOD_NONE) { app.handle_event(key(k, mod)); }
   static void type(App& app, const std::vector<SDL_Keycode>& keys) {
@@ -250,10 +259,12 @@ TEST_F(AppInputTest, EveryWayOutOfPlayLetsGoOfTheMouse) {
 
 TEST_F(AppInputTest, FullscreenKeysWorkInEveryStateAndAreNotHeld) {
   auto app = playing();
+  app->game()->score = 500;  // the game-over screen opens with the field taking the keyboard
   for (State s : STATES) {
     SCOPED_TRACE(state_name(s));
     app->set_state(s);
-    app->initials_focus = s == State::GAME_OVER;  // even while the field has the keyboard
+    if (s == State::GAME_OVER) pass_over_guard(*app);
+    ASSERT_EQ(app->panel_view().initials_focus, s == State::GAME_OVER);  // even while the field has the keyboard
     const std::string initials = app->panel_view().initials;
     for (auto [k, mod] : {std::pair{SDLK_F11, KMOD_NONE}, {SDLK_RETURN, KMOD_LALT}, {SDLK_KP_ENTER, KMOD_RALT}}) {
       const bool was = app->fullscreen();
@@ -311,11 +322,11 @@ TEST_F(AppInputTest, MuteKeyWorksEverywhereButTheInitialsField) {
     EXPECT_TRUE(app->input().held("m"));
     app->handle_event(key_up(SDLK_m));
   }
+  app->game()->score = 500;  // the field takes the keyboard
   app->set_state(State::GAME_OVER);
   pass_over_guard(*app);
-  app->initials_focus = true;
-  app->initials_sel = false;
-  app->initials = "AB";
+  type_initials(*app, "AB");
+  ASSERT_FALSE(app->panel_view().initials_sel);
   const bool was = app->audio_muted();
   press(*app, SDLK_m);
   EXPECT_EQ(app->audio_muted(), was);
@@ -385,9 +396,13 @@ TEST_F(AppInputTest, TheInitialsFieldTypesLettersOnly) {
   auto app = game_over(500);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " then " << c.want);
-    app->initials = c.start;
-    app->initials_sel = c.sel;
-    app->initials_focus = true;
+    // Opened afresh the field shows the saved initials selected; typed, not.
+    app->set_state(State::GAME_OVER);
+    pass_over_guard(*app);
+    if (!c.sel) type_initials(*app, c.start);
+    ASSERT_EQ(app->panel_view().initials, c.start);
+    ASSERT_EQ(app->panel_view().initials_sel, c.sel);
+    ASSERT_TRUE(app->panel_view().initials_focus);
     type(*app, c.keys);
     EXPECT_EQ(app->panel_view().initials, c.want);
     EXPECT_EQ(app->panel_view().initials_sel, c.want_sel);
@@ -397,7 +412,8 @@ TEST_F(AppInputTest, TheInitialsFieldTypesLettersOnly) {
   }
   EXPECT_FALSE(((*sound)["toggle_mute"] > 0));
   for (SDL_Keycode k : {SDLK_RETURN, SDLK_TAB}) {
-    app->initials_focus = true;
+    app = game_over(500);
+    ASSERT_TRUE(app->panel_view().initials_focus);
     press(*app, k);
     EXPECT_FALSE(app->panel_view().initials_focus) << SDL_GetKeyName(k);
     EXPECT_EQ(app->state(), State::GAME_OVER);
@@ -425,14 +441,29 @@ TEST_F(AppInputTest, EnterOnTheGameOverScreen) {
     SCOPED_TRACE(testing::Message() << c.score << (c.saved ? " saved " : " ") << c.focus.value_or("-") << " "
                                     << SDL_GetKeyName(c.key));
     auto app = game_over(c.score);
-    app->score_saved = c.saved;
-    app->initials_focus = false;
-    app->initials_sel = false;
-    app->over_focus = c.focus;
+    // The field let go of the keyboard, its text no longer selected (without
+    // a score there is no field, and its text stays as the screen opened it).
+    if (c.score > 0) {
+      press(*app, SDLK_BACKSPACE);
+      if (c.saved) {
+        press(*app, SDLK_RETURN);
+        ASSERT_TRUE(app->panel_view().score_saved);
+      } else {
+        click_nowhere(*app);
+      }
+    }
+    if (c.focus) {
+      press(*app, SDLK_UP);  // from no highlight, the last button
+      ASSERT_EQ(app->panel_view().over_focus, c.focus);
+    }
+    ASSERT_FALSE(app->panel_view().initials_focus);
+    ASSERT_EQ(app->panel_view().over_focus, c.focus);
+    const bool sel = app->panel_view().initials_sel;
+    ASSERT_EQ(sel, c.score <= 0);
     press(*app, c.key);
     EXPECT_EQ(app->state(), c.want);
     EXPECT_EQ(app->panel_view().initials_focus, c.field);
-    EXPECT_EQ(app->panel_view().initials_sel, c.field);
+    EXPECT_EQ(app->panel_view().initials_sel, c.field || sel);
   }
 }
 
@@ -662,9 +693,10 @@ TEST_F(AppInputTest, UpgradeKeys) {
   }
   // Shift shows the whole text; a pick in the first ticks is ignored.
   auto app = upgrade_screen();
+  ASSERT_LT(app->panel_view().up_chars, static_cast<double>(fx::count_chars(app->panel_view().up_lines)));
   press(*app, SDLK_RSHIFT);
-  EXPECT_GE(app->panel_view().up_chars, 6);
-  app->up_ticks = UPGRADE_GUARD - 1;
+  EXPECT_EQ(app->panel_view().up_chars, static_cast<double>(fx::count_chars(app->panel_view().up_lines)));
+  app = upgrade_screen(false);
   press(*app, SDLK_1);
   EXPECT_EQ(app->state(), State::UPGRADE);
 }
@@ -672,11 +704,13 @@ TEST_F(AppInputTest, UpgradeKeys) {
 TEST_F(AppInputTest, StoryKeysAndPresses) {
   auto app = make();
   bool done = false;
-  app->show_story("T", {{"AB"}, {"CD"}}, [&] { done = true; });
+  // Pages longer than the guard's ticks type.
+  app->show_story("T", {{"ABCDEFGHIJKL"}, {"MNOPQRSTUVWX"}}, [&] { done = true; });
   if (app->state() != State::STORY) GTEST_SKIP() << "the story screen is not in this build";
-  app->story_age = STORY_SKIP_GUARD;
+  pass_story_guard(*app);
+  ASSERT_FALSE(app->story_done());
   press(*app, SDLK_a);  // the page is typed at once
-  EXPECT_GE(app->panel_view().story_chars, 2);
+  EXPECT_TRUE(app->story_done());
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, 480, 340));  // the next page
   EXPECT_EQ(app->story_idx(), 1);
   EXPECT_FALSE(app->input().mouse_held());
@@ -690,7 +724,12 @@ TEST_F(AppInputTest, StoryKeysAndPresses) {
 TEST_F(AppInputTest, TabAndArrowsMoveOverTheGameOverButtons) {
   auto app = game_over(500);
   if (app->over_actions().empty()) GTEST_SKIP() << "the game-over screen is not in this build";
-  app->initials_focus = false;
+  click_nowhere(*app);
+  ASSERT_FALSE(app->panel_view().initials_focus);
+  press(*app, SDLK_TAB);
+  EXPECT_EQ(app->panel_view().over_focus, "save");
+  click_nowhere(*app);  // a press lets go of the highlight
+  EXPECT_FALSE(app->panel_view().over_focus);
   press(*app, SDLK_TAB);
   EXPECT_EQ(app->panel_view().over_focus, "save");
   press(*app, SDLK_TAB, KMOD_LSHIFT);
@@ -701,8 +740,9 @@ TEST_F(AppInputTest, TabAndArrowsMoveOverTheGameOverButtons) {
   EXPECT_EQ(app->panel_view().over_focus, "over_menu");
   // From the initials field Tab asks the keyboard for Shift.
   for (auto [mods, want] : {std::pair{KMOD_NONE, "save"}, {KMOD_RSHIFT, "over_menu"}}) {
-    app->over_focus.reset();
-    app->initials_focus = true;
+    click_field(*app);  // the field takes the keyboard, no button highlighted
+    ASSERT_TRUE(app->panel_view().initials_focus);
+    ASSERT_FALSE(app->panel_view().over_focus);
     SDL_SetModState(mods);
     press(*app, SDLK_TAB);
     SDL_SetModState(KMOD_NONE);
@@ -753,7 +793,6 @@ TEST_F(AppInputTest, AReleaseActivatesOnlyThePressedWidget) {
   // Pressed, held and activated once; other buttons neither press nor release.
   app->press_key("arrowdown");  // the keyboard drives the panel
   ASSERT_TRUE(app->panel_view().kbd);
-  app->over_focus = "retry";
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, fx_x, fx_y));
   EXPECT_EQ(app->pressed_id(), "set_fx");
   EXPECT_FALSE(app->panel_view().kbd);
@@ -779,8 +818,10 @@ TEST_F(AppInputTest, TheInitialsFieldTakesTheKeyboardOnAPress) {
   ASSERT_GT(field.w, 0);
   ASSERT_GT(menu.w, 0);
   const int fx = field.x + field.w / 2, fy = field.y + field.h / 2;
-  app->initials_focus = false;
-  app->initials_sel = false;
+  press(*app, SDLK_BACKSPACE);  // the text no longer selected
+  click_nowhere(*app);
+  ASSERT_FALSE(app->panel_view().initials_focus);
+  ASSERT_FALSE(app->panel_view().initials_sel);
   app->handle_event(button(SDL_MOUSEBUTTONDOWN, fx, fy));
   EXPECT_TRUE(app->panel_view().initials_focus);
   EXPECT_TRUE(app->panel_view().initials_sel);

@@ -51,6 +51,10 @@ class AppPadTest : public AppFixture {
     prologue_seen(intro_seen);
     return new_app();
   }
+  // The player file of a player who has seen the prologue and saved these initials.
+  void saved_initials(const char* initials) {
+    std::ofstream(dir.path() / "player.json") << R"({"intro_seen": true, "initials": ")" << initials << R"("})";
+  }
   static void tap(App& app, SDL_GameControllerButton b, SDL_JoystickID pad = 0) {
     app.handle_event(pad_button_event(pad, b, true));
     app.handle_event(pad_button_event(pad, b, false));
@@ -78,18 +82,14 @@ TEST_F(AppPadTest, EveryScreenTakesThePadThroughItsKeyTable) {
   };
   const Setup upgrade = [](App& a) {
     a.begin_run();
-    a.game()->state = core::GameState::upgrade;
-    a.game()->upgrade_options = {core::UpgradeId::spread, core::UpgradeId::pierce, core::UpgradeId::rapid};
-    a.up_lines = {"UNO"};
-    a.set_state(State::UPGRADE);
-    a.up_ticks = UPGRADE_GUARD;
+    open_upgrade_screen(a);
   };
   const Setup over = [](App& a) {
     a.begin_run();
     a.game()->score = 500;
     a.set_state(State::GAME_OVER);
     pass_over_guard(a);
-    a.initials_focus = false;
+    click_nowhere(a);  // the field lets go of the keyboard
   };
   const Check nothing = [](const App&) {};
   struct Case {
@@ -155,22 +155,24 @@ TEST_F(AppPadTest, StoryAdvancesOnAnyButtonAndBSkipsIt) {
   auto app = make(false);
   app->start_game();
   ASSERT_EQ(app->state(), State::STORY);
-  app->story_age = STORY_SKIP_GUARD;
+  pass_story_guard(*app);
+  ASSERT_FALSE(app->story_done());
   EXPECT_EQ(app->panel_view().story_hint, std::string(STORY_HINT));  // nothing pressed yet
   tap(*app, SDL_CONTROLLER_BUTTON_A);                                // the page is typed at once
-  EXPECT_GT(app->panel_view().story_chars, 0);
+  EXPECT_TRUE(app->story_done());
   EXPECT_EQ(app->panel_view().story_hint, std::string(PAD_STORY_HINT));
   tap(*app, SDL_CONTROLLER_BUTTON_B);  // everything
   EXPECT_EQ(app->state(), State::PLAYING);
 }
 
 TEST_F(AppPadTest, TheGameOverScreenTakesNoButtonInItsFirstHalfSecond) {
-  auto app = make();
+  saved_initials("AAA");
+  auto app = new_app();
   app->begin_run();
   app->game()->score = 900;
   app->set_state(State::GAME_OVER);
-  app->initials = "AAA";
   ASSERT_TRUE(app->panel_view().initials_focus);
+  ASSERT_EQ(app->panel_view().initials, "AAA");
   for (int t = 0; t < OVER_GUARD; ++t) {
     tap(*app, SDL_CONTROLLER_BUTTON_DPAD_UP);
     tap(*app, SDL_CONTROLLER_BUTTON_A);
@@ -184,13 +186,15 @@ TEST_F(AppPadTest, TheGameOverScreenTakesNoButtonInItsFirstHalfSecond) {
 }
 
 TEST_F(AppPadTest, TheInitialsFieldFromThePad) {
-  auto app = make();
+  saved_initials("AAA");
+  auto app = new_app();
   app->begin_run();
   app->game()->score = 900;
   app->set_state(State::GAME_OVER);
   pass_over_guard(*app);
-  app->initials = "AAA";
-  app->initials_focus = false;
+  ASSERT_EQ(app->panel_view().initials, "AAA");
+  click_nowhere(*app);  // the field lets go of the keyboard
+  ASSERT_FALSE(app->panel_view().initials_focus);
   tap(*app, SDL_CONTROLLER_BUTTON_A);  // into the field
   ASSERT_TRUE(app->panel_view().initials_focus);
   tap(*app, SDL_CONTROLLER_BUTTON_DPAD_UP);
@@ -210,7 +214,8 @@ TEST_F(AppPadTest, TheInitialsFieldFromThePad) {
   tap(*app, SDL_CONTROLLER_BUTTON_B);
   EXPECT_FALSE(app->panel_view().initials_focus);
   EXPECT_TRUE(app->panel_view().over_focus.has_value());
-  app->over_focus.reset();
+  click_nowhere(*app);  // and no button highlighted
+  ASSERT_FALSE(app->panel_view().over_focus);
   tap(*app, SDL_CONTROLLER_BUTTON_A);
   ASSERT_TRUE(app->panel_view().initials_focus);
   tap(*app, SDL_CONTROLLER_BUTTON_A);

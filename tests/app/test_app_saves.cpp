@@ -15,6 +15,7 @@
 #include "app/state/app.hpp"
 #include "app/window/frame_loop.hpp"
 #include "app/window/window.hpp"
+#include "app_fixture.hpp"
 #include "held_lock.hpp"
 #include "leaderboard/null_leaderboard.hpp"
 #include "recording_audio.hpp"
@@ -156,7 +157,8 @@ TEST(AppSaves, ARefusedRunLandsWithTheNextSaveOfAnyRecordUnderTheInitialsLastTyp
   testing::internal::CaptureStderr();
   over_with_score(*app);
   app->activate("save");
-  app->initials = "ANA";
+  pass_over_guard(*app);
+  type_initials(*app, "ANA");
   app->activate("save");
   testing::internal::GetCapturedStderr();
   ASSERT_FALSE(app->panel_view().score_saved);

@@ -95,7 +95,7 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
   ship_id = player.ship;
   intro_seen_ = player.intro_seen;
   unlocked_at_start_ = unlocked_ships();
-  initials = stored_initials_;
+  initials_ = stored_initials_;
 
   sync_music();
   leaderboard_->refresh();
@@ -188,10 +188,10 @@ void App::set_state(State next) {
     over_ticks = 0;
     enter_game_over();
   } else {
-    initials_focus = false;
+    initials_focus_ = false;
   }
   pressed_id_.reset();
-  over_focus.reset();
+  over_focus_.reset();
   if (next != State::GAME_OVER) share_.reset();
   dirty_ = true;
   sync_music();
@@ -216,7 +216,7 @@ void App::update_game() {
 nlohmann::json App::game_options() const { return core::desktop_options(); }
 
 void App::reset_game() {
-  score_saved = false;
+  score_saved_ = false;
   // A refused record of the last run stays queued; this run starts afresh.
   record_ticket.reset();
   record_sent = false;
@@ -237,8 +237,8 @@ void App::reset_game() {
     if (debug_start_->ship) options["ship"] = *debug_start_->ship;
     options["start_wave"] = debug_start_->wave;
   }
-  game_ = std::make_unique<core::Game>(options, random_source(),
-                                       [this](const core::GameEvent& e) { on_game_event(e); });
+  game_ =
+      std::make_unique<core::Game>(options, random_source(), [this](const core::GameEvent& e) { on_game_event(e); });
 }
 
 void App::begin_run() {
@@ -410,7 +410,7 @@ bool record_local_of(bool saved, bool sent, const leaderboard::Snapshot& s) {
 
 long long App::high_score() const { return high_score_of(read_scores(*leaderboard_, dir())); }
 
-bool App::record_local() const { return record_local_of(score_saved, record_sent, leaderboard_->snapshot()); }
+bool App::record_local() const { return record_local_of(score_saved_, record_sent, leaderboard_->snapshot()); }
 
 std::vector<BoardRow> App::board_rows() const { return board_rows_of(read_scores(*leaderboard_, dir())); }
 
@@ -435,18 +435,18 @@ screens::PanelView App::panel_view() const {
   v.fullscreen = fullscreen();
   v.anim_tick = anim_tick_;
   v.game = game_.get();
-  v.score_saved = score_saved;
-  v.initials = initials;
-  v.initials_focus = initials_focus;
-  v.initials_sel = initials_sel;
-  v.over_focus = over_focus;
+  v.score_saved = score_saved_;
+  v.initials = initials_;
+  v.initials_focus = initials_focus_;
+  v.initials_sel = initials_sel_;
+  v.over_focus = over_focus_;
   v.story_title = story_title;
   v.story_lines = story_lines;
   v.story_chars = story_chars;
   // A pad is pressed, not typed on.
   v.story_hint = pad_last_ && story_hint == STORY_HINT ? std::string(PAD_STORY_HINT) : story_hint;
   v.up_title = up_title;
-  v.up_lines = up_lines;
+  v.up_lines = up_lines_;
   v.up_chars = up_chars;
   v.up_idx = up_idx;
   v.ship_sel = ship_sel;
@@ -461,7 +461,7 @@ screens::PanelView App::panel_view() const {
   v.board_rows = board_rows_of(scores);
   v.board_note = board_note_of(scores, v.board_rows);
   v.high_score = high_score_of(scores);
-  v.record_local = record_local_of(score_saved, record_sent, scores.global);
+  v.record_local = record_local_of(score_saved_, record_sent, scores.global);
   v.share_message = share_message();
   v.unlocked_ships = unlocked_ships();
   v.selected_ship = selected_ship();

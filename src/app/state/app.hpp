@@ -208,30 +208,19 @@ class App {
   // The story's pages and the one shown.
   const std::vector<Page>& story_pages() const { return story_pages_; }
   int story_idx() const { return story_idx_; }
+  // Ticks the story has shown; its first STORY_SKIP_GUARD skip nothing.
+  int story_age() const { return story_age_; }
   // Ticks the game has spent in its own upgrade state before the screen opens.
   int up_delay() const { return up_delay_; }
+  // Ticks the upgrade screen has shown; its first UPGRADE_GUARD take no card.
+  int up_ticks() const { return up_ticks_; }
   // The ending was shown in this run.
   bool ending_shown() const { return ending_shown_; }
-  // Ticks the attract game has spent over.
+  // Ticks the attract game has run, and spent over.
+  int demo_ticks() const { return demo_ticks_; }
   int demo_over_ticks() const { return demo_over_ticks_; }
   // Progress in memory only, as if reached; nothing is saved.
   void set_progress(Progress p) { progress_ = p; }
-
-  // Screen state.
-  bool score_saved = false;  // this run's record is in the local table
-
-  // Game over.
-  std::string initials;
-  bool initials_focus = false;
-  bool initials_sel = false;
-  std::optional<std::string> over_focus;
-
-  int story_age = 0;
-  std::vector<std::string> up_lines;
-  int up_ticks = 0;
-
-  // Self-driving and the attract game.
-  int demo_ticks = 0;
 
   // Queries the panels use.
   bool audio_muted() const { return audio_ && audio_->muted; }
@@ -387,7 +376,14 @@ class App {
   std::optional<storage::PendingSaves::Ticket> record_ticket;
   bool record_sent = false;
   long long record_t0 = 0;
-  bool debug_run = false;  // made with the debug start: never posted to the global board
+  bool debug_run = false;     // made with the debug start: never posted to the global board
+  bool score_saved_ = false;  // this run's record is in the local table
+  // The initials field: what is typed, whether it has the keyboard and
+  // whether its text is selected (the next letter replaces it).
+  std::string initials_;
+  bool initials_focus_ = false;
+  bool initials_sel_ = false;
+  std::optional<std::string> over_focus_;  // the game-over button the keys highlight
   std::vector<std::string> last_fresh;
   std::string over_line;
   std::string over_hint;
@@ -396,11 +392,14 @@ class App {
   std::function<void()> story_cb_;  // what follows the story
   std::vector<Page> story_pages_;
   int story_idx_ = 0;
+  int story_age_ = 0;  // ticks the story has shown
   Page story_lines;
   double story_chars = 0;
   std::string story_hint{STORY_HINT};
   std::string up_title;
+  std::vector<std::string> up_lines_;
   double up_chars = 0;
+  int up_ticks_ = 0;  // ticks the upgrade screen has shown
   int up_idx = 0;
   bool ending_shown_ = false;
   int up_delay_ = 0;
@@ -408,6 +407,7 @@ class App {
   int initials_cursor = 0;  // the letter a pad edits in the initials field
   // Self-driving and the attract game.
   bool autopilot_ = false;
+  int demo_ticks_ = 0;  // ticks the attract game has run
   std::unique_ptr<core::Game> demo_;
 
   // The widget actions on sound and settings (true when it was one of them),

@@ -10,7 +10,7 @@ void App::new_demo(bool reduce) {
   // Its events only paint: no sound, no hit-stop, nothing saved.
   demo_ = std::make_unique<core::Game>(options, random_source(),
                                        [this](const core::GameEvent& e) { renderer_->on_event(e, true); });
-  demo_ticks = 0;
+  demo_ticks_ = 0;
   demo_over_ticks_ = 0;
   if (!reduce) return;
   // A still picture should show a game under way, not an empty field, and
@@ -25,9 +25,9 @@ void App::run_attract(bool reduce) {
   const core::Input in = core::autopilot_input(*demo_);
   if (in.emp) demo_->emp();
   demo_->step(in);
-  ++demo_ticks;
+  ++demo_ticks_;
   if (demo_->over) ++demo_over_ticks_;
-  if (demo_ticks > DEMO_MAX_TICKS || demo_over_ticks_ > DEMO_OVER_TICKS) new_demo(false);
+  if (demo_ticks_ > DEMO_MAX_TICKS || demo_over_ticks_ > DEMO_OVER_TICKS) new_demo(false);
 }
 
 }  // namespace vextaris::app

@@ -89,7 +89,7 @@ void App::press_key(std::string_view name, Uint16 mod, bool repeat, bool hold) {
     if (hold) input_.key_down(name);
     return;
   }
-  if (state_ == State::GAME_OVER && initials_focus) {
+  if (state_ == State::GAME_OVER && initials_focus_) {
     // Nor may a key held down since then type by its repeats.
     if (!(repeat && input_.held(name))) on_initials_key(name);
     return;
@@ -109,27 +109,27 @@ void App::press_key(std::string_view name, Uint16 mod, bool repeat, bool hold) {
 void App::on_initials_key(std::string_view name) {
   if (name == "enter") {
     save_current_record();
-    initials_focus = false;
+    initials_focus_ = false;
   } else if (name == "tab") {
-    initials_focus = false;
+    initials_focus_ = false;
     // The field's Tab comes without the event's modifiers: ask the keyboard.
     move_over_focus((SDL_GetModState() & KMOD_SHIFT) != 0 ? -1 : 1);
   } else if (name == "backspace") {
-    if (initials_sel) {
-      initials.clear();
-      initials_sel = false;
+    if (initials_sel_) {
+      initials_.clear();
+      initials_sel_ = false;
     } else {
-      std::u32string chars = platform::utf8_decode(initials);
+      std::u32string chars = platform::utf8_decode(initials_);
       if (!chars.empty()) chars.pop_back();
-      initials = platform::utf8_encode(chars);
+      initials_ = platform::utf8_encode(chars);
     }
   } else if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
     const char letter = static_cast<char>(name[0] - 'a' + 'A');
-    if (initials_sel) {
-      initials = std::string(1, letter);
-      initials_sel = false;
-    } else if (platform::utf8_length(initials) < 3) {
-      initials.push_back(letter);
+    if (initials_sel_) {
+      initials_ = std::string(1, letter);
+      initials_sel_ = false;
+    } else if (platform::utf8_length(initials_) < 3) {
+      initials_.push_back(letter);
     }
   }
   dirty_ = true;

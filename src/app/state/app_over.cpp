@@ -69,14 +69,14 @@ void App::render_game_over() {
 
 void App::enter_game_over() {
   render_game_over();
-  initials = platform::utf8_prefix(stored_initials_, 3);
-  initials_sel = true;
-  initials_focus = !score_saved && game_ && game_->score > 0;
+  initials_ = platform::utf8_prefix(stored_initials_, 3);
+  initials_sel_ = true;
+  initials_focus_ = !score_saved_ && game_ && game_->score > 0;
 }
 
 void App::save_current_record() {
-  if (score_saved || !game_ || game_->score <= 0) return;
-  const std::string name = storage::sanitize_initials(initials);
+  if (score_saved_ || !game_ || game_->score <= 0) return;
+  const std::string name = storage::sanitize_initials(initials_);
   stored_initials_ = name;
   if (record_ticket) {
     // Refused before: the same run tries again, under the initials now typed.
@@ -95,14 +95,14 @@ void App::save_current_record() {
 }
 
 void App::follow_record(bool pressed) {
-  if (!record_ticket || score_saved) return;
+  if (!record_ticket || score_saved_) return;
   switch (saves_.score_state(*record_ticket)) {
     case storage::PendingSaves::State::saved:
-      score_saved = true;
+      score_saved_ = true;
       audio_->powerup();
       // The form is gone: its field and button no longer take the keyboard.
-      initials_focus = false;
-      if (over_focus == "save") over_focus = "share";
+      initials_focus_ = false;
+      if (over_focus_ == "save") over_focus_ = "share";
       dirty_ = true;
       break;
     case storage::PendingSaves::State::refused:
@@ -114,17 +114,17 @@ void App::follow_record(bool pressed) {
 }
 
 void App::save_widget() {
-  const bool was_focused = over_focus == "save";
+  const bool was_focused = over_focus_ == "save";
   save_current_record();
-  initials_focus = false;
+  initials_focus_ = false;
   // Refused, the button stays for another try and keeps the focus.
-  if (was_focused && score_saved) over_focus = game_ && game_->score > 0 ? "share" : "retry";
+  if (was_focused && score_saved_) over_focus_ = game_ && game_->score > 0 ? "share" : "retry";
 }
 
 std::vector<std::string> App::over_actions() const {
   const long long score = game_ ? game_->score : 0;
   std::vector<std::string> ids;
-  if (score > 0 && !score_saved) ids.emplace_back("save");
+  if (score > 0 && !score_saved_) ids.emplace_back("save");
   if (score > 0) ids.emplace_back("share");
   ids.emplace_back("retry");
   ids.emplace_back("over_menu");
@@ -133,13 +133,13 @@ std::vector<std::string> App::over_actions() const {
 
 void App::move_over_focus(int step) {
   const std::vector<std::string> ids = over_actions();
-  const auto at = over_focus ? std::find(ids.begin(), ids.end(), *over_focus) : ids.end();
+  const auto at = over_focus_ ? std::find(ids.begin(), ids.end(), *over_focus_) : ids.end();
   if (at == ids.end()) {
-    over_focus = step > 0 ? ids.front() : ids.back();
+    over_focus_ = step > 0 ? ids.front() : ids.back();
     return;
   }
   const auto n = static_cast<long long>(ids.size());
-  over_focus = ids[static_cast<std::size_t>(core::floor_mod((at - ids.begin()) + step, n))];
+  over_focus_ = ids[static_cast<std::size_t>(core::floor_mod((at - ids.begin()) + step, n))];
 }
 
 void App::share_card() {
@@ -178,7 +178,7 @@ std::pair<std::string, bool> App::share_message() const {
       if (!tail.empty()) line = {"CARPETA: " + tail, false};
     }
   }
-  if (!record_ticket || score_saved) return line;
+  if (!record_ticket || score_saved_) return line;
   // The record's line until it is saved, unless a newer share line is showing.
   if (!line.first.empty() && share_->t0 >= record_t0) return line;
   if (saves_.score_state(*record_ticket) == storage::PendingSaves::State::refused)

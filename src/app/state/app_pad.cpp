@@ -42,18 +42,18 @@ void App::pad_press(int pad, PadButton b, bool hold) {
   if (over_guarded()) return;
   const PadAction a = pad_action(b, pad_mode());
   if (a.letter_step != 0 || a.cursor_step != 0) {
-    initials_cursor = move_initials_cursor(initials, initials_cursor, a.cursor_step);
-    if (a.letter_step != 0) initials = step_initial(initials, initials_cursor, a.letter_step);
-    initials_sel = false;
+    initials_cursor = move_initials_cursor(initials_, initials_cursor, a.cursor_step);
+    if (a.letter_step != 0) initials_ = step_initial(initials_, initials_cursor, a.letter_step);
+    initials_sel_ = false;
     dirty_ = true;
     return;
   }
   if (a.key.empty()) return;
-  const bool had_field = state_ == State::GAME_OVER && initials_focus;
+  const bool had_field = state_ == State::GAME_OVER && initials_focus_;
   if (hold && !had_field) input_.pad_down(pad, b, a.key);
   press_key(a.key, KMOD_NONE, false, false);
   // A pad entering the field starts on its first letter.
-  if (!had_field && state_ == State::GAME_OVER && initials_focus) initials_cursor = 0;
+  if (!had_field && state_ == State::GAME_OVER && initials_focus_) initials_cursor = 0;
   dirty_ = true;
 }
 

@@ -14,7 +14,7 @@ void App::show_story(std::string title, std::vector<Page> pages, std::function<v
   story_lines = story_pages_.empty() ? Page{} : story_pages_.front();
   story_chars = 0;
   story_cb_ = std::move(cb);
-  story_age = 0;
+  story_age_ = 0;
   set_state(State::STORY);
 }
 
@@ -22,7 +22,7 @@ bool App::story_done() const { return story_chars >= static_cast<double>(fx::cou
 
 void App::story_advance(bool everything) {
   // An early key press (the one that opened the story, often) skips nothing.
-  if (state_ != State::STORY || story_age < STORY_SKIP_GUARD) return;
+  if (state_ != State::STORY || story_age_ < STORY_SKIP_GUARD) return;
   if (!everything && !story_done()) {
     story_chars = static_cast<double>(fx::count_chars(story_lines));
     return;
@@ -56,16 +56,16 @@ void App::enter_upgrade_ui() {
   std::snprintf(title, sizeof title, "SECTOR %lld COMPLETO", game_->sector);
   up_title = title;
   const auto& outro = core::sector_entry(static_cast<double>(game_->sector)).outro;
-  up_lines.assign(outro.begin(), outro.end());
+  up_lines_.assign(outro.begin(), outro.end());
   up_chars = 0;
   up_idx = 0;
-  up_ticks = 0;
+  up_ticks_ = 0;
   set_state(State::UPGRADE);
 }
 
 void App::pick_upgrade(int i) {
   // A key still held from the boss fight must not take a card unseen.
-  if (state_ != State::UPGRADE || !game_ || up_ticks < UPGRADE_GUARD) return;
+  if (state_ != State::UPGRADE || !game_ || up_ticks_ < UPGRADE_GUARD) return;
   if (!game_->choose_upgrade(i)) return;
   audio_->powerup();
   bump_progress(game_.get());
@@ -78,6 +78,6 @@ void App::set_up_idx(int i) {
   if (n > 0) up_idx = static_cast<int>(core::floor_mod(i, n));
 }
 
-void App::up_finish_typing() { up_chars = static_cast<double>(fx::count_chars(up_lines)); }
+void App::up_finish_typing() { up_chars = static_cast<double>(fx::count_chars(up_lines_)); }
 
 }  // namespace vextaris::app

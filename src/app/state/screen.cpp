@@ -19,13 +19,13 @@ bool is_key(std::string_view name, std::initializer_list<std::string_view> names
 }
 
 void Screen::mouse_down(App& app, PointF) const {
-  app.over_focus.reset();
+  app.over_focus_.reset();
   const std::optional<screens::Widget> w = app.hit_widget(app.mouse_logical_);
   app.pressed_id_ = w ? std::optional<std::string>(w->id) : std::nullopt;
   // The initials box takes the keyboard; a press anywhere else lets it go.
   const bool field = w && w->kind == "input";
-  app.initials_focus = field;
-  if (field) app.initials_sel = true;
+  app.initials_focus_ = field;
+  if (field) app.initials_sel_ = true;
   app.dirty_ = true;
 }
 

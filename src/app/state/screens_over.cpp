@@ -11,12 +11,12 @@ void OverScreen::key(App& app, std::string_view name, Uint16 mod) const {
     app.move_over_focus(1);
   } else if (name == "arrowup" || name == "w") {
     app.move_over_focus(-1);
-  } else if (name == "enter" && app.over_focus) {
-    const std::string id = *app.over_focus;
+  } else if (name == "enter" && app.over_focus_) {
+    const std::string id = *app.over_focus_;
     app.activate(id);
-  } else if (name == "enter" && !app.score_saved && app.game_ && app.game_->score > 0) {
-    app.initials_focus = true;
-    app.initials_sel = true;
+  } else if (name == "enter" && !app.score_saved_ && app.game_ && app.game_->score > 0) {
+    app.initials_focus_ = true;
+    app.initials_sel_ = true;
   } else if (name == "enter" || name == "escape") {
     app.go_menu();
   }
@@ -24,7 +24,7 @@ void OverScreen::key(App& app, std::string_view name, Uint16 mod) const {
 
 void OverScreen::tick(App& app) const { app.renderer_->update(app.game_.get()); }
 
-PadMode OverScreen::pad_mode(const App& app) const { return app.initials_focus ? PadMode::INITIALS : PadMode::MENU; }
+PadMode OverScreen::pad_mode(const App& app) const { return app.initials_focus_ ? PadMode::INITIALS : PadMode::MENU; }
 
 audio::MusicCue OverScreen::music() const { return audio::MusicCue::game_over; }
 

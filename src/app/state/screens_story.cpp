@@ -11,8 +11,8 @@ namespace vextaris::app {
 void StoryScreen::key(App& app, std::string_view name, Uint16) const { app.story_advance(name == "escape"); }
 
 void StoryScreen::tick(App& app) const {
-  ++app.story_age;
-  if (app.autopilot_ && app.story_age > AUTOPILOT_STORY_DELAY) app.story_advance(true);
+  ++app.story_age_;
+  if (app.autopilot_ && app.story_age_ > AUTOPILOT_STORY_DELAY) app.story_advance(true);
   if (app.state_ == State::STORY && !app.story_done()) app.story_chars += fx::TYPE_RATE;
   app.renderer_->update(nullptr);
 }
@@ -40,11 +40,11 @@ void UpgradeScreen::tick(App& app) const {
     app.renderer_->update(nullptr);
     return;
   }
-  ++app.up_ticks;
-  if (app.autopilot_ && app.up_ticks > AUTOPILOT_UPGRADE_DELAY)
+  ++app.up_ticks_;
+  if (app.autopilot_ && app.up_ticks_ > AUTOPILOT_UPGRADE_DELAY)
     app.pick_upgrade(std::max(0, core::autopilot_pick_upgrade(*app.game_)));
   if (app.state_ != State::UPGRADE) return;
-  if (app.up_chars < static_cast<double>(fx::count_chars(app.up_lines))) app.up_chars += fx::TYPE_RATE;
+  if (app.up_chars < static_cast<double>(fx::count_chars(app.up_lines_))) app.up_chars += fx::TYPE_RATE;
   app.game_->step(core::Input{});
   app.renderer_->update(app.game_.get());
 }
