@@ -1,9 +1,13 @@
 #include "render/pixel_kit.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "platform/utf8.hpp"
 #include "render/fonts.hpp"
 
 namespace vextaris::render {
@@ -81,19 +85,84 @@ void fill_stepped(SDL_Surface* surface, int x, int y, int w, int h, int n, int s
   }
 }
 
+namespace {
+
+// The wide font draws its accented capitals at lower-case height, the accent
+// in the top two of its eight rows, so "DISPERSIÓN" reads as "DISPERSIóN".
+// Its texts keep every capital full height instead: the plain capital is
+// drawn, and the font's own accent, those two rows of the accented glyph,
+// stands just above it.
+constexpr std::array<std::pair<char32_t, char32_t>, 7> FULL_HEIGHT_ACCENTS{{
+    {U'\u00c1', U'A'},
+    {U'\u00c9', U'E'},
+    {U'\u00cd', U'I'},
+    {U'\u00d3', U'O'},
+    {U'\u00da', U'U'},
+    {U'\u00d1', U'N'},
+    {U'\u00dc', U'U'},
+}};
+
+std::optional<char32_t> plain_capital(char32_t c) {
+  for (const auto& [accented, plain] : FULL_HEIGHT_ACCENTS)
+    if (c == accented) return plain;
+  return std::nullopt;
+}
+
+// The text with its accented capitals made plain, and each accent's glyph
+// with the plain text before it.
+struct AccentSplit {
+  std::string plain;
+  std::vector<std::pair<std::string, std::string>> accents;  // (text before, accented glyph)
+};
+
+AccentSplit split_accents(std::string_view s) {
+  AccentSplit out;
+  for (const char32_t c : platform::utf8_decode(s)) {
+    if (const auto plain = plain_capital(c)) {
+      std::string glyph;
+      platform::utf8_append(glyph, c);
+      out.accents.emplace_back(out.plain, std::move(glyph));
+      platform::utf8_append(out.plain, *plain);
+    } else {
+      platform::utf8_append(out.plain, c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void draw_text(SDL_Surface* target, Fonts& fonts, Rounding rule, std::string_view s, const TextSpec& t) {
   if (!target || s.empty()) return;
-  const auto img = fonts.render(s, t.family, t.size, t.colour);
+  const AccentSplit split = t.family == PS2P && platform::utf8_valid(s) ? split_accents(s) : AccentSplit{};
+  const std::string_view text = split.accents.empty() ? s : std::string_view(split.plain);
+  const auto img = fonts.render(text, t.family, t.size, t.colour);
   if (!img) return;
   const double left = aligned_left(t.x, t.width ? *t.width : img->w, t.align);
   const double top = t.line_h ? t.y + (*t.line_h - img->h) / 2 : t.y;
   auto blit = [&](SDL_Surface* image, double dx, double dy) {
     draw_image(target, rule, image, (left + dx + t.origin_x) * t.scale, (top + dy + t.origin_y) * t.scale);
   };
+  // The accents' two rows, above the capitals they belong to.
+  auto accents = [&](fx::Rgb colour, double dx, double dy) {
+    for (const auto& [before, glyph] : split.accents) {
+      const auto mark = fonts.render(glyph, t.family, t.size, colour);
+      if (!mark) continue;
+      const int rows = mark->h / 4;
+      const double x = left + dx + fonts.measure(before, t.family, t.size);
+      const double y = top + dy - rows;
+      SDL_Rect from{0, 0, mark->w, rows};
+      SDL_Rect at{to_px((x + t.origin_x) * t.scale, rule), to_px((y + t.origin_y) * t.scale, rule), 0, 0};
+      SDL_BlitSurface(mark.get(), &from, target, &at);
+    }
+  };
   if (t.shadow)
-    if (const auto back = fonts.render(s, t.family, t.size, t.shadow->colour))
+    if (const auto back = fonts.render(text, t.family, t.size, t.shadow->colour)) {
       blit(back.get(), t.shadow->dx, t.shadow->dy);
+      accents(t.shadow->colour, t.shadow->dx, t.shadow->dy);
+    }
   blit(img.get(), 0, 0);
+  accents(t.colour, 0, 0);
 }
 
 }  // namespace vextaris::render

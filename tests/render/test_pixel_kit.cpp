@@ -158,3 +158,36 @@ TEST(PixelKit, TextAlignsByTheAdvanceAndShadowsUnderneath) {
   draw_text(c.s.get(), fonts, Rounding::half_up, "", t);
   EXPECT_EQ(c.count(GOLD, 0, 0, 400, 200) + c.count(CYAN, 0, 0, 400, 200), 0);
 }
+
+TEST(PixelKit, WideFontCapitalsKeepTheirHeightUnderAnAccent) {
+  Fonts fonts;
+  // Each capital beside its plain letter: from the text's top down the two
+  // pictures are the same, and the accent stands in the rows just above.
+  for (const auto& [accented, plain] : std::vector<std::pair<const char*, const char*>>{
+           {"DISPERSI\xc3\x93N", "DISPERSION"}, {"COLIBR\xc3\x8d", "COLIBRI"}, {"A\xc3\x91O", "ANO"}}) {
+    SCOPED_TRACE(plain);
+    Canvas a(400, 200), b(400, 200);
+    a.clear();
+    b.clear();
+    draw_text(a.s.get(), fonts, Rounding::half_up, accented, gold(40, 100));
+    draw_text(b.s.get(), fonts, Rounding::half_up, plain, gold(40, 100));
+    for (int y = 100; y < 200; ++y)
+      for (int x = 0; x < 400; ++x) ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << ", " << y;
+    EXPECT_EQ(b.count(GOLD, 0, 0, 400, 100), 0);
+    EXPECT_GT(a.count(GOLD, 0, 96, 400, 100), 0);  // two of the font's eight rows: 4 px at 16 px
+    EXPECT_EQ(a.count(GOLD, 0, 0, 400, 96), 0);
+  }
+  // The narrow font's accented capitals are its own.
+  Canvas c(400, 200), d(400, 200);
+  c.clear();
+  d.clear();
+  TextSpec t = gold(40, 100);
+  t.family = "vt";
+  draw_text(c.s.get(), fonts, Rounding::half_up, "\xc3\x93", t);
+  const auto own = fonts.render("\xc3\x93", "vt", 16, GOLD_RGB);
+  ASSERT_TRUE(own);
+  draw_image(d.s.get(), Rounding::half_up, own.get(), 40, 100);
+  EXPECT_GT(d.count(GOLD, 0, 0, 400, 200), 0);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 400; ++x) ASSERT_EQ(c.at(x, y), d.at(x, y)) << x << ", " << y;
+}
