@@ -266,7 +266,7 @@ void Renderer::render(const core::Game* g, RenderOptions opts, SDL_Surface* targ
     if (bands >= 3) draw_border_band(2, fx::PALETTE.danger, "sparse");
   }
   if (g && opts.hud) {
-    draw_banner();
+    if (opts.banner) draw_banner();
     draw_hud(*g);
   }
 }

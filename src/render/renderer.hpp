@@ -61,6 +61,9 @@ struct View {
 struct RenderOptions {
   bool hud = false;
   bool shake = false;
+  // The wave banner or card over the HUD; left out under a pause panel, which
+  // it would stick out of (its timeline waits, and it comes back on resume).
+  bool banner = true;
 };
 
 // What one simulation tick of the renderer's own state is asked to do.

@@ -506,3 +506,17 @@ TEST(HudPictures, FramesOfAGameInPlay) {
     EXPECT_EQ(IMG_SavePNG(c.s.get(), out.string().c_str()), 0) << IMG_GetError();
   }
 }
+
+TEST_F(HudTest, ABannerCanBeLeftOutOfTheFrame) {
+  // Under the pause panel the banner waits: the frame is the one without it.
+  r->_start_banner(2);
+  r->banners().seek(40);
+  r->render(&g, {.hud = true}, c.s.get());
+  r->render(&g, {.hud = true, .banner = false}, ref.s.get());
+  ASSERT_TRUE(r->banner_layout().visible);  // left out of a frame, not ended
+  EXPECT_GT(differences(c, ref, 0, 0, 960, 680), 0);
+  Canvas gone;
+  r->banners().reset();
+  r->render(&g, {.hud = true}, gone.s.get());
+  EXPECT_EQ(differences(gone, ref, 0, 0, 960, 680), 0);
+}

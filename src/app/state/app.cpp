@@ -158,7 +158,8 @@ SDL_Surface* App::render() {
                                                                   : nullptr;
   renderer_->set_pad_hints(pad_last_);
   if (scene) {
-    renderer_->render(scene, {.hud = back.scene == Backdrop::Scene::game, .shake = back.shake}, s);
+    renderer_->render(scene, {.hud = back.scene == Backdrop::Scene::game, .shake = back.shake, .banner = back.banner},
+                      s);
     if (back.veil) lay_veil(s);
   } else {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));

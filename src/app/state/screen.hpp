@@ -23,6 +23,7 @@ struct Backdrop {
   enum class Scene { none, game, demo } scene = Scene::none;  // none: the backdrop colour
   bool veil = false;                                          // dithered over, so that the panel stays readable
   bool shake = false;                                         // the camera shake of play
+  bool banner = true;                                         // the wave banner or card over the game
 };
 
 class Screen {

@@ -96,7 +96,8 @@ class PauseScreen final : public Screen {
  public:
   void key(App& app, std::string_view name, Uint16 mod) const override;
   void tick(App& app) const override;
-  Backdrop backdrop() const override { return {Backdrop::Scene::game, false, false}; }
+  // The banner waits behind the panel instead of sticking out of it.
+  Backdrop backdrop() const override { return {Backdrop::Scene::game, false, false, false}; }
   screens::Panel panel() const override { return screens::panel_pause; }
   audio::MusicCue music() const override;
 };
