@@ -19,6 +19,23 @@ std::string_view _difficulty_name(int idx) {
   return core::DIFFICULTIES[static_cast<std::size_t>(std::clamp(idx, 0, int(core::DIFFICULTIES.size()) - 1))];
 }
 
+constexpr std::string_view CREDIT = "VOVE DA ZERUVADOVUZ - KORVANE";
+
+// The title's texts stand on plates of the backdrop colour, so the attract
+// game passing behind never runs through their letters.
+constexpr double PLATE_PAD_X = 8;
+constexpr double PLATE_PAD_Y = 2;
+
+void _plate(Ctx& ctx, double x, double y, double w, double h) {
+  if (ctx.drawing()) ctx.rect(BG, x - PLATE_PAD_X, y - PLATE_PAD_Y, w + 2 * PLATE_PAD_X, h + 2 * PLATE_PAD_Y);
+}
+
+// A plate behind a text centred on x = cx.
+void _centred_plate(Ctx& ctx, std::string_view text, std::string_view family, double size, double y, double h) {
+  const double w = ctx.measure(text, family, size);
+  _plate(ctx, core::CENTRE_X - w / 2, y, w, h);
+}
+
 }  // namespace
 
 std::string _ship_name(std::string_view id) {
@@ -33,20 +50,25 @@ double panel_start(Ctx& ctx, const PanelView& app, double top) {
   if (ctx.drawing() && ctx.media.logo) ctx.image(ctx.media.logo(), core::CENTRE_X - 52, y + bob);
   y += 104 + PANEL_GAP;
 
+  _centred_plate(ctx, "VEXTARIS", PS2P, 24, y, 67.2);
   ctx.text("VEXTARIS", PS2P, 24, GOLD, core::CENTRE_X, y, 33.6, Align::centre, GOLD_SH, 4);
   ctx.text("KORVANE", PS2P, 24, TEXT, core::CENTRE_X, y + 33.6, 33.6, Align::centre, LINE, 4);
   y += 67.2 + PANEL_GAP;
 
   for (int i = 0; i < 4; ++i) {
     const TitleButton& b = TITLE_BUTTONS[static_cast<std::size_t>(i)];
-    ctx.btn({std::string(b.id), b.action}, b.label, core::CENTRE_X, y, 352, b.style, false, app.kbd && app.menu_idx == i);
+    ctx.btn({std::string(b.id), b.action}, b.label, core::CENTRE_X, y, 352, b.style, false,
+            app.kbd && app.menu_idx == i);
     y += i < 3 ? BTN_H + 12 : BTN_H;
   }
   y += PANEL_GAP;
 
   // "<"  MODO: NORMAL  ">", its left edge at 316.
+  const std::string mode = "MODO: " + std::string(_difficulty_name(app.diff_idx));
+  // The whole row between the two arrows.
+  if (ctx.drawing()) ctx.rect(BG, 316 + CHIP_H, y, 596 - (316 + CHIP_H), CHIP_H);
   ctx.chip_sq({"diff_prev", Action::step_difficulty, -1}, "<", 316, y);
-  ctx.text("MODO: " + std::string(_difficulty_name(app.diff_idx)), PS2P, 16, GOLD, core::CENTRE_X, y + 10, 24, Align::centre);
+  ctx.text(mode, PS2P, 16, GOLD, core::CENTRE_X, y + 10, 24, Align::centre);
   ctx.chip_sq({"diff_next", Action::step_difficulty, 1}, ">", 596, y);
   y += CHIP_H + PANEL_GAP;
 
@@ -67,10 +89,12 @@ double panel_start(Ctx& ctx, const PanelView& app, double top) {
   if (windowed) ctx.chip({"fullscreen", Action::toggle_fullscreen}, "PANTALLA COMPLETA", x, y);
   y += CHIP_H + PANEL_GAP;
 
-  ctx.text("VOVE DA ZERUVADOVUZ - KORVANE", VT, 20, DIM, core::CENTRE_X, y, 24, Align::centre);
+  _centred_plate(ctx, CREDIT, VT, 20, y, 24);
+  ctx.text(CREDIT, VT, 20, DIM, core::CENTRE_X, y, 24, Align::centre);
   y += 24;
 
   // The corners, outside the column and its height.
+  _plate(ctx, 16, 12, std::max(ctx.measure("HIGH SCORE", VT, 20), ctx.measure("000000", PS2P, 16) + 2), 42);
   ctx.text("HIGH SCORE", VT, 20, MUTED, 16, 12, 20);
   ctx.text(_six_digits(static_cast<double>(app.high_score)), PS2P, 16, GOLD, 16, 36, 16, Align::left, GOLD_SH, 2);
   const bool sfx_on = !app.audio_muted && app.audio_available;
@@ -194,8 +218,8 @@ double panel_settings(Ctx& ctx, const PanelView& app, double top) {
     double y = y0 + 24 + 16;
     const bool music = app.settings.music && app.audio_available, reduced = app.settings.reduce_fx;
     // The off look marks what is unusual: music off, reduced effects on.
-    c.btn({"set_music", Action::toggle_music}, std::string("MUSICA: ") + (music ? "SI" : "NO"), core::CENTRE_X, y, 432, "normal",
-          !music);
+    c.btn({"set_music", Action::toggle_music}, std::string("MUSICA: ") + (music ? "SI" : "NO"), core::CENTRE_X, y, 432,
+          "normal", !music);
     y += BTN_H + 16;
     const bool keys = app.kbd;
     _level_row(c, y, "MUSICA", "set_music_vol", Action::step_music_level, app.settings.music_level,
@@ -204,8 +228,8 @@ double panel_settings(Ctx& ctx, const PanelView& app, double top) {
     _level_row(c, y, "EFECTOS", "set_sfx_vol", Action::step_effects_level, app.settings.effects_level,
                keys && app.settings_idx == 1);
     y += CHIP_H + 16;
-    c.btn({"set_fx", Action::toggle_fx}, std::string("EFECTOS REDUCIDOS: ") + (reduced ? "SI" : "NO"), core::CENTRE_X, y, 432,
-          "normal", reduced);
+    c.btn({"set_fx", Action::toggle_fx}, std::string("EFECTOS REDUCIDOS: ") + (reduced ? "SI" : "NO"), core::CENTRE_X,
+          y, 432, "normal", reduced);
     y += BTN_H + 16;
     c.btn({"set_reset", Action::reset_settings}, "RESTABLECER", core::CENTRE_X, y, 432, "danger");
     y += BTN_H + 16;

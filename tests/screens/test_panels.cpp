@@ -236,6 +236,29 @@ TEST_F(Panels, TheTitleSelectsByKeyboardOnlyAndCentresItsChipRow) {
   }
 }
 
+TEST_F(Panels, TheTitlesTextsStandClearOfTheGameBehind) {
+  // The attract game stands in as one colour behind the panel: none of it
+  // shows between the letters of the title, the mode, the credit line or the
+  // high score.
+  const Uint32 behind = 0xff00ff;
+  PanelView v = title_view();
+  const std::vector<Widget> ws = screens.layout(v);
+  canvas.clear(behind);
+  screens.draw(canvas.s.get(), v);
+  const WidgetRect prev = find(ws, "diff_prev").rect, next = find(ws, "diff_next").rect;
+  const WidgetRect ship = find(ws, "ship").rect;
+  struct Box {
+    const char* what;
+    int x0, y0, x1, y1;
+  } boxes[] = {
+      {"mode", prev.x + prev.w, prev.y, next.x, prev.y + prev.h},
+      {"credit", 370, ship.y + ship.h + PANEL_GAP, 590, ship.y + ship.h + PANEL_GAP + 24},
+      {"high score", 16, 12, 110, 54},
+  };
+  for (const Box& b : boxes) EXPECT_EQ(canvas.count(behind, b.x0, b.y0, b.x1, b.y1), 0) << b.what;
+  EXPECT_GT(canvas.count(behind, 0, 0, 960, 680), 960 * 680 / 2);  // the game still shows around them
+}
+
 TEST_F(Panels, WithoutSoundTheSwitchesShowAsOff) {
   // Sound and music switched on, but nothing can sound: drawn exactly as
   // muted with the music off.
