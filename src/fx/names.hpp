@@ -13,7 +13,7 @@ inline constexpr const auto& KNOWN_BOSSES = core::BOSS_IDS;
 
 struct UpgradeIcon {
   core::UpgradeId upgrade;
-  std::string_view sprite;   // sprite key of its icon
+  std::string_view sprite;  // sprite key of its icon
 };
 // Listed on screen in this order.
 inline constexpr std::array<UpgradeIcon, 7> UPGRADE_ICON{{

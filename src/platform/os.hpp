@@ -20,8 +20,8 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 
 namespace vextaris::platform {
 
@@ -75,6 +75,5 @@ std::optional<std::string> home_dir(Os os, const EnvLookup& env, const AccountLo
 // The system's folder for temporary files: TEMP or TMP on Windows, TMPDIR
 // elsewhere, when absolute; else C:/Windows/Temp or /tmp.
 std::string temp_dir(Os os, const EnvLookup& env);
-
 
 }  // namespace vextaris::platform

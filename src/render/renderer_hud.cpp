@@ -180,8 +180,8 @@ void Renderer::draw_banner() {
   }
 
   if (!p.lines.empty() && L.done && even_phase(t, 16))
-    label(std::string(_pad_hints ? fx::PAD_HINT : fx::KEY_HINT), left + L.width - 6 * q, bottom - (4 * q + 0.8 * L.sub_size), 24,
-          P.dim, Align::right);
+    label(std::string(_pad_hints ? fx::PAD_HINT : fx::KEY_HINT), left + L.width - 6 * q,
+          bottom - (4 * q + 0.8 * L.sub_size), 24, P.dim, Align::right);
 }
 
 double Renderer::fit_label(const std::vector<std::string>& lines, double base, double max_w) {

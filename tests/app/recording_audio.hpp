@@ -10,10 +10,10 @@
 class RecordingAudio final : public vextaris::audio::AudioInterface {
  public:
   explicit RecordingAudio(bool muted = false) : AudioInterface(muted) {}
-  std::vector<std::string> calls;   // every operation asked for, in order
-  std::vector<std::string> sounds;  // the sounds that were heard (asked for while not muted)
+  std::vector<std::string> calls;                // every operation asked for, in order
+  std::vector<std::string> sounds;               // the sounds that were heard (asked for while not muted)
   std::vector<vextaris::audio::MusicCue> music;  // the cues of sync_music calls
-  std::vector<std::string> events;  // event types passed on
+  std::vector<std::string> events;               // event types passed on
 
   // How often an operation was asked for.
   int operator[](const std::string& what) const {

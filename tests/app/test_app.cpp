@@ -165,9 +165,9 @@ TEST_F(AppTest, CardsAndHitStopHoldTheGame) {
   ASSERT_TRUE(app->renderer().card_holding());
   const long long t = app->game()->tick;
   for (int i = 0; i < 30; ++i) app->update_game();
-  EXPECT_EQ(app->game()->tick, t);                 // the card holds the game
-  EXPECT_EQ(app->renderer().banners().t(), 30);   // while the card plays on
-  app->set_autopilot(true);                         // the autopilot never waits for a card
+  EXPECT_EQ(app->game()->tick, t);               // the card holds the game
+  EXPECT_EQ(app->renderer().banners().t(), 30);  // while the card plays on
+  app->set_autopilot(true);                      // the autopilot never waits for a card
   app->update_game();
   EXPECT_EQ(app->game()->tick, t + 1);
   // A boss kill's freeze: only anim_tick moves.

@@ -1,8 +1,8 @@
 // The audio object start-up hands the App.
 #include <gtest/gtest.h>
 
-#include "app/state/app.hpp"
 #include "app/startup/startup.hpp"
+#include "app/state/app.hpp"
 #include "audio/audio.hpp"
 #include "audio/null_audio.hpp"
 #include "fake_opener.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "app/state/app.hpp"
 #include "app/startup/startup.hpp"
+#include "app/state/app.hpp"
 #include "leaderboard/leaderboard_client.hpp"
 #include "leaderboard/null_leaderboard.hpp"
 #include "loopback_server.hpp"
