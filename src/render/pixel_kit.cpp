@@ -134,7 +134,9 @@ AccentSplit split_accents(std::string_view s) {
 
 void draw_text(SDL_Surface* target, Fonts& fonts, Rounding rule, std::string_view s, const TextSpec& t) {
   if (!target || s.empty()) return;
-  const AccentSplit split = t.family == PS2P && platform::utf8_valid(s) ? split_accents(s) : AccentSplit{};
+  // Every one of those capitals is written with a 0xC3 lead byte: most texts skip the split.
+  const bool accented = t.family == PS2P && s.find('\xc3') != std::string_view::npos && platform::utf8_valid(s);
+  const AccentSplit split = accented ? split_accents(s) : AccentSplit{};
   const std::string_view text = split.accents.empty() ? s : std::string_view(split.plain);
   const auto img = fonts.render(text, t.family, t.size, t.colour);
   if (!img) return;

@@ -1,6 +1,5 @@
 // The story page, the upgrade choice and the ship choice.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -36,8 +35,6 @@ SDL_Surface* _sprite(Ctx& ctx, std::string_view name, double k, std::string_view
 void _centred(Ctx& ctx, SDL_Surface* img, double c, double y) {
   if (img) ctx.image(img, c - img->w / 2.0, y);
 }
-
-int _level(const core::Game& g, core::UpgradeId id) { return g.player.upgrade(id); }
 
 }  // namespace
 
@@ -76,10 +73,8 @@ double panel_upgrade(Ctx& ctx, const PanelView& app, double top) {
     const int i = static_cast<int>(n);
     const core::UpgradeId u = game.upgrade_options[n];
     const core::UpgradeText* info = core::upgrade_text(core::name(u));
-    std::string name = info ? std::string(info->name) : std::string(core::name(u));
-    if (!info)
-      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
-    const int level = _level(game, u);
+    const std::string name = info ? std::string(info->name) : std::string(core::name(u));
+    const int level = game.player.upgrade(u);
     const double x = _card_x(i);
     const int dy = ctx.sel_card({"up_" + std::to_string(i), Action::pick_upgrade, i}, x, y, _up_card_w(), UP_CARD_H,
                                 app.kbd && app.up_idx == i);

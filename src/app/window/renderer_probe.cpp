@@ -22,7 +22,6 @@ std::string gl_renderer_string() {
 
 // A driver that hangs costs at most this long; then the window uses the surface.
 constexpr int PROBE_WAIT_MS = 5000;
-bool probing = false;
 
 }  // namespace
 
@@ -46,10 +45,11 @@ RendererProbe probe_renderer() {
 }
 
 void start_renderer_probe() {
-  if (probing || SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return;
   if (forced_present_path(platform::process_env(ENV_RENDER))) return;
   if (platform::process_env("SDL_VIDEODRIVER").value_or("") == "dummy") return;
-  probing = platform::start_child_answer([] {
+  // Refused while an earlier probe is still out.
+  platform::start_child_answer([] {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("software");
     const RendererProbe p = probe_renderer();
     return std::string(p.software ? "software" : "hardware") + "\t" + p.description;
@@ -57,8 +57,6 @@ void start_renderer_probe() {
 }
 
 std::optional<RendererProbe> take_renderer_probe() {
-  if (!probing) return std::nullopt;
-  probing = false;
   const std::optional<std::string> line = platform::take_child_answer(PROBE_WAIT_MS);
   if (!line) return std::nullopt;
   RendererProbe p;
@@ -67,9 +65,6 @@ std::optional<RendererProbe> take_renderer_probe() {
   return p;
 }
 
-void drop_renderer_probe() {
-  probing = false;
-  platform::drop_child_answer();
-}
+void drop_renderer_probe() { platform::drop_child_answer(); }
 
 }  // namespace vextaris::app
