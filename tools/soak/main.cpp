@@ -33,9 +33,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/startup/media.hpp"
 #include "app/state/app.hpp"
 #include "app/window/frame_loop.hpp"
-#include "app/startup/media.hpp"
 #include "audio/null_audio.hpp"
 #include "core/numbers.hpp"
 #include "leaderboard/leaderboard_client.hpp"
@@ -281,9 +281,8 @@ int main(int argc, char** argv) {
     app::App a(std::make_unique<vextaris::audio::NullAudio>(false), &board, data);
     // Cards go into the soak's own folder, and no file manager is ever opened.
     auto make_card = vextaris::sharecard::make_sharer(*a.renderer().sprites(), *a.renderer().fonts(), false);
-    a.set_sharer([make_card](const json& run, const std::string& initials, bool) {
-      return make_card(run, initials, false);
-    });
+    a.set_sharer(
+        [make_card](const json& run, const std::string& initials, bool) { return make_card(run, initials, false); });
     a.set_autopilot(true);
     board.refresh();
 
