@@ -207,10 +207,11 @@ void record_step(Replay& r, const Input& in) {
     r.runs.push_back({q, 1});
 }
 
-Replay autopilot_replay(Replay start, long long max_steps) {
+Replay autopilot_replay(Replay start, long long max_ticks) {
   start.runs.clear();
   Game g = replay_game(start);
-  for (long long i = 0; i < max_steps && !g.over; ++i) {
+  // The autopilot takes a card at once, so the upgrade screen's steps stay few.
+  for (long long i = 0; g.tick < max_ticks && !g.over && i < REPLAY_MAX_STEPS; ++i) {
     const Input in = replay_input(autopilot_input(g));
     play_step(g, in);
     record_step(start, in);

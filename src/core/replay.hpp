@@ -82,9 +82,9 @@ Game replay_game(const Replay& r, OnEvent on_event = nullptr);
 // when it is the same.
 void record_step(Replay& r, const Input& in);
 
-// The autopilot playing `start`'s game until it ends or for `max_steps`,
-// each step recorded, and the summary it ends with claimed.
-Replay autopilot_replay(Replay start, long long max_steps);
+// The autopilot playing `start`'s game until it ends or has played
+// `max_ticks` ticks, each step recorded, and the summary it ends with claimed.
+Replay autopilot_replay(Replay start, long long max_ticks);
 
 std::vector<std::uint8_t> write_replay(const Replay& r);
 
