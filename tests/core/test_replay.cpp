@@ -4,6 +4,9 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -83,6 +86,18 @@ TEST(Replay, AutopilotRunsReadBackAndReproduceTheirScores) {
     EXPECT_EQ(check.verdict, ReplayVerdict::reproduces);
     EXPECT_EQ(check.actual, rec.claimed);
   }
+}
+
+// Two minutes of HARDCORE on the colibri, recorded by this game version. When
+// a change to the simulation breaks this, the change alters runs: raise
+// GAME_VERSION and record this file again.
+TEST(Replay, ARecordingOfThisGameVersionStillReproduces) {
+  std::ifstream in(std::filesystem::path(VEXTARIS_SOURCE_DIR) / "tests/core/replays/hardcore_colibri.vxr",
+                   std::ios::binary);
+  const Bytes bytes(std::istreambuf_iterator<char>(in), {});
+  const ReplayCheck check = verify_replay(bytes);
+  EXPECT_EQ(check.verdict, ReplayVerdict::reproduces);
+  EXPECT_EQ(check.actual, (ReplaySummary{71537, 13, 120, 7200}));
 }
 
 TEST(Replay, OneChangedInputOrAForgedClaimDoesNotVerify) {
