@@ -309,17 +309,21 @@ ReplayRead read_replay(std::span<const std::uint8_t> bytes) {
   if (r.claimed.ticks > REPLAY_MAX_TICKS || r.claimed.duration_s > LIMITS.MAX_DURATION_S)
     return _refuse(ReplayError::too_long);
 
-  // Every run takes at least its count and its flags in the body.
+  // Every run takes at least its count and its flags in the body. The
+  // counts are checked before the runs take their room.
   const long long n = in.count(static_cast<long long>(body.size() / 2));
   if (in.bad) return _refuse(ReplayError::damaged);
-  r.runs.resize(static_cast<std::size_t>(n));
+  if (n > REPLAY_MAX_RUNS) return _refuse(ReplayError::too_big);
+  std::vector<std::uint32_t> counts(static_cast<std::size_t>(n));
   long long steps = 0;
-  for (ReplayRun& run : r.runs) {
-    run.count = static_cast<std::uint32_t>(in.count(UINT32_MAX));
-    if (run.count == 0) in.bad = true;
-    steps += run.count;
-    if (steps > REPLAY_MAX_STEPS) return _refuse(in.bad ? ReplayError::damaged : ReplayError::too_long);
+  for (std::uint32_t& c : counts) {
+    c = static_cast<std::uint32_t>(in.count(UINT32_MAX));
+    if (c == 0 || in.bad) return _refuse(ReplayError::damaged);
+    steps += c;
+    if (steps > REPLAY_MAX_STEPS) return _refuse(ReplayError::too_long);
   }
+  r.runs.resize(counts.size());
+  for (std::size_t i = 0; i < counts.size(); ++i) r.runs[i].count = counts[i];
   std::vector<std::uint8_t> flags(r.runs.size());
   for (std::uint8_t& f : flags) {
     f = in.byte();

@@ -28,6 +28,9 @@ inline constexpr std::uint32_t GAME_VERSION = 1;
 // The bytes a recording may take, and what its body may inflate to.
 inline constexpr std::size_t REPLAY_MAX_BYTES = std::size_t{1} << 20;
 inline constexpr std::size_t REPLAY_MAX_INFLATED = std::size_t{8} << 20;
+// Runs of equal inputs: about 600 a minute of play, so more than a
+// recording within the bytes can hold, and a bound on the room it takes.
+inline constexpr long long REPLAY_MAX_RUNS = 1'000'000;
 // The longest believable run, in ticks of play. The upgrade screen adds steps
 // that do not count as ticks, a few per wave, so the steps get twice as many.
 inline constexpr long long REPLAY_MAX_TICKS = static_cast<long long>(LIMITS.MAX_DURATION_S) * TICKS_PER_SEC;

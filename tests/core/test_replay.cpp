@@ -175,6 +175,11 @@ TEST(Replay, BadRecordingsAreRefusedWithTheirReason) {
   older_game.game_version = GAME_VERSION - 1;
   too_long.claimed.ticks = REPLAY_MAX_TICKS + 1;
   too_many.runs.push_back({Input{}, static_cast<std::uint32_t>(REPLAY_MAX_STEPS)});
+  Replay too_many_runs = start(1, Difficulty::normal, ShipId::quetzal);
+  Input fire, idle;
+  fire.fire = true;
+  for (long long i = 0; i <= REPLAY_MAX_RUNS; ++i) too_many_runs.runs.push_back({i % 2 ? idle : fire, 1});
+  ASSERT_LT(write_replay(too_many_runs).size(), REPLAY_MAX_BYTES);  // refused for its runs alone
   Bytes trailing = good, bad_check = good, oversized = good;
   trailing.push_back(0);
   bad_check.back() ^= 0x40;  // the body's checksum
@@ -204,6 +209,7 @@ TEST(Replay, BadRecordingsAreRefusedWithTheirReason) {
       {"older game", write_replay(older_game), ReplayError::older},
       {"claims too many ticks", write_replay(too_long), ReplayError::too_long},
       {"too many steps", write_replay(too_many), ReplayError::too_long},
+      {"too many runs", write_replay(too_many_runs), ReplayError::too_big},
       {"over a mebibyte", oversized, ReplayError::too_big},
       {"inflates too far", with_body(header(), Bytes(REPLAY_MAX_INFLATED + 1)), ReplayError::too_big},
   };
