@@ -11,6 +11,7 @@
 //   shots.hpp, upgrades.hpp    volleys, upgrades, the EMP and ship unlocks
 //   autopilot.hpp              the bot of the attract game and the self-check
 //   run_summary.hpp            a finished run's summary and the plausibility rule
+//   replay.hpp                 a run's recording: written, read back and played to check it
 //   story_data.hpp             every narrative text and the sector records
 //   numbers.hpp, json_text.hpp, color.hpp, initials.hpp, sound_levels.hpp,
 //   snapshot.hpp               number rules, JSON text, colours, initials, loudness
