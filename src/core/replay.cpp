@@ -269,6 +269,7 @@ std::string_view replay_error_text(ReplayError e) {
     case ReplayError::too_long: return "REPETICION DEMASIADO LARGA";
     case ReplayError::newer: return "REPETICION DE UNA VERSION MAS NUEVA";
     case ReplayError::older: return "REPETICION DE UNA VERSION ANTERIOR";
+    case ReplayError::missing: return "REPETICION NO ENCONTRADA";
   }
   return "REPETICION DAÑADA";
 }

@@ -91,7 +91,7 @@ Replay autopilot_replay(Replay start, long long max_ticks);
 
 std::vector<std::uint8_t> write_replay(const Replay& r);
 
-enum class ReplayError { none, empty, truncated, damaged, too_big, too_long, newer, older };
+enum class ReplayError { none, empty, truncated, damaged, too_big, too_long, newer, older, missing };
 // The reason for the player, upper case, as the panels print it.
 std::string_view replay_error_text(ReplayError e);
 

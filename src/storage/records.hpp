@@ -100,6 +100,7 @@ struct ScoreEntry {
   int wave = 1;
   double duration_s = 0;
   std::string created_at;
+  std::string replay;  // the run's recording in the replays folder; empty when it has none
 };
 json to_json(const ScoreEntry& e);
 bool operator==(const ScoreEntry& a, const ScoreEntry& b);

@@ -10,6 +10,7 @@
 #include "storage/json_read.hpp"
 #include "storage/record_update.hpp"
 #include "storage/records.hpp"
+#include "storage/replays.hpp"
 
 namespace vextaris::storage {
 
@@ -32,13 +33,15 @@ void sort_table(std::vector<ScoreEntry>& table) {
 }  // namespace
 
 json to_json(const ScoreEntry& e) {
-  return {{"name", e.name}, {"score", core::whole_json(e.score)},           {"difficulty", e.difficulty},
-          {"wave", e.wave}, {"duration_s", core::whole_json(e.duration_s)}, {"created_at", e.created_at}};
+  json out = {{"name", e.name}, {"score", core::whole_json(e.score)},           {"difficulty", e.difficulty},
+              {"wave", e.wave}, {"duration_s", core::whole_json(e.duration_s)}, {"created_at", e.created_at}};
+  if (!e.replay.empty()) out["replay"] = e.replay;
+  return out;
 }
 
 bool operator==(const ScoreEntry& a, const ScoreEntry& b) {
   return a.name == b.name && a.score == b.score && a.difficulty == b.difficulty && a.wave == b.wave &&
-         a.duration_s == b.duration_s && a.created_at == b.created_at;
+         a.duration_s == b.duration_s && a.created_at == b.created_at && a.replay == b.replay;
 }
 
 std::optional<ScoreEntry> clean_entry(const json& raw) {
@@ -56,6 +59,11 @@ std::optional<ScoreEntry> clean_entry(const json& raw) {
   e.duration_s = std::max(0.0, _int_field(raw, {"duration_s", "durationS"}, 0));
   const json* created = run_field(raw, {"created_at"});
   if (created && created->is_string()) e.created_at = created->get<std::string>();
+  // Only a plain name of the replays folder: a hand-edited path must not
+  // lead the game to read or remove a file elsewhere.
+  const json* replay = run_field(raw, {"replay"});
+  if (replay && replay->is_string() && replay_name_ok(replay->get<std::string>()))
+    e.replay = replay->get<std::string>();
   return e;
 }
 

@@ -154,7 +154,7 @@ TEST(Scores, CleanEntryTable) {
                               {"duration_s", -5},
                               {"created_at", 20240101}});
   ASSERT_TRUE(e);
-  EXPECT_EQ(*e, (ScoreEntry{"U", 12, "NORMAL", 1, 0, ""}));
+  EXPECT_EQ(*e, (ScoreEntry{"U", 12, "NORMAL", 1, 0, "", ""}));
 
   struct Case {
     json raw;
