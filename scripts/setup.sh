@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev postgresql
   xvfb xauth desktop-file-utils xdotool x11-apps python3
-  chromium g++-mingw-w64-x86-64
+  chromium g++-mingw-w64-x86-64 zlib1g-dev libz-mingw-w64-dev
 )
 # npm comes with some Node.js builds and as its own package with Debian's.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
