@@ -93,6 +93,8 @@ int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ost
     out << version_line();
     return 0;
   }
+  // Before the guard: a check writes nothing, not even a crash log.
+  if (o.verify) return verify_recording(*o.verify, out);
   install_fatal_signal_handlers(o.selftest);
   // The self-check's own data folder: never the player's, even when
   // VEXTARIS_DATA_DIR names one. Gone again unless the check failed, when it
