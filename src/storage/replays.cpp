@@ -45,6 +45,32 @@ core::ReplayRead load_replay(std::string_view name, const std::filesystem::path&
 
 namespace {
 
+nlohmann::ordered_json summary_json(const core::ReplaySummary& s) {
+  return {{"score", s.score}, {"wave", s.wave}, {"duration_s", s.duration_s}, {"ticks", s.ticks}};
+}
+
+}  // namespace
+
+FileVerdict verify_replay_file(const std::filesystem::path& file) {
+  FileVerdict v;
+  const core::ReplayRead read = load_replay_file(file);
+  if (!read.replay) {
+    v.line = {{"score", nullptr}, {"wave", nullptr}, {"duration_s", nullptr}, {"ticks", nullptr}};
+    v.line["verdict"] = "unreadable";
+    v.line["error"] = core::replay_error_text(read.error);
+    return v;
+  }
+  const core::ReplaySummary actual = core::simulate_replay(*read.replay);
+  const bool same = actual == read.replay->claimed;
+  v.line = summary_json(actual);
+  v.line["verdict"] = same ? "reproduces" : "differs";
+  v.line["claimed"] = summary_json(read.replay->claimed);
+  v.status = same ? 0 : 1;
+  return v;
+}
+
+namespace {
+
 namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds NO_WAIT{0};

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/replay.hpp"
 #include "storage/records.hpp"
 
@@ -37,6 +39,17 @@ core::ReplayRead load_replay_file(const std::filesystem::path& file);
 // The recording of that name in the replays folder; a name the game could
 // not have given reads as missing.
 core::ReplayRead load_replay(std::string_view name, const std::filesystem::path& directory = {});
+
+// A recording file played again with no window: one JSON object of what it
+// ends with, {"score", "wave", "duration_s", "ticks", "verdict"} and the
+// "claimed" summary, or with the figures null and the "error" (the reason
+// as the panels print it) when it cannot be read; and the exit status of a
+// check, 0 reproduces, 1 differs, 2 unreadable. Reads that file only.
+struct FileVerdict {
+  nlohmann::ordered_json line;
+  int status = 2;
+};
+FileVerdict verify_replay_file(const std::filesystem::path& file);
 
 using Bytes = std::vector<std::uint8_t>;
 

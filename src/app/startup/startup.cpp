@@ -18,6 +18,7 @@
 #include "platform/os.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/records.hpp"
+#include "storage/replays.hpp"
 
 namespace vextaris::app {
 
@@ -94,7 +95,11 @@ int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ost
     return 0;
   }
   // Before the guard: a check writes nothing, not even a crash log.
-  if (o.verify) return verify_recording(*o.verify, out);
+  if (o.verify) {
+    const storage::FileVerdict v = storage::verify_replay_file(*o.verify);
+    out << v.line.dump() << std::endl;
+    return v.status;
+  }
   install_fatal_signal_handlers(o.selftest);
   // The self-check's own data folder: never the player's, even when
   // VEXTARIS_DATA_DIR names one. Gone again unless the check failed, when it

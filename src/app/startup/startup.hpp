@@ -49,12 +49,6 @@ bool selftest(int frames = 120);
 // A new empty folder "vextaris-selftest-..." in the system's temporary folder.
 std::filesystem::path make_selftest_dir();
 
-// --verify: the recording in `file` played again, one JSON line of what it
-// ends with and its verdict on `out`. 0 when it reproduces the summary it
-// claims, 1 when it differs, 2 when it cannot be read. Touches no file but
-// that one.
-int verify_recording(const std::filesystem::path& file, std::ostream& out);
-
 // The whole program: exit status 0, 1 or 2.
 int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
