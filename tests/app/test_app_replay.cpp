@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,13 +104,14 @@ TEST_F(AppReplay, TenAutopilotRunsReadBackFromDiskReproduceTheirScores) {
   // A full table of low rows, each with its file: the runs saved push the
   // lowest out, and their files go.
   std::vector<std::string> low;
+  nlohmann::json rows = nlohmann::json::array();
+  fs::create_directories(storage::replays_folder(dir.path()));
   for (int i = 1; i <= storage::MAX_LOCAL_SCORES; ++i) {
-    low.push_back(storage::new_replay_name());
-    std::optional<int> rank;
-    ASSERT_EQ(storage::_add_recorded_score("LOW", {{"score", i}}, low.back(), std::vector<std::uint8_t>{1, 2, 3},
-                                           dir.path(), std::chrono::milliseconds(0), rank),
-              storage::SaveResult::saved);
+    low.push_back("low-" + std::to_string(i) + ".vxr");
+    put_file(storage::replays_folder(dir.path()) / low.back(), "x");
+    rows.push_back({{"name", "LOW"}, {"score", i}, {"replay", low.back()}});
   }
+  put_file(dir.path() / "scores.json", nlohmann::json{{"version", 1}, {"scores", rows}}.dump());
   auto app = new_app();
   long long picks = 0, emps = 0, overs = 0;
   for (int run = 0; run < 10; ++run) {
