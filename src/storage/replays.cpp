@@ -52,6 +52,14 @@ nlohmann::ordered_json summary_json(const core::ReplaySummary& s) {
 }  // namespace
 
 FileVerdict verify_replay_file(const std::filesystem::path& file) {
+  try {
+    return _verify_replay_file(file);
+  } catch (...) {
+    return {{{"verdict", "unreadable"}}, 2};
+  }
+}
+
+FileVerdict _verify_replay_file(const std::filesystem::path& file) {
   FileVerdict v;
   const core::ReplayRead read = load_replay_file(file);
   if (!read.replay) {

@@ -50,6 +50,7 @@ struct FileVerdict {
   int status = 2;
 };
 FileVerdict verify_replay_file(const std::filesystem::path& file);
+FileVerdict _verify_replay_file(const std::filesystem::path& file);  // may throw
 
 using Bytes = std::vector<std::uint8_t>;
 

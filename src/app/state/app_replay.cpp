@@ -14,7 +14,8 @@ namespace vextaris::app {
 void App::start_recording() {
   const core::Rng draw = random_source();
   recording_ = core::Replay{};
-  recording_.seed = static_cast<std::uint32_t>(std::floor(draw() * 4294967296.0));
+  // A draw in [0, 1) spread over every 32-bit seed.
+  recording_.seed = static_cast<std::uint32_t>(std::clamp(std::floor(draw() * 4294967296.0), 0.0, 4294967295.0));
   recording_.difficulty = static_cast<core::Difficulty>(diff_idx);
   std::string ship = selected_ship();
   if (debug_start_) {
