@@ -89,14 +89,12 @@ struct TempFile {
   }
 };
 
-bool write_atomic(const fs::path& target, const json& data, const std::function<bool()>& before_replace) {
+bool write_atomic(const fs::path& target, std::string_view text, const std::function<bool()>& before_replace) {
   std::error_code ec;
   const fs::path abs = fs::absolute(target, ec);
   if (ec || !abs.has_filename()) return false;
   const fs::path folder = abs.parent_path();
   if (!create_private_folders(folder)) return false;
-  const std::optional<std::string> text = core::json_text(data);
-  if (!text) return false;
   sweep_stale_temps(folder);
 
   TempFile tmp;
@@ -111,7 +109,7 @@ bool write_atomic(const fs::path& target, const json& data, const std::function<
     tmp.path.clear();  // never ours: nothing to delete
     return false;
   }
-  const bool written = platform::write_all(fd, *text);
+  const bool written = platform::write_all(fd, text);
   if (written) platform::flush_to_disk(fd);
   if (!platform::close_file(fd) || !written) return false;
   if (before_replace && !before_replace()) return false;
@@ -134,10 +132,26 @@ bool write_json_atomic(const fs::path& path, const json& data) { return _write_j
 
 bool _write_json_atomic(const fs::path& path, const json& data, const std::function<bool()>& before_replace) {
   try {
-    return write_atomic(path, data, before_replace);
+    const std::optional<std::string> text = core::json_text(data);
+    return text && write_atomic(path, *text, before_replace);
   } catch (...) {
     return false;
   }
+}
+
+bool write_bytes_atomic(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  try {
+    return write_atomic(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, {});
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string _random_hex(std::size_t digits) {
+  std::string out;
+  while (out.size() < digits) out += random_part();
+  out.resize(digits);
+  return out;
 }
 
 std::recursive_mutex& persistence_lock() {

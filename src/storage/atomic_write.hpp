@@ -1,9 +1,12 @@
 #pragma once
 // Atomic writing of the small JSON files the game keeps, and the lock that
 // keeps one read-modify-write from interleaving with another.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <span>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +22,11 @@ bool write_json_atomic(const std::filesystem::path& path, const json& data);
 // it replaces the target; when the hook returns false nothing is replaced.
 bool _write_json_atomic(const std::filesystem::path& path, const json& data,
                         const std::function<bool()>& before_replace);
+
+// The same for any bytes (a run's recording).
+bool write_bytes_atomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// Random lower-case hex digits, different in every process and call.
+std::string _random_hex(std::size_t digits);
 
 // The one process-wide lock of the settings, scores and player files;
 // re-entrant, so a locked operation may call another.

@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::chrono::milliseconds NO_WAIT{0};
 
+// The last run's recording as the messages name it, from the data folder.
+std::string last_replay_file() { return std::string(REPLAYS_DIR) + "/" + std::string(LAST_REPLAY); }
+
 // A newer update over a queued one: the newer choices win, progress keeps
 // the larger value.
 void merge(PlayerUpdate& into, const PlayerUpdate& u) {
@@ -49,9 +52,15 @@ void PendingSaves::save_muted(bool muted) {
   flush();
 }
 
-PendingSaves::Ticket PendingSaves::add_score(const std::string& name, const json& run) {
+void PendingSaves::save_last_replay(Bytes bytes) {
+  last_replay_ = std::move(bytes);
+  flush();
+}
+
+PendingSaves::Ticket PendingSaves::add_score(const std::string& name, const json& run, Bytes replay) {
   const Ticket ticket = next_++;
-  runs_.push_back({ticket, name, run});
+  std::string replay_name = replay.empty() ? std::string() : new_replay_name();
+  runs_.push_back({ticket, name, run, std::move(replay_name), std::move(replay)});
   flush();
   return ticket;
 }
@@ -67,12 +76,13 @@ PendingSaves::State PendingSaves::score_state(Ticket ticket) const {
   return runs_slot_.refused() ? State::refused : State::waiting;
 }
 
-bool PendingSaves::empty() const { return !settings_ && !player_ && !muted_ && runs_.empty(); }
+bool PendingSaves::empty() const { return !settings_ && !player_ && !muted_ && !last_replay_ && runs_.empty(); }
 
 void PendingSaves::poll() {
   const auto held_up = [](const Slot& s) { return s.last == SaveResult::busy; };
   if ((settings_ && held_up(settings_slot_)) || (player_ && held_up(player_slot_)) ||
-      (muted_ && held_up(muted_slot_)) || (!runs_.empty() && held_up(runs_slot_)))
+      (muted_ && held_up(muted_slot_)) || (last_replay_ && held_up(last_replay_slot_)) ||
+      (!runs_.empty() && held_up(runs_slot_)))
     flush();
 }
 
@@ -96,12 +106,16 @@ void PendingSaves::flush(std::chrono::milliseconds wait) {
       settings_.reset();
     if (muted_ && attempt(muted_slot_, AUDIO_PREFS, [&] { return _save_muted(*muted_, dir_, NO_WAIT); }))
       muted_.reset();
+    if (last_replay_ && attempt(last_replay_slot_, last_replay_file(),
+                                [&] { return _save_replay(LAST_REPLAY, *last_replay_, dir_, NO_WAIT); }))
+      last_replay_.reset();
     if (!runs_.empty()) {
       std::vector<Run> left;
       SaveResult worst = SaveResult::saved;
       for (Run& r : runs_) {
         std::optional<int> rank;
-        const SaveResult res = held ? _add_score(r.name, r.run, dir_, NO_WAIT, rank) : SaveResult::busy;
+        const SaveResult res =
+            held ? _add_recorded_score(r.name, r.run, r.replay_name, r.replay, dir_, NO_WAIT, rank) : SaveResult::busy;
         if (res == SaveResult::saved) continue;
         if (worst != SaveResult::failed) worst = res;
         left.push_back(std::move(r));
@@ -124,6 +138,7 @@ bool PendingSaves::finish(std::chrono::milliseconds wait) {
     lost(player_.has_value(), PLAYER_FILE);
     lost(settings_.has_value(), SETTINGS_FILE);
     lost(muted_.has_value(), AUDIO_PREFS);
+    lost(last_replay_.has_value(), last_replay_file());
     lost(!runs_.empty(), SCORES_FILE);
   } catch (...) {
   }

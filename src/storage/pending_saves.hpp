@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "storage/records.hpp"
+#include "storage/replays.hpp"
 
 namespace vextaris::storage {
 
@@ -33,9 +34,12 @@ class PendingSaves {
   void save_settings(const Settings& settings);
   void save_player(const PlayerUpdate& update);
   void save_muted(bool muted);
-  // A run for the local top 10; the ticket follows it.
+  // The last run's recording, replacing a queued one.
+  void save_last_replay(Bytes bytes);
+  // A run for the local top 10, with its recording when there is one (a
+  // file of its own, which the row names); the ticket follows it.
   using Ticket = std::uint64_t;
-  Ticket add_score(const std::string& name, const json& run);
+  Ticket add_score(const std::string& name, const json& run, Bytes replay = {});
   // The queued run under other initials; nothing once it is saved.
   void rename_score(Ticket ticket, const std::string& name);
 
@@ -66,6 +70,8 @@ class PendingSaves {
     Ticket ticket;
     std::string name;
     json run;
+    std::string replay_name;  // its recording's file, named once for every try
+    Bytes replay;
   };
   void _note(Slot& slot, SaveResult result, std::string_view file);
 
@@ -73,9 +79,10 @@ class PendingSaves {
   std::optional<Settings> settings_;
   std::optional<PlayerUpdate> player_;
   std::optional<bool> muted_;
+  std::optional<Bytes> last_replay_;
   std::vector<Run> runs_;
   Ticket next_ = 1;
-  Slot settings_slot_, player_slot_, muted_slot_, runs_slot_;
+  Slot settings_slot_, player_slot_, muted_slot_, last_replay_slot_, runs_slot_;
 };
 
 }  // namespace vextaris::storage

@@ -110,9 +110,13 @@ bool operator==(const ScoreEntry& a, const ScoreEntry& b);
 std::optional<ScoreEntry> clean_entry(const json& raw);
 // At most MAX_LOCAL_SCORES entries, best first, equal scores in file order.
 std::vector<ScoreEntry> top_scores(const Dir& directory = {});
+// The table as the file holds it; absent when the file is there but could
+// not be read cleanly (damaged, unreadable, not a plain file).
+std::optional<std::vector<ScoreEntry>> _read_scores(const Dir& directory);
 // The new entry's 0-based rank, or absent when it does not enter the table
 // (the file is then left as it was) or the write failed. run is the run
-// summary as a map; duration_s may also come as durationS.
+// summary as a map; duration_s may also come as durationS, and a plain
+// "replay" names its recording.
 std::optional<int> add_score(const json& name, const json& run, const Dir& directory = {});
 // rank becomes the new entry's place, or absent when the entry is unusable or
 // does not enter the table (both saved: nothing had to be written).

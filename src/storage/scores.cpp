@@ -96,6 +96,18 @@ std::vector<ScoreEntry> top_scores(const Dir& directory) {
   }
 }
 
+std::optional<std::vector<ScoreEntry>> _read_scores(const Dir& directory) {
+  try {
+    std::lock_guard lock(persistence_lock());
+    ReadStatus status = ReadStatus::unreadable;
+    const json data = _read_json(path(SCORES_FILE, directory), json(), status);
+    if (status != ReadStatus::read && status != ReadStatus::missing) return std::nullopt;
+    return table_from(data);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 SaveResult _add_score(const json& name, const json& run, const Dir& directory, std::chrono::milliseconds wait,
                       std::optional<int>& rank) {
   rank.reset();
@@ -104,6 +116,7 @@ SaveResult _add_score(const json& name, const json& run, const Dir& directory, s
     if (const json* d = run_field(run, {"difficulty"})) raw["difficulty"] = *d;
     if (const json* w = run_field(run, {"wave"})) raw["wave"] = *w;
     if (const json* s = run_field(run, {"duration_s", "durationS"})) raw["duration_s"] = *s;
+    if (const json* r = run_field(run, {"replay"})) raw["replay"] = *r;
     std::optional<ScoreEntry> entry = clean_entry(raw);
     if (!entry) return SaveResult::saved;
 

@@ -23,6 +23,7 @@
 #include "save_faults.hpp"
 #include "storage/folder_lock.hpp"
 #include "storage/records.hpp"
+#include "storage/replays.hpp"
 #include "temp_dir.hpp"
 
 using namespace vextaris;
@@ -137,6 +138,11 @@ TEST_P(RefusedRecord, SaysSoKeepsTheRunAndTheNextTryLandsIt) {
     app->activate("save");  // the button
   EXPECT_TRUE(app->panel_view().score_saved);
   EXPECT_EQ(names(folder.data()), std::vector<std::string>{"ZOL"});
+  // The run's recording lands with its row, and the last run's with it.
+  const std::vector<storage::ScoreEntry> table = storage::top_scores(folder.data());
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_TRUE(storage::load_replay(table.front().replay, folder.data()).replay) << table.front().replay;
+  EXPECT_TRUE(storage::load_replay(storage::LAST_REPLAY, folder.data()).replay);
   EXPECT_EQ(app->share_message(), (Line{"", false}));
   EXPECT_FALSE(app->panel_view().record_local) << "the board has it";
   EXPECT_EQ(board.submitted.size(), 1u) << "sent again";

@@ -15,6 +15,7 @@
 
 #include "app/state/app.hpp"
 #include "leaderboard/null_leaderboard.hpp"
+#include "run_process.hpp"
 #include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -67,7 +68,7 @@ TEST(AppTrace, ARecordedSessionReplaysByteForByte) {
   TempDir scratch;
   const fs::path data = scratch.path() / "data";
   fs::create_directories(data);
-  const Outcome o = apptrace(scratch.path(), "--seed 5 --ticks 490 --script '" + FIXTURES + "run.jsonl'", data);
+  const Outcome o = apptrace(scratch.path(), "--seed 36 --ticks 490 --script '" + FIXTURES + "run.jsonl'", data);
   ASSERT_EQ(o.status, 0) << o.err;
   // A data folder of the user's own is left in place with what the session saved.
   EXPECT_TRUE(fs::exists(data / "scores.json"));
@@ -87,7 +88,7 @@ TEST(AppTrace, ARecordedSessionReplaysByteForByte) {
 // card; its name is random, yet no byte of the output may depend on it.
 TEST(AppTrace, OneSeedPrintsTheSameBytesTwiceAndLeavesNothingBehind) {
   TempDir scratch;
-  const std::string args = "--seed 5 --ticks 640 --script '" + FIXTURES + "share.jsonl'";
+  const std::string args = "--seed 36 --ticks 640 --script '" + FIXTURES + "share.jsonl'";
   const Outcome first = apptrace(scratch.path(), args);
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_TRUE(empty_dir(scratch.path() / "tmp"));
@@ -103,6 +104,47 @@ TEST(AppTrace, OneSeedPrintsTheSameBytesTwiceAndLeavesNothingBehind) {
   EXPECT_EQ(lines[456]["over_focus"], "share");
   EXPECT_EQ(lines[458]["share_message"], json({{"text", "TARJETA GUARDADA"}, {"failed", false}}));
   EXPECT_EQ(lines[639]["share_message"]["text"], "CARPETA: Pictures/VextarisKORVANE");
+}
+
+// Every run a script plays leaves its recording; each one, checked by the
+// game's own --verify, reproduces and ends with the score the trace shows
+// at that run's end.
+TEST(AppTrace, EveryRunOfEveryScriptLeavesARecordingThatVerifies) {
+  int scripts = 0;
+  for (const auto& entry : fs::directory_iterator(FIXTURES)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".jsonl" || name.find("_expected") != std::string::npos) continue;
+    SCOPED_TRACE(name);
+    ++scripts;
+    TempDir scratch;
+    const fs::path replays = scratch.path() / "replays";
+    fs::create_directories(replays);
+    const Outcome o = apptrace(scratch.path(), "--seed 36 --ticks 640 --replays '" + replays.string() + "' --script '" +
+                                                   entry.path().string() + "'");
+    ASSERT_EQ(o.status, 0) << o.err;
+    // A run begins where a new game appears, and ends with the line before the next.
+    std::vector<long long> ends;
+    const json* last = nullptr;
+    const std::vector<json> lines = o.lines();
+    for (const json& l : lines) {
+      const json& g = l["game"];
+      if (!g.is_null() && (!last || last->is_null() || g["tick"] < (*last)["tick"])) ends.push_back(0);
+      if (!g.is_null()) ends.back() = g["score"];
+      last = &g;
+    }
+    ASSERT_FALSE(ends.empty()) << "the script plays no run";
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+      const fs::path file = replays / ("run-" + std::to_string(k + 1) + ".vxr");
+      SCOPED_TRACE(file.filename().string());
+      const ProcessResult v = run_process(VEXTARIS_EXE, {"--verify", file.string()});
+      EXPECT_EQ(v.status, 0) << v.out;
+      const json line = json::parse(v.out);
+      EXPECT_EQ(line["verdict"], "reproduces");
+      EXPECT_EQ(line["score"], ends[k]);
+    }
+    EXPECT_FALSE(fs::exists(replays / ("run-" + std::to_string(ends.size() + 1) + ".vxr")));
+  }
+  EXPECT_GE(scripts, 3);
 }
 
 // Refused before anything is made: status 2, a message naming the file and

@@ -15,6 +15,7 @@
 #include "app/startup/cli.hpp"
 #include "app/startup/media.hpp"
 #include "app/startup/startup.hpp"
+#include "core/replay.hpp"
 #include "run_process.hpp"
 #include "storage/records.hpp"
 #include "temp_dir.hpp"
@@ -54,11 +55,12 @@ TEST(ParseArgs, FlagsAndUsageErrors) {
 
 TEST(ParseArgs, HelpListsEveryFlagWithItsText) {
   const std::string help = parse_args({"--help"}).out;
-  for (const char* line : {"Vextaris KORVANE (SDL2)", "--version        print the version and exit",
-                           "--selftest       headless smoke test (SDL dummy drivers), prints OK",
-                           "--windowed       start in a window (default)", "--fullscreen     start fullscreen",
-                           "--no-audio       disable sound and music",
-                           "--integer-scale  only integer window scaling (letterbox the rest)"})
+  for (const char* line :
+       {"Vextaris KORVANE (SDL2)", "--version        print the version and exit",
+        "--selftest       headless smoke test (SDL dummy drivers), prints OK",
+        "--windowed       start in a window (default)", "--fullscreen     start fullscreen",
+        "--no-audio       disable sound and music", "--integer-scale  only integer window scaling (letterbox the rest)",
+        "--verify FILE    check a run's recording, print its verdict as JSON and exit"})
     EXPECT_NE(help.find(line), std::string::npos) << line;
 }
 
@@ -165,6 +167,83 @@ TEST(Program, VersionUsageAndHelpStatuses) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("usage: vextaris", 0), 0u);
   EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+// --verify plays a recording again with no window, no sound and no data
+// folder: one JSON line, and the status says the verdict.
+TEST(Program, VerifyPrintsTheVerdictOfARecordingAndTouchesNothing) {
+  using namespace vextaris;
+  TempDir tmp;
+  const auto data = tmp.path() / "data";
+  const auto home = tmp.path() / "home";
+  std::filesystem::create_directories(home);
+  core::Replay r;
+  r.seed = 21;
+  r.difficulty = core::Difficulty::hardcore;
+  r = core::autopilot_replay(r, 600);
+  const std::vector<std::uint8_t> good = core::write_replay(r);
+  core::Replay edited = r;
+  edited.claimed.score += 100;
+  auto text = [](const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); };
+  put_file(tmp.path() / "good.vxr", text(good));
+  put_file(tmp.path() / "edited.vxr", text(core::write_replay(edited)));
+  put_file(tmp.path() / "half.vxr", text(good).substr(0, good.size() / 2));
+  put_file(tmp.path() / "empty.vxr", "");
+  std::string noise;
+  for (int i = 0; i < 500; ++i) noise += static_cast<char>((i * 7919 + 13) % 256);
+  put_file(tmp.path() / "noise.vxr", noise);
+
+  const nlohmann::json claimed = {{"score", r.claimed.score},
+                                  {"wave", r.claimed.wave},
+                                  {"duration_s", r.claimed.duration_s},
+                                  {"ticks", r.claimed.ticks}};
+  struct Case {
+    std::string file;
+    int status;
+    std::string verdict;
+    std::string error;
+  } cases[] = {
+      {"good.vxr", 0, "reproduces", ""},
+      {"edited.vxr", 1, "differs", ""},
+      {"half.vxr", 2, "unreadable", "REPETICION INCOMPLETA"},
+      {"empty.vxr", 2, "unreadable", "REPETICION VACIA"},
+      {"noise.vxr", 2, "unreadable", "REPETICION DAÑADA"},
+      {"gone.vxr", 2, "unreadable", "REPETICION NO ENCONTRADA"},
+  };
+  const std::map<std::string, std::optional<std::string>> env{
+      {"DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "nosuchdriver"}, {"SDL_AUDIODRIVER", "nosuchdriver"},
+      {"HOME", home.string()},   {"XDG_DATA_HOME", std::nullopt},     {"VEXTARIS_DATA_DIR", data.string()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto p = run_process(VEXTARIS_EXE, {"--verify", (tmp.path() / c.file).string()}, env);
+    EXPECT_EQ(p.status, c.status) << p.err;
+    EXPECT_EQ(p.err, "");
+    ASSERT_EQ(std::count(p.out.begin(), p.out.end(), '\n'), 1) << p.out;
+    const nlohmann::json line = nlohmann::json::parse(p.out);
+    EXPECT_EQ(line["verdict"], c.verdict);
+    if (c.status == 2) {
+      EXPECT_EQ(line["error"], c.error);
+      EXPECT_TRUE(line["score"].is_null());
+      EXPECT_FALSE(line.contains("claimed"));
+    } else {
+      EXPECT_FALSE(line.contains("error"));
+      EXPECT_EQ(line["score"], r.claimed.score);
+      EXPECT_EQ(line["ticks"], r.claimed.ticks);
+      EXPECT_EQ(line["claimed"]["score"], c.status == 0 ? r.claimed.score : edited.claimed.score);
+      if (c.status == 0) {
+        EXPECT_EQ(line["claimed"], claimed);
+      }
+    }
+  }
+  // The recording the game keeps in its tests, and the value written after "=".
+  const auto kept = run_process(
+      VEXTARIS_EXE, {"--verify=" + std::string(VEXTARIS_SOURCE_DIR) + "/tests/core/replays/hardcore_colibri.vxr"}, env);
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_FALSE(std::filesystem::exists(data));
+  EXPECT_TRUE(std::filesystem::is_empty(home));
+  const ParsedArgs missing = parse_args({"--verify"});
+  EXPECT_EQ(missing.exit_status, 2);
+  EXPECT_NE(missing.err.find("argument --verify: expected one argument"), std::string::npos);
 }
 
 namespace {

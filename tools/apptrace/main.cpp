@@ -2,7 +2,7 @@
 // feeding it the input of a script, and prints one JSON line per tick with
 // the App's state and everything its panels read. For tests and for finding
 // faults; the README describes the script and the output:
-//   apptrace --seed N --script FILE [--ticks T]
+//   apptrace --seed N --script FILE [--ticks T] [--replays DIR]
 #include <SDL.h>
 #include <stdlib.h>
 
@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 namespace trace = vextaris::apptrace;
 using ordered = nlohmann::ordered_json;
 
-constexpr const char* USAGE = "usage: apptrace --seed N --script FILE [--ticks T]";
+constexpr const char* USAGE = "usage: apptrace --seed N --script FILE [--ticks T] [--replays DIR]";
 
 int usage(const std::string& why) {
   std::fprintf(stderr, "apptrace: %s\n%s\n", why.c_str(), USAGE);
@@ -139,9 +139,43 @@ class DataFolder {
   fs::path own_;
 };
 
+// Each run's recording, as run-1.vxr, run-2.vxr ... in a folder: once the
+// run has ended, or as far as it got when the script ends mid-run.
+class RunFiles {
+ public:
+  explicit RunFiles(fs::path folder) : folder_(std::move(folder)) {}
+  // After every pass: a run that has just ended is written.
+  void follow(const app::App& a) {
+    if (folder_.empty()) return;
+    if (a.recording_done() && !written_) write(a.recording());
+    written_ = a.recording_done();
+  }
+  // At the end of the script: the run still going, claiming what it has.
+  void finish(const app::App& a) {
+    if (folder_.empty() || !a.game() || a.recording_done()) return;
+    core::Replay r = a.recording();
+    r.claimed = core::replay_summary(*a.game());
+    write(r);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  void write(const core::Replay& r) {
+    const std::vector<std::uint8_t> bytes = core::write_replay(r);
+    std::ofstream out(folder_ / ("run-" + std::to_string(++count_) + ".vxr"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) ok_ = false;
+  }
+  fs::path folder_;
+  int count_ = 0;
+  bool written_ = false;
+  bool ok_ = true;
+};
+
 // Every pass: the script's input for it, one tick, the frame (a pass that
 // ticks draws, so the panels' widgets are there for the next press), a line.
-int run(const std::map<long long, std::vector<SDL_Event>>& script, long long ticks, const fs::path& data) {
+int run(const std::map<long long, std::vector<SDL_Event>>& script, long long ticks, const fs::path& data,
+        RunFiles& runs) {
   vextaris::leaderboard::NullLeaderboard board;
   app::App a(std::make_unique<vextaris::audio::NullAudio>(false), &board, data);
   // Cards go into the run's own folder under a fixed name, so the share line
@@ -162,11 +196,14 @@ int run(const std::map<long long, std::vector<SDL_Event>>& script, long long tic
       }
     a.update_game();
     a.render();
+    runs.follow(a);
     std::cout << line_of(pass, a).dump() << '\n';
   }
+  runs.finish(a);
   a.close();
   std::cout.flush();
-  return std::cout ? 0 : 1;
+  if (!runs.ok()) std::fprintf(stderr, "apptrace: a recording could not be written\n");
+  return std::cout && runs.ok() ? 0 : 1;
 }
 
 }  // namespace
@@ -174,6 +211,7 @@ int run(const std::map<long long, std::vector<SDL_Event>>& script, long long tic
 int main(int argc, char** argv) {
   std::optional<long long> seed;
   std::string script_path;
+  fs::path replays;
   long long ticks = 600;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
@@ -181,7 +219,8 @@ int main(int argc, char** argv) {
       std::puts(USAGE);
       return 0;
     }
-    if (flag != "--seed" && flag != "--script" && flag != "--ticks") return usage("unknown option " + flag);
+    if (flag != "--seed" && flag != "--script" && flag != "--ticks" && flag != "--replays")
+      return usage("unknown option " + flag);
     if (i + 1 >= argc) return usage("missing value for " + flag);
     const std::string value = argv[++i];
     if (flag == "--seed") {
@@ -191,6 +230,10 @@ int main(int argc, char** argv) {
                      std::to_string(LLONG_MAX) + ", not " + value);
     } else if (flag == "--script") {
       script_path = value;
+    } else if (flag == "--replays") {
+      replays = value;
+      std::error_code dir_ec;
+      if (value.empty() || !fs::is_directory(replays, dir_ec)) return usage("--replays wants a folder, not " + value);
     } else {
       const auto t = trace::parse_whole(value, 0, trace::MAX_TICK);
       if (!t)
@@ -234,7 +277,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "apptrace: cannot make a temporary data folder\n");
     } else {
       try {
-        status = run(script, ticks, data.path());
+        RunFiles runs(replays);
+        status = run(script, ticks, data.path(), runs);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "apptrace: %s\n", e.what());
       }

@@ -1,6 +1,9 @@
 // Replays a seeded autopilot game on the desktop field and prints one JSON
 // line per tick, so two builds of the simulation can be diffed.
 //   trace --seed N --difficulty D --ship S --start-wave W --ticks T [--summary]
+//   trace ... --record FILE    the same game as a recording, into FILE
+//   trace --verify FILE        a recording played again, its verdict as the
+//                              game's --verify prints it
 // --summary prints one line for the whole run instead: where it ended and
 // how close it came to the leaderboard's plausibility bounds at any tick,
 // since a run can end at any tick.
@@ -12,8 +15,12 @@
 #include <limits>
 #include <string>
 
+#include <fstream>
+
 #include "core/autopilot.hpp"
+#include "core/replay.hpp"
 #include "core/rules.hpp"
+#include "storage/replays.hpp"
 
 namespace {
 
@@ -24,7 +31,8 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "trace: %s\n"
                "usage: trace [--seed N] [--difficulty CASUAL|NORMAL|HARDCORE] [--ship ID] "
-               "[--start-wave W] [--ticks T] [--summary]\n",
+               "[--start-wave W] [--ticks T] [--summary | --record FILE]\n"
+               "       trace --verify FILE\n",
                why);
   return 2;
 }
@@ -60,11 +68,29 @@ json summary(const core::TraceSpec& spec) {
   return last;
 }
 
+// The autopilot's game of the spec as a recording; false when the seed is
+// not one a recording holds or the file could not be written.
+bool record(const core::TraceSpec& spec, const std::string& file) {
+  const double seed = core::to_number(spec.seed);
+  if (!(seed >= 0 && seed <= 4294967295.0 && seed == std::floor(seed))) return false;
+  core::Replay start;
+  start.seed = static_cast<std::uint32_t>(seed);
+  start.difficulty = core::difficulty_from(spec.options["difficulty"]);
+  start.ship = core::from_name<core::ShipId>(spec.options["ship"].get<std::string>()).value_or(core::ShipId::quetzal);
+  const double wave = core::to_number(spec.options["start_wave"]);
+  if (wave > 1) start.start_wave = static_cast<long long>(std::min<double>(wave, core::LIMITS.MAX_WAVE));
+  const std::vector<std::uint8_t> bytes = core::write_replay(core::autopilot_replay(start, spec.ticks));
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   vextaris::core::TraceSpec spec;
   bool summary_only = false;
+  std::string record_to;
   json options = vextaris::core::desktop_options();
   options["difficulty"] = vextaris::core::Difficulty::normal;
   options["ship"] = vextaris::core::ShipId::quetzal;
@@ -81,7 +107,14 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) return usage(("missing value for " + flag).c_str());
     const std::string value = argv[++i];
-    if (flag == "--seed") {
+    if (flag == "--verify") {
+      const vextaris::storage::FileVerdict v = vextaris::storage::verify_replay_file(value);
+      std::cout << v.line.dump() << std::endl;
+      return v.status;
+    }
+    if (flag == "--record") {
+      record_to = value;
+    } else if (flag == "--seed") {
       spec.seed = value;  // read leniently, like any outside seed
     } else if (flag == "--difficulty") {
       options["difficulty"] = value;
@@ -98,6 +131,8 @@ int main(int argc, char** argv) {
     }
   }
   spec.options = options;
+  if (!record_to.empty())
+    return record(spec, record_to) ? 0 : usage("--record wants a seed from 0 to 4294967295 and a file it can write");
   std::ios::sync_with_stdio(false);
   if (summary_only) {
     std::cout << summary(spec).dump() << '\n';

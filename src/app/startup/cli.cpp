@@ -27,6 +27,9 @@ constexpr std::array<Flag, 6> FLAGS{{
 }};
 
 constexpr std::string_view HELP_FLAG = "--help";
+// The one option with a value: "--verify FILE" or "--verify=FILE".
+constexpr std::string_view VERIFY_FLAG = "--verify";
+constexpr std::string_view VERIFY_HELP = "check a run's recording, print its verdict as JSON and exit";
 
 // Long options may be shortened to any unambiguous prefix, as usual.
 std::optional<std::string_view> resolve(std::string_view arg) {
@@ -42,6 +45,7 @@ std::optional<std::string_view> resolve(std::string_view arg) {
     return false;
   };
   if (arg == "-h" || consider(HELP_FLAG)) return HELP_FLAG;
+  if (consider(VERIFY_FLAG)) return VERIFY_FLAG;
   for (const Flag& f : FLAGS)
     if (consider(f.name)) return f.name;
   if (found && found->empty()) return std::nullopt;
@@ -80,7 +84,7 @@ std::string error(std::string_view complaint) {
 
 std::string usage_text() {
   return "usage: vextaris [-h] [--version] [--selftest] [--windowed | --fullscreen]\n"
-         "                [--no-audio] [--integer-scale]\n";
+         "                [--no-audio] [--integer-scale] [--verify FILE]\n";
 }
 
 std::string help_text() {
@@ -92,6 +96,7 @@ std::string help_text() {
   };
   line("-h, --help", "show this help message and exit");
   for (const Flag& f : FLAGS) line(f.name, f.help);
+  line("--verify FILE", VERIFY_HELP);
   return text;
 }
 
@@ -101,9 +106,21 @@ ParsedArgs parse_args(const std::vector<std::string>& argv) {
   ParsedArgs r;
   std::vector<std::string> unknown;
   std::string_view first_of_pair;
-  for (const std::string& arg : argv) {
-    const auto name = arg.rfind("--", 0) == 0 || arg == "-h" ? resolve(arg) : std::nullopt;
-    if (!name) {
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    const std::size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string word = eq == std::string::npos ? arg : arg.substr(0, eq);
+    const auto name = arg.rfind("--", 0) == 0 || arg == "-h" ? resolve(word) : std::nullopt;
+    if (name == VERIFY_FLAG) {
+      if (eq == std::string::npos && i + 1 >= argv.size()) {
+        r.exit_status = 2;
+        r.err = error("argument --verify: expected one argument");
+        return r;
+      }
+      r.options.verify = eq == std::string::npos ? argv[++i] : arg.substr(eq + 1);
+      continue;
+    }
+    if (!name || word != arg) {
       unknown.push_back(arg);
       continue;
     }

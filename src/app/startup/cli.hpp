@@ -21,6 +21,8 @@ struct Options {
   bool fullscreen = false;
   bool no_audio = false;
   bool integer_scale = false;
+  // A recording to check and print the verdict of, with no window.
+  std::optional<std::string> verify;
 };
 
 // When exit_status is set the program prints out and err and ends with it

@@ -68,7 +68,7 @@ void kill_a_boss_and_pick_an_upgrade(App& app, const Frame& frame) {
   for (int i = 0; i < 60; ++i) app.update_game();
   if (app.game()->boss) app.game()->boss->hp = 1;
   app.game()->player.emp_count = std::max(app.game()->player.emp_count, 1);
-  app.game()->emp();
+  app.trigger_emp();
   for (int i = 0; i < 400 && app.state() != State::UPGRADE; ++i) app.update_game();
   expect(app.state() == State::UPGRADE && !app.game()->upgrade_options.empty(),
          "expected UPGRADE with upgrades offered, found " + state_is(app));

@@ -18,6 +18,7 @@
 #include "platform/os.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/records.hpp"
+#include "storage/replays.hpp"
 
 namespace vextaris::app {
 
@@ -92,6 +93,12 @@ int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ost
   if (o.version) {
     out << version_line();
     return 0;
+  }
+  // Before the guard: a check writes nothing, not even a crash log.
+  if (o.verify) {
+    const storage::FileVerdict v = storage::verify_replay_file(*o.verify);
+    out << v.line.dump() << std::endl;
+    return v.status;
   }
   install_fatal_signal_handlers(o.selftest);
   // The self-check's own data folder: never the player's, even when

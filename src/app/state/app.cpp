@@ -231,15 +231,7 @@ void App::reset_game() {
   over_hint.clear();
   ending_shown_ = false;
   up_delay_ = 0;
-  nlohmann::json options = game_options();
-  options["difficulty"] = std::string(core::DIFFICULTIES[static_cast<std::size_t>(diff_idx)]);
-  options["ship"] = selected_ship();
-  if (debug_start_) {
-    if (debug_start_->ship) options["ship"] = *debug_start_->ship;
-    options["start_wave"] = debug_start_->wave;
-  }
-  game_ =
-      std::make_unique<core::Game>(options, random_source(), [this](const core::GameEvent& e) { on_game_event(e); });
+  start_recording();
 }
 
 void App::begin_run() {
@@ -263,6 +255,8 @@ void App::start_game() {
 
 void App::go_menu() {
   audio_->select();
+  // A run left from the pause ends here.
+  if (state_ == State::PAUSED) finish_recording();
   if (game_) bump_progress(game_.get());
   set_state(State::START);
 }
@@ -272,7 +266,8 @@ void App::pause_if_playing() {
 }
 
 void App::trigger_emp() {
-  if (state_ == State::PLAYING && game_) game_->emp();
+  // One EMP between two steps: a recording holds no more.
+  if (state_ == State::PLAYING && game_ && !emp_fired_) emp_fired_ = game_->emp();
 }
 
 void App::on_game_event(const core::GameEvent& event) {

@@ -10,7 +10,8 @@
 // runs, choices, the frame, widget actions), app_input.cpp (routing of keys,
 // mouse and focus), app_story.cpp (story and upgrade flows), app_over.cpp
 // (game over, records, sharing), app_attract.cpp (the game behind the title
-// menu) and app_pad.cpp (game controllers).
+// menu), app_pad.cpp (game controllers) and app_replay.cpp (the run's
+// recording).
 //
 // What each state does with its keys, its tick, its backdrop, its panel and
 // its music is one screen object per state: screen.hpp declares the shape
@@ -38,6 +39,7 @@
 #include "audio/audio_interface.hpp"
 #include "core/game.hpp"
 #include "core/numbers.hpp"
+#include "core/replay.hpp"
 #include "core/upgrades.hpp"
 #include "fx/banner.hpp"
 #include "leaderboard/leaderboard_interface.hpp"
@@ -339,6 +341,16 @@ class App {
   void new_demo(bool reduce);
   void run_attract(bool reduce);
 
+  // The run's recording (app_replay.cpp). Every step of the run's game goes
+  // through step_game, so the recording holds exactly what was played.
+  void step_game(const core::Input& in);
+  // This run's recording so far; claimed is set once the run has ended.
+  const core::Replay& recording() const { return recording_; }
+  bool recording_done() const { return recording_done_; }
+  // The run has ended (game over, or left from the pause): the claimed
+  // summary taken and the recording kept as the last run's. Once a run.
+  void finish_recording();
+
  private:
   // The screens act on the App's state as its own parts.
   friend class Screen;
@@ -409,6 +421,12 @@ class App {
   bool autopilot_ = false;
   int demo_ticks_ = 0;  // ticks the attract game has run
   std::unique_ptr<core::Game> demo_;
+  // The run's recording, and whether it is finished.
+  core::Replay recording_;
+  bool recording_done_ = false;
+  // The key fired an EMP since the last step; the next step records it.
+  bool emp_fired_ = false;
+  void start_recording();
 
   // The widget actions on sound and settings (true when it was one of them),
   // and those that move between or act on the screens.

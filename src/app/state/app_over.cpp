@@ -68,6 +68,7 @@ void App::render_game_over() {
 }
 
 void App::enter_game_over() {
+  finish_recording();
   render_game_over();
   initials_ = platform::utf8_prefix(stored_initials_, 3);
   initials_sel_ = true;
@@ -85,7 +86,8 @@ void App::save_current_record() {
   } else {
     saves_.save_player({.initials = name});
     const nlohmann::json run = game_->run_summary();
-    record_ticket = saves_.add_score(name, run);
+    // The recording goes with the row, in a file of its own the row names.
+    record_ticket = saves_.add_score(name, run, recording_done_ ? core::write_replay(recording_) : storage::Bytes{});
     // Impossible runs and debug starts stay on this machine; the board has
     // its own way of trying again, so it gets the run once, whatever the disk does.
     if (core::is_plausible_run(run) && !debug_run) record_sent = leaderboard_->submit(name, run);

@@ -66,7 +66,12 @@ void App::enter_upgrade_ui() {
 void App::pick_upgrade(int i) {
   // A key still held from the boss fight must not take a card unseen.
   if (state_ != State::UPGRADE || !game_ || up_ticks_ < UPGRADE_GUARD) return;
-  if (!game_->choose_upgrade(i)) return;
+  if (i < 0 || i >= static_cast<int>(game_->upgrade_options.size())) return;
+  // The card is taken by a recorded step, as a recording takes it.
+  core::Input take;
+  take.pick = i;
+  step_game(take);
+  if (game_->state == core::GameState::upgrade) return;
   audio_->powerup();
   bump_progress(game_.get());
   set_state(State::PLAYING);

@@ -7,7 +7,7 @@ namespace vextaris::app {
 
 // After UPGRADE_DELAY ticks of the game's own upgrade state the upgrade screen opens.
 void PlayScreen::upgrade_wait(App& app, core::Game& g) {
-  g.step(core::Input{});
+  app.step_game(core::Input{});
   app.renderer_->update(&g, {.banner = true});
   if (++app.up_delay_ >= UPGRADE_DELAY) {
     app.up_delay_ = 0;
@@ -15,11 +15,9 @@ void PlayScreen::upgrade_wait(App& app, core::Game& g) {
   }
 }
 
+// The autopilot's EMP is fired by the step, before its tick.
 core::Input PlayScreen::tick_input(App& app, core::Game& g) {
-  if (!app.autopilot_) return app.input_.build();
-  const core::Input in = core::autopilot_input(g);
-  if (in.emp) g.emp();
-  return in;
+  return app.autopilot_ ? core::autopilot_input(g) : app.input_.build();
 }
 
 void PlayScreen::key(App& app, std::string_view name, Uint16) const {
@@ -49,7 +47,7 @@ void PlayScreen::tick(App& app) const {
     app.renderer_->update(&g, {.banner = true});
     return;
   }
-  g.step(tick_input(app, g));
+  app.step_game(tick_input(app, g));
   app.audio_->watch_music(music(), &g);
   if (g.sector > app.progress_.max_sector || g.max_boss_sector > app.progress_.max_boss_sector) app.bump_progress(&g);
   app.renderer_->update(&g, {.banner = true});

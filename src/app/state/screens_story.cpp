@@ -45,7 +45,7 @@ void UpgradeScreen::tick(App& app) const {
     app.pick_upgrade(std::max(0, core::autopilot_pick_upgrade(*app.game_)));
   if (app.state_ != State::UPGRADE) return;
   if (app.up_chars < static_cast<double>(fx::count_chars(app.up_lines_))) app.up_chars += fx::TYPE_RATE;
-  app.game_->step(core::Input{});
+  app.step_game(core::Input{});
   app.renderer_->update(app.game_.get());
 }
 
