@@ -236,7 +236,7 @@ screens::PanelView scores(int rows, const char* status, const char* note = "") {
   v.board_note = note;
   const char* names[] = {"ANA", "LUZ", "KIN", "OME", "TZI", "XOC", "IXT", "NEZ"};
   const char* modes[] = {"HARDCORE", "NORMAL", "CASUAL", "NORMAL"};
-  for (int i = 0; i < rows; ++i) v.board_rows.push_back({names[i], 184200.0 - 17350 * i, modes[i % 4]});
+  for (int i = 0; i < rows; ++i) v.board_rows.push_back({names[i], 184200.0 - 17350 * i, modes[i % 4], ""});
   return v;
 }
 
