@@ -20,6 +20,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "audio/audio_interface.hpp"
 #include "core/game.hpp"
 #include "core/numbers.hpp"
+#include "core/replay.hpp"
 #include "core/upgrades.hpp"
 #include "fx/banner.hpp"
 #include "leaderboard/leaderboard_interface.hpp"
@@ -54,10 +56,10 @@ namespace vextaris::app {
 class Window;
 class Screen;
 
-enum class State { START, CONTROLES, SCORES, SETTINGS, SHIPS, STORY, PLAYING, UPGRADE, PAUSED, GAME_OVER };
-inline constexpr std::array<State, 10> STATES{State::START,  State::CONTROLES, State::SCORES,  State::SETTINGS,
+enum class State { START, CONTROLES, SCORES, SETTINGS, SHIPS, STORY, PLAYING, UPGRADE, PAUSED, GAME_OVER, REPLAY };
+inline constexpr std::array<State, 11> STATES{State::START,  State::CONTROLES, State::SCORES,  State::SETTINGS,
                                               State::SHIPS,  State::STORY,     State::PLAYING, State::UPGRADE,
-                                              State::PAUSED, State::GAME_OVER};
+                                              State::PAUSED, State::GAME_OVER, State::REPLAY};
 // "START", "CONTROLES", ...
 std::string_view state_name(State s);
 
@@ -87,6 +89,25 @@ inline constexpr int SHARE_ERROR_TICKS = 240;
 inline constexpr int DEMO_MAX_TICKS = 2400;
 inline constexpr int DEMO_OVER_TICKS = 90;
 inline constexpr int DEMO_PREROLL = 40;
+
+// The viewer of recordings: its speeds in recorded steps per tick, and how
+// long its end shows before the scores come back (ticks).
+inline constexpr std::array<int, 3> REPLAY_SPEEDS{1, 2, 4};
+inline constexpr int REPLAY_END_TICKS = 6 * core::TICKS_PER_SEC;
+
+// Where the viewer stands in the recording it plays.
+struct ReplayPlayback {
+  core::Replay replay;
+  std::size_t run = 0;       // the run of the next step
+  std::uint32_t in_run = 0;  // steps of that run already played
+  long long played = 0;      // steps played in all
+  int speed = 1;             // one of REPLAY_SPEEDS
+  bool paused = false;
+  bool done = false;  // the recording or its game has ended
+  int end_ticks = 0;  // ticks the end has shown
+  // The next step's input, taken; none past the last step.
+  std::optional<core::Input> next();
+};
 
 // What a share of the result card gave.
 using sharecard::ShareResult;
@@ -310,6 +331,23 @@ class App {
   void set_up_idx(int i);
   void up_finish_typing();
 
+  // The viewer of recordings and the scores screen's way to it (app_replay.cpp).
+  // Plays `r` from its seed, one recorded step per tick, as the run was played.
+  void watch_replay(core::Replay r);
+  // The recording of a score row, or the reason it cannot be watched, shown
+  // on the scores screen.
+  void watch_row(int row);
+  // Back from the viewer to the scores; the watched game is dropped.
+  void leave_replay();
+  void toggle_replay_pause();
+  // One speed up or down (-1, +1), or 0 to go round them all.
+  void step_replay_speed(int step);
+  // The highlight of the score rows that have a recording, moved by a step.
+  void move_scores_focus(int step);
+  const ReplayPlayback& replay_playback() const { return replay_; }
+  const std::optional<int>& scores_focus() const { return scores_focus_; }
+  const std::string& scores_error() const { return scores_error_; }
+
   // Game over, records and sharing (app_over.cpp).
   void render_game_over();
   void enter_game_over();
@@ -351,6 +389,8 @@ class App {
   friend class UpgradeScreen;
   friend class PauseScreen;
   friend class OverScreen;
+  friend class ScoresScreen;
+  friend class ReplayScreen;
 
   // The state and its queried parts (see the queries above).
   storage::Settings settings_;
@@ -409,6 +449,10 @@ class App {
   bool autopilot_ = false;
   int demo_ticks_ = 0;  // ticks the attract game has run
   std::unique_ptr<core::Game> demo_;
+  // The viewer's recording, and the scores screen's highlight and refusal.
+  ReplayPlayback replay_;
+  std::optional<int> scores_focus_;
+  std::string scores_error_;
 
   // The widget actions on sound and settings (true when it was one of them),
   // and those that move between or act on the screens.
