@@ -27,6 +27,8 @@ constexpr std::array<Flag, 6> FLAGS{{
 }};
 
 constexpr std::string_view HELP_FLAG = "--help";
+// The one option with a value: "--replay FILE" or "--replay=FILE".
+constexpr std::string_view REPLAY_FLAG = "--replay";
 
 // Long options may be shortened to any unambiguous prefix, as usual.
 std::optional<std::string_view> resolve(std::string_view arg) {
@@ -80,7 +82,7 @@ std::string error(std::string_view complaint) {
 
 std::string usage_text() {
   return "usage: vextaris [-h] [--version] [--selftest] [--windowed | --fullscreen]\n"
-         "                [--no-audio] [--integer-scale]\n";
+         "                [--no-audio] [--integer-scale] [--replay FILE]\n";
 }
 
 std::string help_text() {
@@ -92,6 +94,7 @@ std::string help_text() {
   };
   line("-h, --help", "show this help message and exit");
   for (const Flag& f : FLAGS) line(f.name, f.help);
+  line("--replay FILE", "watch a recorded run");
   return text;
 }
 
@@ -101,7 +104,21 @@ ParsedArgs parse_args(const std::vector<std::string>& argv) {
   ParsedArgs r;
   std::vector<std::string> unknown;
   std::string_view first_of_pair;
-  for (const std::string& arg : argv) {
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    if (arg == REPLAY_FLAG) {
+      if (i + 1 == argv.size()) {
+        r.exit_status = 2;
+        r.err = error("argument --replay: expected one argument");
+        return r;
+      }
+      r.options.replay = argv[++i];
+      continue;
+    }
+    if (arg.rfind(std::string(REPLAY_FLAG) + "=", 0) == 0) {
+      r.options.replay = arg.substr(REPLAY_FLAG.size() + 1);
+      continue;
+    }
     const auto name = arg.rfind("--", 0) == 0 || arg == "-h" ? resolve(arg) : std::nullopt;
     if (!name) {
       unknown.push_back(arg);

@@ -21,6 +21,7 @@ struct Options {
   bool fullscreen = false;
   bool no_audio = false;
   bool integer_scale = false;
+  std::optional<std::string> replay;  // a recording to watch instead of the menus
 };
 
 // When exit_status is set the program prints out and err and ends with it
