@@ -12,10 +12,10 @@ namespace {
 // The strip under the ship's lowest reach, inside the pillars: the field
 // above it stays uncovered.
 constexpr double STRIP_H = 24;
-constexpr double STRIP_Y = core::LOGICAL_H - STRIP_H - 6;
+constexpr double STRIP_Y = core::LOGICAL_H - STRIP_H - 4;
 constexpr double STRIP_LEFT = core::PILLAR + 8;
 constexpr double STRIP_RIGHT = core::LOGICAL_W - core::PILLAR - 8;
-constexpr double MINI_W = 64;
+constexpr double MINI_W = 72;
 constexpr double MINI_GAP = 6;
 
 constexpr std::string_view BADGE = "REPETICION";
