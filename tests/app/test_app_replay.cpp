@@ -301,3 +301,13 @@ TEST_F(ReplayViewerTest, ARowWhoseRecordingCannotBeWatchedSaysWhy) {
     EXPECT_EQ(a->scores_error(), "") << c.row;
   }
 }
+
+TEST_F(ReplayViewerTest, LosingTheWindowsFocusPausesIt) {
+  auto a = new_app();
+  a->watch_replay(recorded(5, 600, 1));
+  past_first_card(*a);
+  a->on_focus_lost();
+  EXPECT_TRUE(a->replay_playback().paused);
+  a->on_focus_gained();
+  EXPECT_TRUE(a->replay_playback().paused);  // until the player lifts it
+}
