@@ -10,13 +10,14 @@
 // runs, choices, the frame, widget actions), app_input.cpp (routing of keys,
 // mouse and focus), app_story.cpp (story and upgrade flows), app_over.cpp
 // (game over, records, sharing), app_attract.cpp (the game behind the title
-// menu) and app_pad.cpp (game controllers).
+// menu), app_pad.cpp (game controllers) and app_replay.cpp (the viewer of
+// recordings).
 //
 // What each state does with its keys, its tick, its backdrop, its panel and
 // its music is one screen object per state: screen.hpp declares the shape
 // and the table, screens_menu.cpp (title, controls, scores, settings, ships),
 // screens_play.cpp (play, pause), screens_story.cpp (story, upgrade) and
-// screens_over.cpp (game over) hold them.
+// screens_over.cpp (game over) and screens_replay.cpp (the viewer) hold them.
 #include <SDL.h>
 
 #include <array>
