@@ -10,7 +10,7 @@
 // runs, choices, the frame, widget actions), app_input.cpp (routing of keys,
 // mouse and focus), app_story.cpp (story and upgrade flows), app_over.cpp
 // (game over, records, sharing), app_attract.cpp (the game behind the title
-// menu), app_pad.cpp (game controllers) and app_replay.cpp (the viewer of
+// menu), app_pad.cpp (game controllers) and app_viewer.cpp (the viewer of
 // recordings).
 //
 // What each state does with its keys, its tick, its backdrop, its panel and
@@ -332,7 +332,7 @@ class App {
   void set_up_idx(int i);
   void up_finish_typing();
 
-  // The viewer of recordings and the scores screen's way to it (app_replay.cpp).
+  // The viewer of recordings and the scores screen's way to it (app_viewer.cpp).
   // Plays `r` from its seed, one recorded step per tick, as the run was played.
   void watch_replay(core::Replay r);
   // The recording of a score row, or the reason it cannot be watched, shown
