@@ -144,6 +144,15 @@ void Ctx::chip_sq(const Bind& b, std::string_view label, double x, double y) {
   text(label, PS2P, 16, GOLD, x + 24, y + dy + 10, 24, Align::centre);
 }
 
+void Ctx::mini(const Bind& b, std::string_view label, double x, double y, double w, double h, bool selected) {
+  add(b, x, y, w, h);
+  if (!drawing()) return;
+  const bool lit = selected || _hovered(b.id);
+  const double dy = _pressed(b.id) ? 2 : 0;
+  notched_box(surface, x, y + dy, w, h, 2, lit ? GOLD : CHIP_BORDER, lit ? CARD_HI : DARK);
+  text(label, VT, 22, lit ? GOLD : JADE_B, x + w / 2, y + dy, h, Align::centre);
+}
+
 void Ctx::card(double x, double y, double w, double h) {
   if (!drawing()) return;
   notched_box(surface, x, y, w, h, 4, JADE, CARD);

@@ -93,7 +93,7 @@ struct WidgetRect {
 
 // What activating a widget does; the application runs it. The argument, where
 // one is needed: the step (-1 or +1), the ship's place in SHIP_IDS or the
-// upgrade card's position.
+// upgrade card's position or the score row.
 enum class Action {
   none,
   start_game,
@@ -116,6 +116,12 @@ enum class Action {
   pick_upgrade,
   save_record,
   share_card,
+  // The viewer of recordings: a score row's recording (arg: its row), pause,
+  // the speed stepped (arg: -1 or +1) and the way back to the scores.
+  watch_replay,
+  replay_pause,
+  replay_speed,
+  replay_exit,
 };
 
 // A widget's id with the action it is registered with.
@@ -185,6 +191,9 @@ class Ctx {
   double chip(const Bind& b, std::string_view label, double x, double y, bool off = false);
   double chip_ship(const Bind& b, std::string_view label, double x, double y, std::string_view sprite_name);
   void chip_sq(const Bind& b, std::string_view label, double x, double y);
+  // A small button in VT323 inside a table row or a strip: w x h at (x, y),
+  // gold when selected or under the pointer.
+  void mini(const Bind& b, std::string_view label, double x, double y, double w, double h, bool selected = false);
   void card(double x, double y, double w, double h);
   int sel_card(const Bind& b, double x, double y, double w, double h, bool selected = false, bool current = false,
                bool locked = false, std::string kind = "card");

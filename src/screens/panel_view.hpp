@@ -20,6 +20,7 @@ struct BoardRow {
   std::string name;
   double score = 0;
   std::string difficulty;
+  std::string replay;  // the row's recording in the replays folder; empty when it has none
 };
 
 struct PanelView {
@@ -71,6 +72,16 @@ struct PanelView {
   std::string selected_ship;
   bool pad = false;         // the last device used was a game controller
   int initials_cursor = 0;  // the letter a pad edits in the initials field
+  // The scores screen: the row whose recording the keys highlight, and why
+  // the last recording asked for cannot be watched.
+  std::optional<int> scores_focus;
+  std::string scores_error;
+  // The viewer of a recording: its speed in steps per tick, paused, at its
+  // end, and the score the game has reached.
+  int replay_speed = 1;
+  bool replay_paused = false;
+  bool replay_done = false;
+  long long replay_score = 0;
 };
 
 }  // namespace vextaris::screens

@@ -42,11 +42,14 @@ double panel_upgrade(Ctx& ctx, const PanelView& app, double top);
 double panel_ships(Ctx& ctx, const PanelView& app, double top);
 // Game over.
 double panel_over(Ctx& ctx, const PanelView& app, double top);
+// The viewer of a recording: its badge, speed and hints over the field, and
+// its end.
+double panel_replay(Ctx& ctx, const PanelView& app, double top);
 
 // Application state name -> its panel, for tools and tests that name a
 // state; PLAYING has none. The application's screens name their panel
 // themselves.
-inline constexpr std::array<PanelEntry, 9> PANELS{{
+inline constexpr std::array<PanelEntry, 10> PANELS{{
     {"START", panel_start},
     {"CONTROLES", panel_controls},
     {"SCORES", panel_scores},
@@ -56,6 +59,7 @@ inline constexpr std::array<PanelEntry, 9> PANELS{{
     {"UPGRADE", panel_upgrade},
     {"SHIPS", panel_ships},
     {"GAME_OVER", panel_over},
+    {"REPLAY", panel_replay},
 }};
 
 // The panel of a state name; null for none.

@@ -181,8 +181,16 @@ double panel_scores(Ctx& ctx, const PanelView& app, double top) {
         c.text(rows[i].name, VT, 24, ink, left + 58.4, ry + 6, 24);
         c.text(_six_digits(rows[i].score), PS2P, 16, ink, left + 171.6, ry + 6, 24);
         c.text(platform::utf8_prefix(rows[i].difficulty, 4), VT, 24, ink, left + 329.9, ry + 6, 24);
+        if (!rows[i].replay.empty())
+          c.mini({"ver_" + std::to_string(i), Action::watch_replay, static_cast<int>(i)}, "VER", left + 382, ry + 4, 42,
+                 28, app.scores_focus == static_cast<int>(i));
       }
       y += 36 * n + 8;
+    }
+    if (!app.scores_error.empty()) {
+      y += 12;
+      c.text(app.scores_error, VT, 22, DANGER, core::CENTRE_X, y, 24, Align::centre);
+      y += 24;
     }
     y += 16;
     c.btn({"back", Action::go_menu}, "VOLVER", core::CENTRE_X, y, 432, "main");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -455,4 +456,38 @@ TEST(MakeAudio, CarriesTheSavedMuteFlag) {
   put_file(tmp.path() / "audio.json", R"({"muted": true})");
   EXPECT_TRUE(vextaris::app::make_audio(true, tmp.path())->muted);
   EXPECT_TRUE(vextaris::app::make_audio(false, tmp.path())->muted);
+}
+
+TEST(ParseArgs, ReplayTakesAFile) {
+  EXPECT_EQ(parse_args({"--replay", "run.vxr"}).options.replay, "run.vxr");
+  EXPECT_EQ(parse_args({"--no-audio", "--replay=/tmp/a b.vxr"}).options.replay, "/tmp/a b.vxr");
+  // The value is taken as it is, even one that looks like a flag.
+  EXPECT_EQ(parse_args({"--replay", "--windowed"}).options.replay, "--windowed");
+  EXPECT_FALSE(parse_args({"--windowed"}).options.replay);
+  const ParsedArgs missing = parse_args({"--no-audio", "--replay"});
+  EXPECT_EQ(missing.exit_status, 2);
+  EXPECT_NE(missing.err.find("vextaris: error: argument --replay: expected one argument\n"), std::string::npos);
+  EXPECT_NE(help_text().find("--replay FILE    watch a recorded run"), std::string::npos) << help_text();
+}
+
+// A recording that cannot be watched is refused with its reason before any
+// window or media library is touched.
+TEST(MainEntry, AnUnwatchableReplayExitsWithItsReason) {
+  TempDir dir;
+  const auto damaged = dir.path() / "cut.vxr";
+  std::ofstream(damaged, std::ios::binary) << "VXR";
+  struct Case {
+    std::filesystem::path file;
+    std::string reason;
+  } cases[] = {
+      {dir.path() / "gone.vxr", std::string(vextaris::core::replay_error_text(vextaris::core::ReplayError::missing))},
+      {damaged, std::string(vextaris::core::replay_error_text(
+                    vextaris::core::read_replay(std::vector<std::uint8_t>{'V', 'X', 'R'}).error))},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(main_entry({"--replay", c.file.string()}, out, err), 1) << c.file;
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "Vextaris KORVANE: cannot watch " + c.file.string() + ": " + c.reason + "\n");
+  }
 }

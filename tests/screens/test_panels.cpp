@@ -335,8 +335,8 @@ TEST_F(Panels, TheScoreTableBandsEvenRowsAndCutsTheMode) {
 // forged one beyond it draws as the same nine digits.
 TEST_F(Panels, TheWidestScoreStaysInItsColumn) {
   PanelView widest = scores_view(1), forged = scores_view(1);
-  widest.board_rows[0] = {"ANA", 999999999, ""};
-  forged.board_rows[0] = {"ANA", 9.3e18, ""};
+  widest.board_rows[0] = {"ANA", 999999999, "", ""};
+  forged.board_rows[0] = {"ANA", 9.3e18, "", ""};
   draw(widest);
   const auto want = canvas.mask(hex(GOLD));
   const auto frame = canvas.column(264 + 1, hex(LINE));

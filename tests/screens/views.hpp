@@ -25,7 +25,7 @@ inline PanelView scores_view(int rows) {
   v.state = "SCORES";
   const char* names[] = {"ANA", "LUZ", "KIN", "OME", "TZI", "XOC", "IXT", "NEZ"};
   const char* modes[] = {"HARDCORE", "NORMAL", "CASUAL"};
-  for (int i = 0; i < rows; ++i) v.board_rows.push_back({names[i % 8], 98000.0 - 9000 * i, modes[i % 3]});
+  for (int i = 0; i < rows; ++i) v.board_rows.push_back({names[i % 8], 98000.0 - 9000 * i, modes[i % 3], ""});
   return v;
 }
 

@@ -236,7 +236,7 @@ screens::PanelView scores(int rows, const char* status, const char* note = "") {
   v.board_note = note;
   const char* names[] = {"ANA", "LUZ", "KIN", "OME", "TZI", "XOC", "IXT", "NEZ"};
   const char* modes[] = {"HARDCORE", "NORMAL", "CASUAL", "NORMAL"};
-  for (int i = 0; i < rows; ++i) v.board_rows.push_back({names[i], 184200.0 - 17350 * i, modes[i % 4]});
+  for (int i = 0; i < rows; ++i) v.board_rows.push_back({names[i], 184200.0 - 17350 * i, modes[i % 4], ""});
   return v;
 }
 
@@ -314,6 +314,25 @@ std::vector<screens::Widget> upgrade(render::Renderer& r, screens::Screens& sc, 
   return sc.draw(r.surface(), v);
 }
 
+// The viewer of a recording over a game in play; `low` puts the ship at its
+// lowest and leftmost, where it comes nearest the viewer's strip.
+std::vector<screens::Widget> replay(render::Renderer& r, screens::Screens& sc, int speed, bool paused, bool pad,
+                                    bool low = false) {
+  auto s = played(r, 4);
+  core::Game& g = s->game();
+  if (low) {
+    g.player.x = g.bounds.margin;
+    g.player.y = g.bounds.max_y;
+  }
+  frame(r, g);
+  screens::PanelView v = view("REPLAY");
+  v.game = &g;
+  v.replay_speed = speed;
+  v.replay_paused = paused;
+  v.pad = pad;
+  return sc.draw(r.surface(), v, paused ? std::optional<std::string>("replay_exit") : std::nullopt);
+}
+
 std::vector<PanelMoment> panel_moments() {
   using W = std::vector<screens::Widget>;
   using R = render::Renderer;
@@ -385,6 +404,25 @@ std::vector<PanelMoment> panel_moments() {
   list.push_back({"over_save_refused", [](R& r, S& sc) {
                     return game_over(r, sc, false, true, {}, {"NO SE PUDO GUARDAR - REINTENTAR", true});
                   }});
+  list.push_back({"replay_1x", [](R& r, S& sc) { return replay(r, sc, 1, false, false); }});
+  list.push_back({"replay_4x_low", [](R& r, S& sc) { return replay(r, sc, 4, false, false, true); }});
+  list.push_back({"replay_paused_pad", [](R& r, S& sc) { return replay(r, sc, 2, true, true); }});
+  list.push_back({"replay_end", [](R& r, S& sc) -> W {
+                    auto s = played(r, 4);
+                    frame(r, s->game());
+                    screens::PanelView v = view("REPLAY");
+                    v.game = &s->game();
+                    v.replay_done = true;
+                    v.replay_score = 23870;
+                    return sc.draw(r.surface(), v);
+                  }});
+  // Rows with and without a recording, the keys on the third, and a refusal.
+  screens::PanelView with_replays = scores(5, "idle");
+  for (int row : {0, 2, 3}) with_replays.board_rows[static_cast<std::size_t>(row)].replay = "run.vxr";
+  with_replays.scores_focus = 2;
+  with_replays.kbd = true;
+  with_replays.scores_error = "REPETICION DAÑADA";
+  list.push_back({"scores_replays", on_plain(with_replays, "ver_0")});
   list.push_back({"over_local", [](R& r, S& sc) { return game_over(r, sc, true, false, {}, {"", false}, true); }});
   return list;
 }

@@ -27,9 +27,22 @@ constexpr std::array<Flag, 6> FLAGS{{
 }};
 
 constexpr std::string_view HELP_FLAG = "--help";
-// The one option with a value: "--verify FILE" or "--verify=FILE".
-constexpr std::string_view VERIFY_FLAG = "--verify";
-constexpr std::string_view VERIFY_HELP = "check a run's recording, print its verdict as JSON and exit";
+// The options with a value: "--verify FILE" or "--verify=FILE", and so on.
+struct ValueFlag {
+  std::string_view name;
+  std::string_view help;
+  std::optional<std::string> Options::*field;
+};
+constexpr std::array<ValueFlag, 2> VALUE_FLAGS{{
+    {"--verify", "check a run's recording, print its verdict as JSON and exit", &Options::verify},
+    {"--replay", "watch a recorded run", &Options::replay},
+}};
+
+const ValueFlag* value_flag(std::optional<std::string_view> name) {
+  for (const ValueFlag& f : VALUE_FLAGS)
+    if (name == f.name) return &f;
+  return nullptr;
+}
 
 // Long options may be shortened to any unambiguous prefix, as usual.
 std::optional<std::string_view> resolve(std::string_view arg) {
@@ -45,7 +58,8 @@ std::optional<std::string_view> resolve(std::string_view arg) {
     return false;
   };
   if (arg == "-h" || consider(HELP_FLAG)) return HELP_FLAG;
-  if (consider(VERIFY_FLAG)) return VERIFY_FLAG;
+  for (const ValueFlag& f : VALUE_FLAGS)
+    if (consider(f.name)) return f.name;
   for (const Flag& f : FLAGS)
     if (consider(f.name)) return f.name;
   if (found && found->empty()) return std::nullopt;
@@ -84,7 +98,8 @@ std::string error(std::string_view complaint) {
 
 std::string usage_text() {
   return "usage: vextaris [-h] [--version] [--selftest] [--windowed | --fullscreen]\n"
-         "                [--no-audio] [--integer-scale] [--verify FILE]\n";
+         "                [--no-audio] [--integer-scale] [--verify FILE]\n"
+         "                [--replay FILE]\n";
 }
 
 std::string help_text() {
@@ -96,7 +111,7 @@ std::string help_text() {
   };
   line("-h, --help", "show this help message and exit");
   for (const Flag& f : FLAGS) line(f.name, f.help);
-  line("--verify FILE", VERIFY_HELP);
+  for (const ValueFlag& f : VALUE_FLAGS) line(std::string(f.name) + " FILE", f.help);
   return text;
 }
 
@@ -111,13 +126,13 @@ ParsedArgs parse_args(const std::vector<std::string>& argv) {
     const std::size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
     const std::string word = eq == std::string::npos ? arg : arg.substr(0, eq);
     const auto name = arg.rfind("--", 0) == 0 || arg == "-h" ? resolve(word) : std::nullopt;
-    if (name == VERIFY_FLAG) {
+    if (const ValueFlag* f = value_flag(name)) {
       if (eq == std::string::npos && i + 1 >= argv.size()) {
         r.exit_status = 2;
-        r.err = error("argument --verify: expected one argument");
+        r.err = error("argument " + std::string(f->name) + ": expected one argument");
         return r;
       }
-      r.options.verify = eq == std::string::npos ? argv[++i] : arg.substr(eq + 1);
+      r.options.*f->field = eq == std::string::npos ? argv[++i] : arg.substr(eq + 1);
       continue;
     }
     if (!name || word != arg) {

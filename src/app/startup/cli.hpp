@@ -23,6 +23,7 @@ struct Options {
   bool integer_scale = false;
   // A recording to check and print the verdict of, with no window.
   std::optional<std::string> verify;
+  std::optional<std::string> replay;  // a recording to watch instead of the menus
 };
 
 // When exit_status is set the program prints out and err and ends with it

@@ -28,6 +28,19 @@ namespace {
 
 void set_if_unset(const char* name, const char* value) { (void)platform::set_env(name, value, false); }
 
+// The recording --replay names, read into `replay`; false when it cannot be
+// watched, which is said with its reason before any window opens.
+bool replay_to_watch(const Options& o, std::ostream& err, std::optional<core::Replay>& replay) {
+  if (!o.replay) return true;
+  core::ReplayRead read = storage::load_replay_file(*o.replay);
+  if (!read.replay) {
+    err << APP_NAME << ": cannot watch " << *o.replay << ": " << core::replay_error_text(read.error) << std::endl;
+    return false;
+  }
+  replay = std::move(read.replay);
+  return true;
+}
+
 }  // namespace
 
 fs::path make_selftest_dir() {
@@ -72,6 +85,7 @@ int run_game(const RunGameArgs& args) {
   App app(make_audio(args.audio), args.leaderboard ? args.leaderboard : own.get(), std::nullopt, args.viewport_mode,
           &window, nullptr, args.debug_start ? args.debug_start : debug_start_from_env());
   app.fit_viewport();
+  if (args.replay) app.watch_replay(*args.replay);
   try {
     app.run();
   } catch (...) {
@@ -100,6 +114,8 @@ int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ost
     out << v.line.dump() << std::endl;
     return v.status;
   }
+  std::optional<core::Replay> replay;
+  if (!replay_to_watch(o, err, replay)) return 1;
   install_fatal_signal_handlers(o.selftest);
   // The self-check's own data folder: never the player's, even when
   // VEXTARIS_DATA_DIR names one. Gone again unless the check failed, when it
@@ -132,6 +148,7 @@ int main_entry(const std::vector<std::string>& argv, std::ostream& out, std::ost
         args.fullscreen = o.fullscreen;
         args.audio = !o.no_audio;
         args.viewport_mode = o.integer_scale ? "integer" : "auto";
+        args.replay = std::move(replay);
         try {
           return run_game(args);
         } catch (const NoDisplay& e) {

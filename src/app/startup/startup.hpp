@@ -18,6 +18,7 @@
 #include "app/startup/cli.hpp"
 
 #include "audio/audio_interface.hpp"
+#include "core/replay.hpp"
 #include "leaderboard/leaderboard_interface.hpp"
 
 namespace vextaris::app {
@@ -28,6 +29,7 @@ struct RunGameArgs {
   std::string viewport_mode = "auto";
   leaderboard::LeaderboardInterface* leaderboard = nullptr;  // the own one when absent
   std::optional<DebugStart> debug_start;
+  std::optional<core::Replay> replay;  // opened in the viewer instead of the title menu
 };
 
 // 0 once the window has been closed; errors go on to the guard.

@@ -23,8 +23,9 @@ namespace vextaris::app {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> STATE_NAMES{"START", "CONTROLES", "SCORES",  "SETTINGS", "SHIPS",
-                                                       "STORY", "PLAYING",   "UPGRADE", "PAUSED",   "GAME_OVER"};
+constexpr std::array<std::string_view, STATES.size()> STATE_NAMES{"START",  "CONTROLES", "SCORES",  "SETTINGS",
+                                                                  "SHIPS",  "STORY",     "PLAYING", "UPGRADE",
+                                                                  "PAUSED", "GAME_OVER", "REPLAY"};
 
 // The seeded stream, when a seed was set; shared by every game made from it.
 std::shared_ptr<core::Rng>& seeded_stream() {
@@ -374,13 +375,13 @@ std::vector<BoardRow> board_rows_of(const ScoreSources& s) {
       const nlohmann::json name = core::get_or(e, "name", "");
       const nlohmann::json diff = core::get_or(e, "difficulty", "");
       rows.push_back({name.is_string() ? name.get<std::string>() : std::string(), score_of(e),
-                      diff.is_string() ? diff.get<std::string>() : std::string()});
+                      diff.is_string() ? diff.get<std::string>() : std::string(), std::string()});
     }
     return rows;
   }
   for (const storage::ScoreEntry& e : s.local) {
     if (rows.size() >= 8) break;
-    rows.push_back({e.name, e.score, e.difficulty});
+    rows.push_back({e.name, e.score, e.difficulty, e.replay});
   }
   return rows;
 }
@@ -463,6 +464,12 @@ screens::PanelView App::panel_view() const {
   v.selected_ship = selected_ship();
   v.pad = pad_last_;
   v.initials_cursor = initials_cursor;
+  v.scores_focus = scores_focus_;
+  v.scores_error = scores_error_;
+  v.replay_speed = replay_.speed;
+  v.replay_paused = replay_.paused;
+  v.replay_done = replay_.done;
+  v.replay_score = game_ ? game_->score : 0;
   return v;
 }
 
@@ -542,6 +549,8 @@ void App::screen_action(screens::Action action, int arg) {
     case Action::open_scores:
       audio_->select();
       leaderboard_->refresh();
+      scores_error_.clear();
+      scores_focus_.reset();
       set_state(State::SCORES);
       break;
     case Action::open_settings: open(State::SETTINGS); break;
@@ -561,6 +570,10 @@ void App::screen_action(screens::Action action, int arg) {
     case Action::pick_upgrade: pick_upgrade(arg); break;
     case Action::save_record: save_widget(); break;
     case Action::share_card: share_card(); break;
+    case Action::watch_replay: watch_row(arg); break;
+    case Action::replay_pause: toggle_replay_pause(); break;
+    case Action::replay_speed: step_replay_speed(arg); break;
+    case Action::replay_exit: leave_replay(); break;
     default: break;
   }
 }

@@ -10,17 +10,18 @@
 // runs, choices, the frame, widget actions), app_input.cpp (routing of keys,
 // mouse and focus), app_story.cpp (story and upgrade flows), app_over.cpp
 // (game over, records, sharing), app_attract.cpp (the game behind the title
-// menu), app_pad.cpp (game controllers) and app_replay.cpp (the run's
-// recording).
+// menu), app_pad.cpp (game controllers), app_replay.cpp (the run's
+// recording) and app_viewer.cpp (the viewer of recordings).
 //
 // What each state does with its keys, its tick, its backdrop, its panel and
 // its music is one screen object per state: screen.hpp declares the shape
 // and the table, screens_menu.cpp (title, controls, scores, settings, ships),
 // screens_play.cpp (play, pause), screens_story.cpp (story, upgrade) and
-// screens_over.cpp (game over) hold them.
+// screens_over.cpp (game over) and screens_replay.cpp (the viewer) hold them.
 #include <SDL.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,10 +57,10 @@ namespace vextaris::app {
 class Window;
 class Screen;
 
-enum class State { START, CONTROLES, SCORES, SETTINGS, SHIPS, STORY, PLAYING, UPGRADE, PAUSED, GAME_OVER };
-inline constexpr std::array<State, 10> STATES{State::START,  State::CONTROLES, State::SCORES,  State::SETTINGS,
+enum class State { START, CONTROLES, SCORES, SETTINGS, SHIPS, STORY, PLAYING, UPGRADE, PAUSED, GAME_OVER, REPLAY };
+inline constexpr std::array<State, 11> STATES{State::START,  State::CONTROLES, State::SCORES,  State::SETTINGS,
                                               State::SHIPS,  State::STORY,     State::PLAYING, State::UPGRADE,
-                                              State::PAUSED, State::GAME_OVER};
+                                              State::PAUSED, State::GAME_OVER, State::REPLAY};
 // "START", "CONTROLES", ...
 std::string_view state_name(State s);
 
@@ -89,6 +90,25 @@ inline constexpr int SHARE_ERROR_TICKS = 240;
 inline constexpr int DEMO_MAX_TICKS = 2400;
 inline constexpr int DEMO_OVER_TICKS = 90;
 inline constexpr int DEMO_PREROLL = 40;
+
+// The viewer of recordings: its speeds in recorded steps per tick, and how
+// long its end shows before the scores come back (ticks).
+inline constexpr std::array<int, 3> REPLAY_SPEEDS{1, 2, 4};
+inline constexpr int REPLAY_END_TICKS = 6 * core::TICKS_PER_SEC;
+
+// Where the viewer stands in the recording it plays.
+struct ReplayPlayback {
+  core::Replay replay;
+  std::size_t run = 0;       // the run of the next step
+  std::uint32_t in_run = 0;  // steps of that run already played
+  long long played = 0;      // steps played in all
+  int speed = 1;             // one of REPLAY_SPEEDS
+  bool paused = false;
+  bool done = false;  // the recording or its game has ended
+  int end_ticks = 0;  // ticks the end has shown
+  // The next step's input, taken; none past the last step.
+  std::optional<core::Input> next();
+};
 
 // What a share of the result card gave.
 using sharecard::ShareResult;
@@ -312,6 +332,23 @@ class App {
   void set_up_idx(int i);
   void up_finish_typing();
 
+  // The viewer of recordings and the scores screen's way to it (app_viewer.cpp).
+  // Plays `r` from its seed, one recorded step per tick, as the run was played.
+  void watch_replay(core::Replay r);
+  // The recording of a score row, or the reason it cannot be watched, shown
+  // on the scores screen.
+  void watch_row(int row);
+  // Back from the viewer to the scores; the watched game is dropped.
+  void leave_replay();
+  void toggle_replay_pause();
+  // One speed up or down (-1, +1), or 0 to go round them all.
+  void step_replay_speed(int step);
+  // The highlight of the score rows that have a recording, moved by a step.
+  void move_scores_focus(int step);
+  const ReplayPlayback& replay_playback() const { return replay_; }
+  const std::optional<int>& scores_focus() const { return scores_focus_; }
+  const std::string& scores_error() const { return scores_error_; }
+
   // Game over, records and sharing (app_over.cpp).
   void render_game_over();
   void enter_game_over();
@@ -363,6 +400,8 @@ class App {
   friend class UpgradeScreen;
   friend class PauseScreen;
   friend class OverScreen;
+  friend class ScoresScreen;
+  friend class ReplayScreen;
 
   // The state and its queried parts (see the queries above).
   storage::Settings settings_;
@@ -427,6 +466,10 @@ class App {
   // The key fired an EMP since the last step; the next step records it.
   bool emp_fired_ = false;
   void start_recording();
+  // The viewer's recording, and the scores screen's highlight and refusal.
+  ReplayPlayback replay_;
+  std::optional<int> scores_focus_;
+  std::string scores_error_;
 
   // The widget actions on sound and settings (true when it was one of them),
   // and those that move between or act on the screens.

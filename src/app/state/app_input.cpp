@@ -59,6 +59,8 @@ void App::handle_event(const SDL_Event& e) {
 
 void App::on_focus_lost() {
   pause_if_playing();
+  // A recording waits as a game does, for the player to come back.
+  if (state_ == State::REPLAY && !replay_.done) replay_.paused = true;
   input_.release_keys();
   input_.release_control();
   audio_->suspend();

@@ -40,9 +40,10 @@ const Screen& screen_of(State s) {
   static const UpgradeScreen upgrade;
   static const PauseScreen pause;
   static const OverScreen over;
+  static const ReplayScreen replay;
   // In the order of STATES.
-  static const std::array<const Screen*, STATES.size()> table{&title, &controls, &scores,  &settings, &ships,
-                                                              &story, &play,     &upgrade, &pause,    &over};
+  static const std::array<const Screen*, STATES.size()> table{&title, &controls, &scores, &settings, &ships, &story,
+                                                              &play,  &upgrade,  &pause,  &over,     &replay};
   return *table[static_cast<std::size_t>(s)];
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The ten screens, declared together for the table of screen.cpp. The title
-// and the menus behind it are in screens_menu.cpp, play and pause in
-// screens_play.cpp, the story and upgrade screens in screens_story.cpp and
-// game over in screens_over.cpp.
+// The eleven screens, declared together for the table of screen.cpp. The
+// title and the menus behind it are in screens_menu.cpp, play and pause in
+// screens_play.cpp, the story and upgrade screens in screens_story.cpp, game
+// over in screens_over.cpp and the viewer of recordings in screens_replay.cpp.
 #include "app/state/screen.hpp"
 #include "core/game.hpp"
 
@@ -34,6 +34,8 @@ class ControlsScreen final : public ReadScreen {
 
 class ScoresScreen final : public ReadScreen {
  public:
+  // Up and down walk the rows that have a recording; confirm watches it.
+  void key(App& app, std::string_view name, Uint16 mod) const override;
   screens::Panel panel() const override { return screens::panel_scores; }
   audio::MusicCue music() const override;
 };
@@ -110,6 +112,21 @@ class OverScreen final : public Screen {
   Backdrop backdrop() const override { return {Backdrop::Scene::game, false, false}; }
   screens::Panel panel() const override { return screens::panel_over; }
   audio::MusicCue music() const override;
+};
+
+// A recording played again over the field, as its run was played.
+class ReplayScreen final : public Screen {
+ public:
+  void key(App& app, std::string_view name, Uint16 mod) const override;
+  void tick(App& app) const override;
+  Backdrop backdrop() const override { return {Backdrop::Scene::game, false, true}; }
+  screens::Panel panel() const override { return screens::panel_replay; }
+  audio::MusicCue music() const override;
+  void mouse_down(App& app, PointF at) const override;
+
+ private:
+  // One tick of play's frame rules with the next recorded step for input.
+  void frame(App& app, core::Game& g) const;
 };
 
 }  // namespace vextaris::app
