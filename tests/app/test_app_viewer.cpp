@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -310,4 +311,79 @@ TEST_F(ReplayViewerTest, LosingTheWindowsFocusPausesIt) {
   EXPECT_TRUE(a->replay_playback().paused);
   a->on_focus_gained();
   EXPECT_TRUE(a->replay_playback().paused);  // until the player lifts it
+}
+
+// A played run and the same run watched from the scores screen: at the same
+// ticks of the game the frames are the same pixels, but for the viewer's
+// strip at the bottom. The player sways while the ship fires by itself, past
+// cards, kills and hits, until the run ends and is saved.
+TEST_F(ReplayViewerTest, ARunWatchedFromTheScoresShowsTheFramesItWasPlayedWith) {
+  constexpr int STRIP_TOP = core::LOGICAL_H - 28;
+  using Frame = std::vector<std::uint32_t>;
+  auto grab = [&](App& a, std::map<long long, Frame>& into) {
+    const long long t = a.game()->tick;
+    // Every 97th tick: a sample that lands on cards, shots and blasts alike.
+    if (t % 97 != 1 || into.contains(t)) return;
+    SDL_Surface* s = a.render();
+    Frame f;
+    for (int y = 0; y < STRIP_TOP; ++y) {
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+      f.insert(f.end(), row, row + s->w);
+    }
+    into.emplace(t, std::move(f));
+  };
+  auto key = [](App& a, Uint32 type, SDL_Keycode code) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = code;
+    a.handle_event(e);
+  };
+  app::seed_random_source(4242);
+  std::map<long long, Frame> played, watched;
+  long long final_score = 0;
+  {
+    auto a = new_app();
+    a->set_difficulty(1);
+    a->begin_run();
+    key(*a, SDL_KEYDOWN, SDLK_SPACE);
+    for (int i = 0; i < 60000 && a->state() != State::GAME_OVER; ++i) {
+      // Held keys: the ship sways across the field every two seconds.
+      if (a->game()->tick % 120 == 0) {
+        const bool left = a->game()->tick % 240 == 0;
+        key(*a, SDL_KEYUP, left ? SDLK_RIGHT : SDLK_LEFT);
+        key(*a, SDL_KEYDOWN, left ? SDLK_LEFT : SDLK_RIGHT);
+      }
+      a->update_game();
+      if (a->state() == State::PLAYING) grab(*a, played);
+    }
+    app::seed_random_source(std::nullopt);
+    ASSERT_EQ(a->state(), State::GAME_OVER);
+    final_score = a->game()->score;
+    ASSERT_GT(final_score, 0);
+    ASSERT_GE(played.size(), 5u) << "a run too short to compare";
+    pass_over_guard(*a);
+    type_initials(*a, "VER");
+    a->press_key("enter");
+    ASSERT_TRUE(a->panel_view().score_saved);
+  }
+  auto a = new_app();
+  a->activate("scores");
+  ASSERT_EQ(a->state(), State::SCORES);
+  press_widget(*a, "ver_0");
+  ASSERT_EQ(a->state(), State::REPLAY);
+  for (int i = 0; i < 60000 && !a->replay_playback().done; ++i) {
+    a->update_game();
+    grab(*a, watched);
+  }
+  EXPECT_EQ(a->game()->score, final_score);
+  ASSERT_EQ(watched.size(), played.size());
+  for (const auto& [tick, frame] : played) {
+    ASSERT_TRUE(watched.contains(tick)) << tick;
+    const Frame& w = watched.at(tick);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < frame.size(); ++i) differ += frame[i] != w[i];
+    EXPECT_EQ(differ, 0u) << "pixels that differ at tick " << tick;
+  }
 }

@@ -54,9 +54,17 @@ void ReplayScreen::frame(App& app, core::Game& g) const {
     app.renderer_->update(&g, {.banner = true});
     return;
   }
+  const bool upgrading = g.state == core::GameState::upgrade;
   const std::optional<core::Input> in = app.replay_.next();
   if (in) {
     core::play_step(g, *in);
+    if (upgrading && in->pick && g.state != core::GameState::upgrade) {
+      // The player took the card between two frames, so this frame goes on
+      // with the step after it, as play's next frame did.
+      app.audio_->powerup();
+      frame(app, g);
+      return;
+    }
     app.audio_->watch_music(music(), &g);
     app.renderer_->update(&g, {.banner = true});
   }
