@@ -101,12 +101,18 @@ TEST_F(ReplayViewerTest, PlaysTheRecordingToItsClaimedEndFrameByFrameAsPlayDid) 
   for (long long t = 0; t < 4 * r.steps() && !a->replay_playback().done; ++t) {
     const long long played = a->replay_playback().played;
     const bool holding = a->renderer().card_holding() && a->game()->state != core::GameState::upgrade;
-    upgrade_seen = upgrade_seen || a->game()->state == core::GameState::upgrade;
+    const bool upgrading = a->game()->state == core::GameState::upgrade;
+    upgrade_seen = upgrade_seen || upgrading;
     a->update_game();
     // A card holds the field: the tick takes no step, as in play.
     if (holding) {
       EXPECT_EQ(a->replay_playback().played, played) << "tick " << t;
       held_without_step = true;
+    } else if (a->replay_playback().played == played + 2) {
+      // A card taken: the viewer plays it as a player's pick, between two
+      // frames, so its step and the next share one.
+      EXPECT_TRUE(upgrading) << "tick " << t;
+      EXPECT_NE(a->game()->state, core::GameState::upgrade) << "tick " << t;
     } else {
       EXPECT_LE(a->replay_playback().played, played + 1) << "tick " << t;
     }
