@@ -20,6 +20,7 @@ struct BoardRow {
   std::string name;
   double score = 0;
   std::string difficulty;
+  bool verified = false;  // a global row the service proved by its recording
 };
 
 struct PanelView {
