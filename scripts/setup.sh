@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev postgresql
+  libgtest-dev libgmock-dev googletest libbenchmark-dev postgresql libpq-dev
   xvfb xauth desktop-file-utils xdotool x11-apps python3
   chromium g++-mingw-w64-x86-64 zlib1g-dev libz-mingw-w64-dev
 )

@@ -70,3 +70,41 @@ create policy scores_read on public.scores for select to anon using (true);
 
 drop policy if exists scores_add on public.scores;
 create policy scores_add on public.scores for insert to anon with check (true);
+
+-- ---- Recordings and their proof ---------------------------------------------
+-- The game sends the run's recording with it (replay, at most 1 MiB, the
+-- recordings' own bound). The verifier (tools/verifier), signed in with the
+-- service role, plays each recording again and sets verified when it ends
+-- exactly as the row says. checked_at marks the rows it has looked at, so a
+-- recording that does not prove its row is read once, not on every pass;
+-- check_note says why. Setting checked_at back to null queues a row again.
+-- Anyone may add a recording; only the service role may set the marks.
+
+alter table public.scores
+  add column if not exists replay bytea,
+  add column if not exists verified boolean not null default false,
+  add column if not exists checked_at timestamptz,
+  add column if not exists check_note text;
+
+alter table public.scores
+  drop constraint if exists scores_replay_size,
+  add constraint scores_replay_size check (replay is null or octet_length(replay) <= 1048576);
+
+-- What the verifier still has to look at, oldest first.
+create index if not exists scores_to_check on public.scores (id)
+  where replay is not null and checked_at is null;
+
+grant insert (replay) on table public.scores to anon;
+
+do $$
+begin
+  if exists (select 1 from pg_roles where rolname = 'service_role') then
+    execute 'grant select on table public.scores to service_role';
+    execute 'grant update (verified, checked_at, check_note) on table public.scores to service_role';
+    execute 'drop policy if exists scores_check_read on public.scores';
+    execute 'create policy scores_check_read on public.scores for select to service_role using (true)';
+    execute 'drop policy if exists scores_check on public.scores';
+    execute 'create policy scores_check on public.scores for update to service_role using (true) with check (true)';
+  end if;
+end
+$$;

@@ -9,9 +9,10 @@ const vextaris_rows = (() => {
   // The game's highest score (SCORE_CAP in src/core/rules.hpp); a row beyond it is not real.
   const SCORE_CAP = 999999999;
 
-  // The game's GET, asking for more rows.
-  function scores_query(base_url, limit = LIMIT) {
-    return `${base_url}/rest/v1/scores?select=name,score,difficulty,created_at&order=score.desc&limit=${limit}`;
+  // The game's GET, asking for more rows; without the verified column for a table older than it.
+  function scores_query(base_url, limit = LIMIT, verified = true) {
+    const columns = `name,score,difficulty,created_at${verified ? ',verified' : ''}`;
+    return `${base_url}/rest/v1/scores?select=${columns}&order=score.desc&limit=${limit}`;
   }
 
   function is_object(v) {
@@ -64,7 +65,10 @@ const vextaris_rows = (() => {
       if (!Number.isFinite(score)) score = 0;
       score = Math.min(Math.max(score, 0), SCORE_CAP);
       const difficulty = false_like(item.difficulty) ? 'NORMAL' : as_text(item.difficulty).toUpperCase();
-      rows.push({ name, score, difficulty });
+      const row = { name, score, difficulty };
+      // Only the service's own true: its verifier played the recording again.
+      if (item.verified === true) row.verified = true;
+      rows.push(row);
     }
     return rows;
   }

@@ -15,11 +15,15 @@
     error: 'ERROR DEL SERVIDOR - INTENTA MAS TARDE',
     empty: 'AUN NO HAY RECORDS - SE EL PRIMERO',
     empty_mode: 'AUN NO HAY RECORDS EN ESTE MODO',
+    verified: 'PROBADO CON SU REPETICION',
   };
+  // A tick both pixel fonts have: the root sign.
+  const VERIFIED_MARK = '\u221A';
 
   const status = document.getElementById('board-status');
   const table = document.getElementById('board');
   const body = table.querySelector('tbody');
+  const legend = document.getElementById('board-legend');
   const buttons = Array.from(document.querySelectorAll('[data-filter]'));
 
   let rows = null;
@@ -35,6 +39,7 @@
     status.dataset.state = kind;
     status.hidden = false;
     table.hidden = true;
+    legend.hidden = true;
   }
 
   function cell(text, cls) {
@@ -54,11 +59,21 @@
     const trs = shown.map((r, i) => {
       const tr = document.createElement('tr');
       const mode = DIFFICULTIES.includes(r.difficulty) ? `mode-${r.difficulty.toLowerCase()}` : '';
-      tr.append(cell(String(i + 1), 'rank'), cell(r.name, 'name'), cell(format_score(r.score), 'score'),
-        cell(r.difficulty, `mode ${mode}`));
+      const name = cell(r.name, 'name');
+      if (r.verified) {
+        const mark = document.createElement('span');
+        mark.className = 'verified';
+        mark.textContent = VERIFIED_MARK;
+        mark.title = TEXT.verified;
+        mark.setAttribute('aria-label', TEXT.verified);
+        name.append(' ', mark);
+      }
+      tr.append(cell(String(i + 1), 'rank'), name, cell(format_score(r.score), 'score'), cell(r.difficulty, `mode ${mode}`));
       return tr;
     });
     body.replaceChildren(...trs);
+    legend.textContent = `${VERIFIED_MARK} ${TEXT.verified}`;
+    legend.hidden = !shown.some((r) => r.verified);
     status.hidden = true;
     status.dataset.state = 'ok';
     table.hidden = false;
@@ -82,10 +97,13 @@
     const timer = setTimeout(() => abort.abort(), TIMEOUT_MS);
     const headers = { Accept: 'application/json' };
     if (key) headers.apikey = key;
+    const get = (verified) => fetch(scores_query(url, LIMIT, verified), {
+      headers, signal: abort.signal, cache: 'no-store', credentials: 'omit', referrerPolicy: 'no-referrer',
+    });
     try {
-      const res = await fetch(scores_query(url, LIMIT), {
-        headers, signal: abort.signal, cache: 'no-store', credentials: 'omit', referrerPolicy: 'no-referrer',
-      });
+      let res = await get(true);
+      // A table from before the recordings has no verified column: asked once more without it.
+      if (res.status === 400) res = await get(false);
       if (!res.ok) throw new Error(`HTTP ${res.status}`);
       const data = JSON.parse(await res.text());
       if (!Array.isArray(data)) throw new Error('unexpected leaderboard response');

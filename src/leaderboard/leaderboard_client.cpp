@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "core/numbers.hpp"
+#include "core/replay.hpp"
 #include "core/run_summary.hpp"
+#include "leaderboard/bytea.hpp"
 #include "platform/os.hpp"
 #include "platform/utf8.hpp"
 #include "storage/json_read.hpp"
@@ -156,9 +158,13 @@ json _parse_rows(const json& rows, std::size_t limit) {
   for (const json& row : rows) {
     if (out.size() >= limit) break;
     if (!row.is_object()) continue;
-    out.push_back({{"name", platform::utf8_prefix(text_field(row, "name", "ZOL"), 3)},
-                   {"score", score_field(row)},
-                   {"difficulty", text_field(row, "difficulty", "NORMAL")}});
+    json entry = {{"name", platform::utf8_prefix(text_field(row, "name", "ZOL"), 3)},
+                  {"score", score_field(row)},
+                  {"difficulty", text_field(row, "difficulty", "NORMAL")}};
+    // Only the service's own true counts: its verifier replayed the recording.
+    if (const auto v = row.find("verified"); v != row.end() && v->is_boolean() && v->get<bool>())
+      entry["verified"] = true;
+    out.push_back(std::move(entry));
   }
   return out;
 }
@@ -212,6 +218,8 @@ struct LeaderboardClient::State : std::enable_shared_from_this<State> {
   bool closed = false;
   int notifying = 0;  // callbacks running on the worker
   std::atomic<bool> cancel{false};
+  // Set once the table has answered that it has no verified column.
+  std::atomic<bool> plain_columns{false};
 
   std::size_t kept() const { return static_cast<std::size_t>(std::max(limit, 0)); }
 
@@ -263,9 +271,17 @@ struct LeaderboardClient::State : std::enable_shared_from_this<State> {
   std::optional<Failure> _fetch(const std::string& after = "") {
     Headers h = base_headers();
     h.emplace_back("Accept", "application/json");
-    const std::string target =
-        url + "/rest/v1/scores?select=name,score,difficulty,created_at&order=score.desc&limit=" + std::to_string(limit);
-    Reply r = _request("GET", target, h, "");
+    const auto target = [&] {
+      return url + "/rest/v1/scores?select=name,score,difficulty,created_at" + (plain_columns ? "" : ",verified") +
+             "&order=score.desc&limit=" + std::to_string(limit);
+    };
+    Reply r = _request("GET", target(), h, "");
+    if (!r.failure && r.code == 400 && !plain_columns) {
+      // A table from before the recordings: asked once more without the
+      // column, and never with it again by this client.
+      plain_columns = true;
+      r = _request("GET", target(), h, "");
+    }
     if (r.failure) return r.failure;
     if (r.code < 200 || r.code > 299) return Failure{"error", "HTTP " + std::to_string(r.code)};
     const std::optional<json> parsed = storage::parse_json(r.body);
@@ -293,6 +309,13 @@ struct LeaderboardClient::State : std::enable_shared_from_this<State> {
     const std::string target = url + "/rest/v1/scores";
     const auto body = [](const ordered_json& v) { return v.dump(-1, ' ', true, json::error_handler_t::replace); };
     Reply r = _request("POST", target, h, body(payload));
+    if (!r.failure && r.code == 400 && payload.contains("replay")) {
+      // A table without the recording column, or one that refuses this
+      // recording: the run still counts without it.
+      ordered_json bare = payload;
+      bare.erase("replay");
+      r = _request("POST", target, h, body(bare));
+    }
     if (!r.failure && r.code == 400) {
       // An older table knows only the first three columns.
       const ordered_json legacy = {
@@ -427,6 +450,10 @@ bool LeaderboardClient::submit(std::string_view name, const json& run, const Cal
   if (const json* v = storage::run_field(run, {"duration_s", "durationS"})) r["duration_s"] = *v;
   std::optional<ordered_json> payload = core::build_score_payload(r);
   if (!payload) return false;
+  // The table takes no larger recording; the run goes without it then.
+  if (const auto it = run.find("replay"); it != run.end() && it->is_binary() && !it->get_binary().empty() &&
+                                          it->get_binary().size() <= core::REPLAY_MAX_BYTES)
+    (*payload)["replay"] = bytea_text(it->get_binary());
 
   {
     const std::lock_guard lock(s_->m);

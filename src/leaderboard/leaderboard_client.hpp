@@ -43,8 +43,9 @@ std::string resolve_url(const ClientOptions& options = {});
 std::string resolve_key(const ClientOptions& options = {});
 
 // The rows of a fetched table: objects only, in the service's order, with
-// lenient name, score and difficulty, the score within 0 to SCORE_CAP; at
-// most limit of them.
+// lenient name, score and difficulty, the score within 0 to SCORE_CAP, and
+// "verified": true on the rows the service says it proved; at most limit of
+// them.
 nlohmann::json _parse_rows(const nlohmann::json& rows, std::size_t limit);
 
 class LeaderboardClient final : public LeaderboardInterface {

@@ -37,7 +37,9 @@ class LeaderboardInterface {
   virtual Snapshot snapshot() const = 0;
   // Asks for the table again; `done` runs once the request has finished.
   virtual bool refresh(const Callback& done = {}) = 0;
-  // Sends a finished run under the player's name, then refreshes. True when
+  // Sends a finished run under the player's name, then refreshes. The run's
+  // "replay", when it holds the recording's bytes (a JSON binary), goes along
+  // so the service can prove the score. True when
   // the run was handed on to be sent; how the sending went shows later in
   // the snapshot's submit_status.
   virtual bool submit(std::string_view name, const nlohmann::json& run, const Callback& done = {}) = 0;

@@ -20,7 +20,8 @@ struct BoardRow {
   std::string name;
   double score = 0;
   std::string difficulty;
-  std::string replay;  // the row's recording in the replays folder; empty when it has none
+  std::string replay;     // the row's recording in the replays folder; empty when it has none
+  bool verified = false;  // a global row the service proved by its recording
 };
 
 struct PanelView {

@@ -21,6 +21,9 @@ std::string_view _difficulty_name(int idx) {
 
 constexpr std::string_view CREDIT = "VOVE DA ZERUVADOVUZ - KORVANE";
 
+// The mark of a proved row: a tick both pixel fonts have, the root sign.
+constexpr std::string_view VERIFIED_MARK = "\u221A";
+
 // The title's texts stand on plates of the backdrop colour, so the attract
 // game passing behind never runs through their letters.
 constexpr double PLATE_PAD_X = 8;
@@ -181,11 +184,18 @@ double panel_scores(Ctx& ctx, const PanelView& app, double top) {
         c.text(rows[i].name, VT, 24, ink, left + 58.4, ry + 6, 24);
         c.text(_six_digits(rows[i].score), PS2P, 16, ink, left + 171.6, ry + 6, 24);
         c.text(platform::utf8_prefix(rows[i].difficulty, 4), VT, 24, ink, left + 329.9, ry + 6, 24);
+        if (rows[i].verified) c.text(VERIFIED_MARK, VT, 24, ink, left + 128, ry + 6, 24);
         if (!rows[i].replay.empty())
           c.mini({"ver_" + std::to_string(i), Action::watch_replay, static_cast<int>(i)}, "VER", left + 382, ry + 4, 42,
                  28, app.scores_focus == static_cast<int>(i));
       }
       y += 36 * n + 8;
+      if (std::any_of(rows.begin(), rows.end(), [](const BoardRow& r) { return r.verified; })) {
+        y += 8;
+        c.text(std::string(VERIFIED_MARK) + " PROBADO CON SU REPETICION", VT, 20, MUTED, core::CENTRE_X, y, 20,
+               Align::centre);
+        y += 20;
+      }
     }
     if (!app.scores_error.empty()) {
       y += 12;

@@ -229,10 +229,14 @@ TEST_F(AppTest, TheScoreTablePrefersTheGlobalRowsAndSaysWhenOffline) {
   ASSERT_EQ(app->board_rows().size(), 1u);
   EXPECT_EQ(app->board_rows()[0].name, "ABC");
   EXPECT_EQ(app->high_score(), 900);
-  board.entries = json::array({{{"name", "ZZZ"}, {"score", 5000}, {"difficulty", "HARDCORE"}}});
+  board.entries = json::array({{{"name", "ZZZ"}, {"score", 5000}, {"difficulty", "HARDCORE"}},
+                               {{"name", "YYY"}, {"score", 4000}, {"difficulty", "NORMAL"}, {"verified", true}}});
   board.status = "ok";
   EXPECT_EQ(app->board_note(), "");
   EXPECT_EQ(app->board_rows()[0].name, "ZZZ");
+  EXPECT_FALSE(app->board_rows()[0].verified);
+  EXPECT_TRUE(app->board_rows()[1].verified);
+  EXPECT_TRUE(app->panel_view().board_rows[1].verified);
   board.status = "error";  // a failed refresh keeps the last good rows, and they need no note
   EXPECT_EQ(app->board_note(), "");
   EXPECT_EQ(app->board_rows()[0].name, "ZZZ");

@@ -119,7 +119,7 @@ TEST_F(Board, FetchAsksForTheTopRowsWithItsHeadersOnly) {
   ASSERT_EQ(seen.size(), 2u);
   for (const SeenRequest& s : seen) {
     EXPECT_EQ(s.method, "GET");
-    EXPECT_EQ(s.target, "/rest/v1/scores?select=name,score,difficulty,created_at&order=score.desc&limit=5");
+    EXPECT_EQ(s.target, "/rest/v1/scores?select=name,score,difficulty,created_at,verified&order=score.desc&limit=5");
     EXPECT_EQ(s.header("User-Agent"), USER_AGENT);
     EXPECT_EQ(s.header("apikey"), KEY);
     EXPECT_EQ(s.header("Accept"), "application/json");
@@ -240,6 +240,107 @@ TEST_F(Board, AnOlderTableGetsTheThreeFieldBodyAfterA400) {
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[1].body, R"({"name":"ABC","score":1234,"difficulty":"HARDCORE"})");
   EXPECT_EQ(c->snapshot().submit_status, "ok");
+}
+
+// Only the service's true marks a row proved; nothing else reads as one.
+TEST_F(Board, RowsTheServiceProvedAreMarked) {
+  server.on_get(answer(200, R"([
+    {"name": "AAA", "score": 9, "verified": true},
+    {"name": "BBB", "score": 8, "verified": "true"},
+    {"name": "CCC", "score": 7, "verified": 1},
+    {"name": "DDD", "score": 6, "verified": false},
+    {"name": "EEE", "score": 5, "verified": null},
+    {"name": "FFF", "score": 4}
+  ])"));
+  auto c = make();
+  refreshed(*c);
+  const json rows = c->snapshot().entries;
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], (json{{"name", "AAA"}, {"score", 9}, {"difficulty", "NORMAL"}, {"verified", true}}));
+  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_FALSE(rows[i].contains("verified")) << rows[i];
+}
+
+// A table without the verified column answers 400 to the new select: the
+// client asks once more without it, and from then on only without it.
+TEST_F(Board, AnOlderTableIsReadWithoutTheVerifiedColumn) {
+  server.on_get([](int, const httplib::Request& q, httplib::Response& r) {
+    if (q.get_param_value("select").find("verified") != std::string::npos) {
+      r.status = 400;
+      return;
+    }
+    r.set_content(TABLE, "application/json");
+  });
+  auto c = make();
+  refreshed(*c);
+  refreshed(*c);
+  const auto seen = server.seen();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[0].target.find(",verified&"), std::string::npos);
+  for (std::size_t i : {1u, 2u})
+    EXPECT_EQ(seen[i].target, "/rest/v1/scores?select=name,score,difficulty,created_at&order=score.desc&limit=8");
+  EXPECT_EQ(c->snapshot().status, "ok");
+  EXPECT_EQ(c->snapshot().entries.size(), 8u);
+
+  // A 400 to both selects is an error, asked for once more and no further.
+  LoopbackServer s;
+  s.on_get(answer(400, ""));
+  LeaderboardClient d(at(s.url()));
+  refreshed(d);
+  EXPECT_EQ(d.snapshot().status, "error");
+  EXPECT_EQ(d.snapshot().last_error, "HTTP 400");
+  EXPECT_EQ(s.count("GET"), 2);
+}
+
+// The recording goes as the bytea column's hex text; each 400 drops one
+// step, first the recording, then the newer columns, and never more.
+TEST_F(Board, TheRecordingGoesWithTheRunAndIsDroppedForAnOlderTable) {
+  json run = RUN;
+  run["replay"] = json::binary({0x56, 0x58, 0x00, 0xff, 0x1a});
+  const std::string full =
+      R"({"name":"ABC","score":1234,"difficulty":"HARDCORE","wave":3,"duration_s":95,"replay":"\\x565800ff1a"})";
+  const std::string bare = R"({"name":"ABC","score":1234,"difficulty":"HARDCORE","wave":3,"duration_s":95})";
+  const std::string legacy = R"({"name":"ABC","score":1234,"difficulty":"HARDCORE"})";
+  struct Case {
+    int refusals;  // answers of 400 before a 201
+    std::vector<std::string> bodies;
+    const char* status;
+  };
+  const Case cases[] = {
+      {0, {full}, "ok"},
+      {1, {full, bare}, "ok"},
+      {2, {full, bare, legacy}, "ok"},
+      {3, {full, bare, legacy}, "error"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.refusals);
+    LoopbackServer s;
+    s.on_post([&](int n, const httplib::Request&, httplib::Response& r) { r.status = n < k.refusals ? 400 : 201; });
+    s.on_get(answer(200, TABLE));
+    LeaderboardClient c(at(s.url()));
+    submitted(c, run);
+    std::vector<std::string> bodies;
+    for (const SeenRequest& q : s.seen())
+      if (q.method == "POST") bodies.push_back(q.body);
+    EXPECT_EQ(bodies, k.bodies);
+    EXPECT_EQ(c.snapshot().submit_status, k.status);
+  }
+}
+
+TEST_F(Board, ARecordingTheTableCannotHoldIsLeftOut) {
+  server.on_post(answer(201, ""));
+  server.on_get(answer(200, TABLE));
+  auto c = make();
+  for (const json& replay : {json::binary(std::vector<std::uint8_t>((1 << 20) + 1, 7)), json::binary({}),
+                             json("\\x5658"), json::array({1, 2})}) {
+    json run = RUN;
+    run["replay"] = replay;
+    submitted(*c, run);
+  }
+  for (const SeenRequest& q : server.seen()) {
+    if (q.method != "POST") continue;
+    EXPECT_EQ(q.body.find("replay"), std::string::npos) << q.body.substr(0, 80);
+  }
+  EXPECT_EQ(server.count("POST"), 4);
 }
 
 TEST_F(Board, ARefusedSubmitIsStillReportedAfterAGoodFetch) {

@@ -320,6 +320,29 @@ TEST_F(Panels, TheScoreTableBandsEvenRowsAndCutsTheMode) {
   draw(whole);
   EXPECT_EQ(canvas.mask(hex(GOLD)), cut_pixels);
 
+  // A proved row gets its tick between the name and the score, in the row's
+  // ink, and the table a line saying what the tick means; a plain table
+  // neither.
+  PanelView plain = scores_view(3), proved = scores_view(3);
+  proved.board_rows[1].verified = true;
+  struct Seen {
+    int ticks_cyan, ticks_gold, muted_below, gap;
+  };
+  const auto look = [&](const PanelView& v) {
+    const int back = find(draw(v), "back").rect.y;
+    const auto rows = canvas.column(264 + 1, hex(LINE));
+    return Seen{canvas.count(hex(CYAN), 392, rows.first, 420, rows.second),
+                canvas.count(hex(GOLD), 392, rows.first, 420, rows.second),
+                canvas.count(hex(MUTED), 264, rows.second + 1, 696, back), back - rows.second};
+  };
+  const Seen p = look(plain), q = look(proved);
+  EXPECT_EQ(p.ticks_cyan, 0);
+  EXPECT_EQ(p.muted_below, 0);
+  EXPECT_GT(q.ticks_cyan, 0);
+  EXPECT_EQ(q.ticks_gold, 0);  // the first row is not proved
+  EXPECT_GT(q.muted_below, 0);
+  EXPECT_EQ(q.gap, p.gap + 28);
+
   for (auto [status, want] : {std::pair{"loading", "CARGANDO..."},
                               {"offline", "SIN CONEXION"},
                               {"error", "SIN CONEXION"},

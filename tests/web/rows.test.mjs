@@ -25,6 +25,12 @@ const ROWS = [
   [{ name: '<b>x', score: '-3', difficulty: '<i>' }, { name: '<B>', score: 0, difficulty: '<I>' }],
   [{ name: 'A', score: 9.3e18, difficulty: 'NORMAL' }, { name: 'A', score: 999999999, difficulty: 'NORMAL' }],
   [{ name: 'A', score: 1e300, difficulty: 'NORMAL' }, { name: 'A', score: 999999999, difficulty: 'NORMAL' }],
+  // Only the service's true marks a row proved.
+  [{ name: 'A', score: 5, verified: true }, { name: 'A', score: 5, difficulty: 'NORMAL', verified: true }],
+  [{ name: 'A', score: 5, verified: 'true' }, { name: 'A', score: 5, difficulty: 'NORMAL' }],
+  [{ name: 'A', score: 5, verified: 1 }, { name: 'A', score: 5, difficulty: 'NORMAL' }],
+  [{ name: 'A', score: 5, verified: false }, { name: 'A', score: 5, difficulty: 'NORMAL' }],
+  [{ name: 'A', score: 5, verified: null }, { name: 'A', score: 5, difficulty: 'NORMAL' }],
 ];
 
 test('each row is read as the game reads it', () => {
@@ -46,7 +52,9 @@ test('scores are written as on the card', () => {
 
 test('the query is the game\'s with the page\'s limit', () => {
   assert.equal(rows.scores_query('https://x.example'),
-    'https://x.example/rest/v1/scores?select=name,score,difficulty,created_at&order=score.desc&limit=50');
+    'https://x.example/rest/v1/scores?select=name,score,difficulty,created_at,verified&order=score.desc&limit=50');
+  assert.equal(rows.scores_query('https://x.example', 8, false),
+    'https://x.example/rest/v1/scores?select=name,score,difficulty,created_at&order=score.desc&limit=8');
 });
 
 test('the filter keeps one mode in order, or all', () => {

@@ -44,6 +44,7 @@ for (let i = 0; i < 60; i++) {
     score: ((i * 37) % 60) * 1000 + 500,
     difficulty: ['CASUAL', 'normal', 'HARDCORE'][i % 3],
     created_at: '2025-01-01T00:00:00Z',
+    verified: i % 7 === 0,
   });
 }
 STORED.push({ name: HOSTILE, score: 90000, difficulty: HOSTILE, created_at: '2025-01-02T00:00:00Z' });
@@ -75,7 +76,15 @@ const service = http.createServer((req, res) => {
   if (mode === 'object') return send(200, '{"rows":[]}');
   if (mode === 'garbage') return send(200, '[{"name":');
   if (u.pathname !== '/rest/v1/scores' || u.searchParams.get('order') !== 'score.desc') return send(400, '[]');
-  send(200, JSON.stringify(best_first(Number(u.searchParams.get('limit')) || 1000)));
+  const columns = (u.searchParams.get('select') || '').split(',');
+  // A table from before the recordings knows no verified column.
+  if (mode === 'old' && columns.includes('verified')) return send(400, '{"message":"column scores.verified does not exist"}');
+  const rows = best_first(Number(u.searchParams.get('limit')) || 1000);
+  send(200, JSON.stringify(columns.includes('verified') ? rows : rows.map((r) => {
+    if (r === null || typeof r !== 'object') return r;
+    const { verified, ...rest } = r;
+    return rest;
+  })));
 });
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png',
@@ -140,8 +149,8 @@ const status_of = (page) => page.$eval('#board-status', (el) => ({ text: el.text
 const rows_of = (page) => page.$$eval('#board tbody tr', (trs) => trs.map((tr) =>
   Array.from(tr.children, (td) => td.textContent)));
 const score_value = (s) => Number(s.replaceAll(',', ''));
-async function open_table(viewport) {
-  mode = 'table';
+async function open_table(viewport, with_mode = 'table') {
+  mode = with_mode;
   const page = await open(online_url, viewport);
   await page.waitForFunction(() => !document.getElementById('board').hidden, { timeout: 5000 });
   return page;
@@ -156,10 +165,15 @@ try {
     assert.equal(rows.length, 50);
     const expected = [...STORED].sort((a, b) => b.score - a.score).slice(0, 50);
     assert.deepEqual(rows.map((r) => score_value(r[2])), expected.map((r) => r.score));
+    // The proved rows carry the tick after the name, and the legend says what it means.
+    assert.deepEqual(rows.map((r) => r[1].endsWith(' \u221A')), expected.map((r) => r.verified === true));
+    assert.equal(await page.$eval('#board-legend', (p) => p.hidden ? '' : p.textContent),
+      '\u221A PROBADO CON SU REPETICION');
     assert.deepEqual(rows.map((r) => r[0]), expected.map((_, i) => String(i + 1)));
     assert.ok(rows.some((r) => r[1] === 'ÑU' && r[3] === 'NORMAL'), 'names and modes are upper-cased');
     const get = seen.find((s) => s.method === 'GET');
-    assert.deepEqual(get.query, { select: 'name,score,difficulty,created_at', order: 'score.desc', limit: '50' });
+    assert.deepEqual(get.query,
+      { select: 'name,score,difficulty,created_at,verified', order: 'score.desc', limit: '50' });
     assert.equal(get.path, '/rest/v1/scores');
     assert.equal(get.apikey, KEY);
     for (const u of page.requests) {
@@ -167,6 +181,19 @@ try {
     }
     assert.deepEqual(page.errors, []);
     await page.screenshot({ path: path.join(opt.shots, 'site_desktop.png'), fullPage: true });
+    await page.close();
+  });
+
+  await check('a table without the verified column is asked once more without it', async () => {
+    seen.length = 0;
+    const page = await open_table(undefined, 'old');
+    const rows = await rows_of(page);
+    assert.equal(rows.length, 50);
+    assert.ok(rows.every((r) => !r[1].includes('\u221A')));
+    assert.equal(await page.$eval('#board-legend', (p) => p.hidden), true);
+    assert.deepEqual(seen.filter((s) => s.method === 'GET').map((s) => s.query.select),
+      ['name,score,difficulty,created_at,verified', 'name,score,difficulty,created_at']);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 

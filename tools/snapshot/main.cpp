@@ -361,6 +361,10 @@ std::vector<PanelMoment> panel_moments() {
   screens::PanelView wide = scores(3, "ok");
   for (auto [row, v] : {std::pair{0, 9.3e18}, {1, 987654321.0}, {2, 1e300}}) wide.board_rows[row].score = v;
   list.push_back({"scores_wide", on_plain(wide)});
+  // Rows the service proved by their recordings, the first and a later one.
+  screens::PanelView proved = scores(8, "ok");
+  for (int row : {0, 1, 5}) proved.board_rows[row].verified = true;
+  list.push_back({"scores_verified", on_plain(proved)});
   list.push_back({"title_wide", [](R& r, S& sc) -> W {
                     attract(r);
                     screens::PanelView v = title(false);

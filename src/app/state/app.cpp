@@ -374,14 +374,16 @@ std::vector<BoardRow> board_rows_of(const ScoreSources& s) {
       if (rows.size() >= 8) break;
       const nlohmann::json name = core::get_or(e, "name", "");
       const nlohmann::json diff = core::get_or(e, "difficulty", "");
+      const nlohmann::json verified = core::get_or(e, "verified", false);
       rows.push_back({name.is_string() ? name.get<std::string>() : std::string(), score_of(e),
-                      diff.is_string() ? diff.get<std::string>() : std::string(), std::string()});
+                      diff.is_string() ? diff.get<std::string>() : std::string(), std::string(),
+                      verified.is_boolean() && verified.get<bool>()});
     }
     return rows;
   }
   for (const storage::ScoreEntry& e : s.local) {
     if (rows.size() >= 8) break;
-    rows.push_back({e.name, e.score, e.difficulty, e.replay});
+    rows.push_back({e.name, e.score, e.difficulty, e.replay, false});
   }
   return rows;
 }
