@@ -79,21 +79,17 @@ create policy scores_add on public.scores for insert to anon with check (true);
 -- this one.
 create index if not exists scores_by_difficulty on public.scores (difficulty, score desc);
 
--- The last minute of added rows, with the client address the proxy saw.
--- Only the guard below reads and writes it; it stays as small as a minute
--- of inserts however large the board grows. Addresses go with their rows.
-create table if not exists public.scores_recent (
+-- The last minute of rows added through the REST layer, by the client
+-- address the proxy saw. Only the guard below reads and writes it; it stays
+-- as small as a minute of posts however large the board grows, and the
+-- addresses go with their rows. Unlogged: its writes skip the journal, and
+-- all a crash can cost is the memory of the last minute.
+create unlogged table if not exists public.scores_recent (
   id bigint generated always as identity primary key,
   at timestamptz not null default now(),
-  address text,  -- null: a direct connection
-  name text not null,
-  score bigint not null,
-  difficulty text not null,
-  wave integer not null,
-  duration_s integer not null
+  address text not null
 );
-create index if not exists scores_recent_by_address on public.scores_recent (address, at) where address is not null;
-create index if not exists scores_recent_by_run on public.scores_recent (score, name);
+create index if not exists scores_recent_by_address on public.scores_recent (address, at);
 create index if not exists scores_recent_by_age on public.scores_recent (at);
 
 alter table public.scores_recent enable row level security;  -- and no policy: nobody but its owner
@@ -134,10 +130,10 @@ begin
   -- Two posts of one run, or two from one address, take turns; others pass.
   perform pg_advisory_xact_lock(hashtextextended(
     concat_ws('|', 'run', new.name, new.score, new.difficulty, new.wave, new.duration_s), 0));
-  if exists (select 1 from scores_recent r
-             where r.score = new.score and r.name = new.name and r.difficulty = new.difficulty
-               and r.wave = new.wave and r.duration_s = new.duration_s
-               and r.at > now() - interval '1 minute') then
+  if exists (select 1 from scores s
+             where s.difficulty = new.difficulty and s.score = new.score and s.name = new.name
+               and s.wave = new.wave and s.duration_s = new.duration_s
+               and s.created_at > now() - interval '1 minute') then
     return null;
   end if;
 
@@ -153,15 +149,14 @@ begin
         message = 'too many scores from one address',
         hint = 'at most 10 a minute';
     end if;
-  end if;
 
-  insert into scores_recent (address, name, score, difficulty, wave, duration_s)
-  values (client, new.name, new.score, new.difficulty, new.wave, new.duration_s);
-  -- A few expired rows go with every insert, none that another insert is
-  -- already removing.
-  delete from scores_recent where id in (
-    select id from scores_recent where at < now() - interval '1 minute'
-    order by at limit 4 for update skip locked);
+    insert into scores_recent (address) values (client);
+    -- A few expired rows go with every such insert, none that another
+    -- insert is already removing.
+    delete from scores_recent where id = any (array(
+      select id from scores_recent where at < now() - interval '1 minute'
+      order by at limit 4 for update skip locked));
+  end if;
   return new;
 end
 $$;

@@ -143,7 +143,7 @@ expect accept "the same run again, quietly" "$(as_client 192.0.2.9) $(insert "'T
 expect accept "the same run, directly" "$(insert "'TWO', 5000, 'CASUAL', 2, 40")"
 expect accept "the run with another wave" "$(insert "'TWO', 5000, 'CASUAL', 3, 40")"
 check "a run posted twice is stored once" "$(count "name = 'TWO' and wave = 2")" 1
-psql -c "update public.scores_recent set at = at - interval '61 seconds'"
+psql -c "update public.scores set created_at = created_at - interval '61 seconds' where name = 'TWO'"
 expect accept "the same run a minute later" "$(insert "'TWO', 5000, 'CASUAL', 2, 40")"
 check "a run posted a minute apart is stored twice" "$(count "name = 'TWO' and wave = 2")" 2
 
@@ -167,7 +167,7 @@ check "one address from 8 connections at once" "$(count "name = 'MNY'")" 10
 
 expect refuse "reading the recent rows" "select count(*) from public.scores_recent"
 expect refuse "adding a recent row" \
-  "insert into public.scores_recent (name, score, difficulty, wave, duration_s) values ('ABC', 1, 'NORMAL', 1, 5)"
+  "insert into public.scores_recent (address) values ('192.0.2.1')"
 expect refuse "changing a row after the guard" "update public.scores set score = 1 where name = 'TWO'"
 expect refuse "removing a row after the guard" "delete from public.scores where name = 'TWO'"
 check "the guard leaves the rows alone" "$(count "name = 'TWO'")" 3
