@@ -160,10 +160,14 @@ $(as_client 203.0.113.50)
 insert into public.scores (name, score, difficulty, wave, duration_s) values ('MNY', 2000 + nextval('guard_test'), 'NORMAL', 1, 60);
 SQL
 chmod a+r "$tmp"/*.sql
-pgb -c 8 -j 8 -t 10 -f "$tmp/same.sql"
-check "one run from 8 connections at once" "$(count "name = 'SAM'")" 1
-pgb -c 8 -j 8 -t 10 -f "$tmp/flood.sql"
-check "one address from 8 connections at once" "$(count "name = 'MNY'")" 10
+if [[ -x "$bin/pgbench" ]]; then
+  pgb -c 8 -j 8 -t 10 -f "$tmp/same.sql"
+  check "one run from 8 connections at once" "$(count "name = 'SAM'")" 1
+  pgb -c 8 -j 8 -t 10 -f "$tmp/flood.sql"
+  check "one address from 8 connections at once" "$(count "name = 'MNY'")" 10
+else
+  echo "skipped: posts at once from many connections (pgbench is in postgresql-contrib)"
+fi
 
 expect refuse "reading the recent rows" "select count(*) from public.scores_recent"
 expect refuse "adding a recent row" \
