@@ -108,3 +108,98 @@ begin
   end if;
 end
 $$;
+
+-- ---- The board at scale: reads by index, floods and repeated runs ----------
+--
+-- The game reads the best 8 and the page the best 50, both best first over
+-- the whole table; the index above serves them. A board of one mode (the
+-- page's filter done by the service: difficulty=eq.X&order=score.desc) reads
+-- this one.
+create index if not exists scores_by_difficulty on public.scores (difficulty, score desc);
+
+-- The last minute of rows added through the REST layer, by the client
+-- address the proxy saw. Only the guard below reads and writes it; it stays
+-- as small as a minute of posts however large the board grows, and the
+-- addresses go with their rows. Unlogged: its writes skip the journal, and
+-- all a crash can cost is the memory of the last minute.
+create unlogged table if not exists public.scores_recent (
+  id bigint generated always as identity primary key,
+  at timestamptz not null default now(),
+  address text not null
+);
+create index if not exists scores_recent_by_address on public.scores_recent (address, at);
+create index if not exists scores_recent_by_age on public.scores_recent (at);
+
+alter table public.scores_recent enable row level security;  -- and no policy: nobody but its owner
+revoke all on table public.scores_recent from public;
+revoke all on table public.scores_recent from anon;
+do $$
+begin
+  if exists (select 1 from pg_roles where rolname = 'authenticated') then
+    execute 'revoke all on table public.scores_recent from authenticated';
+  end if;
+end
+$$;
+
+-- Before every added row: a run already added in the last minute is dropped
+-- without a word (the game that sent it twice sees it on the board, where it
+-- is), and an address that added 10 rows in the last minute is refused with
+-- the code PT429, which the REST layer answers as HTTP 429 and names in the
+-- body. The address is the first entry of x-forwarded-for in the REST
+-- layer's request.headers: the one the service's edge proxy writes for the
+-- client it accepted the connection from. A proxy that keeps what the client
+-- sent in front of it would let a client choose its address: change the one
+-- line below for such a proxy. Without the setting (a direct connection, the
+-- owner's tools) there is no address and no limit.
+create or replace function public.scores_guard() returns trigger
+language plpgsql
+security definer
+set search_path = pg_catalog, public
+as $$
+declare
+  headers text := current_setting('request.headers', true);
+  client text;
+  added integer;
+begin
+  if headers is not null and headers <> '' then
+    client := nullif(left(btrim(split_part(headers::json ->> 'x-forwarded-for', ',', 1)), 64), '');
+  end if;
+
+  -- Two posts of one run, or two from one address, take turns; others pass.
+  perform pg_advisory_xact_lock(hashtextextended(
+    concat_ws('|', 'run', new.name, new.score, new.difficulty, new.wave, new.duration_s), 0));
+  if exists (select 1 from scores s
+             where s.difficulty = new.difficulty and s.score = new.score and s.name = new.name
+               and s.wave = new.wave and s.duration_s = new.duration_s
+               and s.created_at > now() - interval '1 minute') then
+    return null;
+  end if;
+
+  if client is not null then
+    perform pg_advisory_xact_lock(hashtextextended('address|' || client, 0));
+    select count(*) into added from (
+      select 1 from scores_recent r
+      where r.address = client and r.at > now() - interval '1 minute'
+      limit 10) last_minute;
+    if added >= 10 then
+      raise exception using
+        errcode = 'PT429',
+        message = 'too many scores from one address',
+        hint = 'at most 10 a minute';
+    end if;
+
+    insert into scores_recent (address) values (client);
+    -- A few expired rows go with every such insert, none that another
+    -- insert is already removing.
+    delete from scores_recent where id = any (array(
+      select id from scores_recent where at < now() - interval '1 minute'
+      order by at limit 4 for update skip locked));
+  end if;
+  return new;
+end
+$$;
+revoke all on function public.scores_guard() from public;
+
+drop trigger if exists scores_guard on public.scores;
+create trigger scores_guard before insert on public.scores
+  for each row execute function public.scores_guard();

@@ -140,6 +140,15 @@ json score_field(const json& row) {
   return d == std::floor(d) ? core::whole_json(d) : json(d);
 }
 
+// Whether an error answer's body is the table's refusal: such a post is not
+// sent again with the legacy body, which would only be the same run twice.
+bool refused_by_board(std::string_view body) {
+  const std::optional<json> parsed = storage::parse_json(body);
+  if (!parsed || !parsed->is_object()) return false;
+  const auto it = parsed->find("code");
+  return it != parsed->end() && it->is_string() && it->get<std::string>() == BOARD_REFUSAL;
+}
+
 }  // namespace
 
 std::string resolve_url(const ClientOptions& options) {
@@ -252,10 +261,7 @@ struct LeaderboardClient::State : std::enable_shared_from_this<State> {
     using O = HttpResponse::Outcome;
     if (r.outcome == O::network && r.reason.find("timed out") != std::string::npos) r.outcome = O::timeout;
     switch (r.outcome) {
-      case O::reply: {
-        const long code = r.status ? r.status : 200;
-        return {std::nullopt, code, code >= 400 ? std::string() : std::move(r.body)};
-      }
+      case O::reply: return {std::nullopt, r.status ? r.status : 200, std::move(r.body)};
       case O::timeout: return failed("offline", "timeout after " + seconds_text(timeout) + "s");
       case O::network: return failed("offline", redact("network error: " + r.reason));
       case O::bad_request: return failed("error", redact("bad request: " + r.reason));
@@ -309,14 +315,14 @@ struct LeaderboardClient::State : std::enable_shared_from_this<State> {
     const std::string target = url + "/rest/v1/scores";
     const auto body = [](const ordered_json& v) { return v.dump(-1, ' ', true, json::error_handler_t::replace); };
     Reply r = _request("POST", target, h, body(payload));
-    if (!r.failure && r.code == 400 && payload.contains("replay")) {
+    if (!r.failure && r.code == 400 && payload.contains("replay") && !refused_by_board(r.body)) {
       // A table without the recording column, or one that refuses this
       // recording: the run still counts without it.
       ordered_json bare = payload;
       bare.erase("replay");
       r = _request("POST", target, h, body(bare));
     }
-    if (!r.failure && r.code == 400) {
+    if (!r.failure && r.code == 400 && !refused_by_board(r.body)) {
       // An older table knows only the first three columns.
       const ordered_json legacy = {
           {"name", payload["name"]}, {"score", payload["score"]}, {"difficulty", payload["difficulty"]}};

@@ -23,6 +23,11 @@ extern const std::string USER_AGENT;
 inline constexpr std::string_view ENV_URL = "VEXTARIS_SUPABASE_URL";
 inline constexpr std::string_view ENV_KEY = "VEXTARIS_SUPABASE_KEY";
 
+// The error code the table gives a post it will not take from this client
+// now (too many from one address); the REST layer names it in the body of
+// its answer, a 429 or, behind an older layer, a 400.
+inline constexpr std::string_view BOARD_REFUSAL = "PT429";
+
 class LeaderboardClient;
 
 struct ClientOptions {

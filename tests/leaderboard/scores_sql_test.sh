@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Loads server/scores.sql into a throw-away PostgreSQL cluster and shows that
-# the table takes a plausible run and refuses the impossible ones, and that
-# the anonymous role can read and add rows but change none.
+# the table takes a plausible run and refuses the impossible ones and floods
+# from one address, keeps a run posted twice once, and that the anonymous role
+# can read and add rows but change none.
 set -euo pipefail
 sql="$1/server/scores.sql"
 
@@ -83,4 +84,71 @@ if [[ "$kept" != "NEW,ABC" ]]; then
   echo "FAIL: after the update the table holds $kept"
   failures=$((failures + 1))
 fi
+
+# Floods and repeated runs. as_client ADDRESS: the headers the REST layer sets
+# for a request that came through the proxy from ADDRESS.
+as_client() {
+  echo "select set_config('request.headers', '{\"x-forwarded-for\": \"$1, 10.0.0.1\", \"accept\": \"*/*\"}', false);"
+}
+count() { psql -A -t -c "select count(*) from public.scores where $1"; }
+check() {  # check <what> <got> <wanted>
+  if [[ "$2" != "$3" ]]; then
+    echo "FAIL: $1: wanted $3, got $2"
+    failures=$((failures + 1))
+  else
+    echo "ok: $1"
+  fi
+}
+for i in $(seq 1 10); do
+  expect accept "run $i of one address in a minute" "$(as_client 203.0.113.7) $(insert "'FLD', $((1000 + i)), 'NORMAL', 1, 60")"
+done
+expect refuse "the 11th run of one address in a minute" "$(as_client 203.0.113.7) $(insert "'FLD', 1011, 'NORMAL', 1, 60")"
+psql -v VERBOSITY=verbose -c "set role anon; $(as_client 203.0.113.7) $(insert "'FLD', 1012, 'NORMAL', 1, 60")" \
+  >/dev/null 2>"$tmp/err" || true
+check "the refusal's code" "$(grep -o 'PT429' "$tmp/err" | head -n 1)" PT429
+expect accept "another address in that minute" "$(as_client 198.51.100.2) $(insert "'FLD', 1013, 'NORMAL', 1, 60")"
+expect accept "a direct connection in that minute" "$(insert "'FLD', 1014, 'NORMAL', 1, 60")"
+check "rows kept from the flood" "$(count "name = 'FLD'")" 12
+psql -c "update public.scores_recent set at = at - interval '61 seconds'"
+expect accept "the flooding address a minute later" "$(as_client 203.0.113.7) $(insert "'FLD', 1015, 'NORMAL', 1, 60")"
+
+expect accept "a run" "$(as_client 192.0.2.1) $(insert "'TWO', 5000, 'CASUAL', 2, 40")"
+expect accept "the same run again, quietly" "$(as_client 192.0.2.9) $(insert "'TWO', 5000, 'CASUAL', 2, 40")"
+expect accept "the same run, directly" "$(insert "'TWO', 5000, 'CASUAL', 2, 40")"
+expect accept "the run with another wave" "$(insert "'TWO', 5000, 'CASUAL', 3, 40")"
+check "a run posted twice is stored once" "$(count "name = 'TWO' and wave = 2")" 1
+psql -c "update public.scores set created_at = created_at - interval '61 seconds' where name = 'TWO'"
+expect accept "the same run a minute later" "$(insert "'TWO', 5000, 'CASUAL', 2, 40")"
+check "a run posted a minute apart is stored twice" "$(count "name = 'TWO' and wave = 2")" 2
+
+# At once from many connections: one copy of a run, ten rows of an address.
+pgb() { "${as_owner[@]}" "$bin/pgbench" -h "$tmp" -U postgres -n "$@" postgres >"$tmp/pgbench.log" 2>&1 || true; }
+psql -c "create sequence guard_test; grant usage on sequence guard_test to anon"
+cat >"$tmp/same.sql" <<'SQL'
+set role anon;
+insert into public.scores (name, score, difficulty, wave, duration_s) values ('SAM', 7777, 'HARDCORE', 3, 90);
+SQL
+cat >"$tmp/flood.sql" <<SQL
+set role anon;
+$(as_client 203.0.113.50)
+insert into public.scores (name, score, difficulty, wave, duration_s) values ('MNY', 2000 + nextval('guard_test'), 'NORMAL', 1, 60);
+SQL
+chmod a+r "$tmp"/*.sql
+if [[ -x "$bin/pgbench" ]]; then
+  pgb -c 8 -j 8 -t 10 -f "$tmp/same.sql"
+  check "one run from 8 connections at once" "$(count "name = 'SAM'")" 1
+  pgb -c 8 -j 8 -t 10 -f "$tmp/flood.sql"
+  check "one address from 8 connections at once" "$(count "name = 'MNY'")" 10
+else
+  echo "skipped: posts at once from many connections (pgbench is in postgresql-contrib)"
+fi
+
+expect refuse "reading the recent rows" "select count(*) from public.scores_recent"
+expect refuse "adding a recent row" \
+  "insert into public.scores_recent (address) values ('192.0.2.1')"
+expect refuse "changing a row after the guard" "update public.scores set score = 1 where name = 'TWO'"
+expect refuse "removing a row after the guard" "delete from public.scores where name = 'TWO'"
+check "the guard leaves the rows alone" "$(count "name = 'TWO'")" 3
+psql -f "$sql" >/dev/null
+check "the file runs again over a guarded table" "$(count "name in ('FLD', 'TWO')")" 16
 exit $((failures > 0))

@@ -343,6 +343,46 @@ TEST_F(Board, ARecordingTheTableCannotHoldIsLeftOut) {
   EXPECT_EQ(server.count("POST"), 4);
 }
 
+// The table's refusal of a flood, whether the REST layer answers it with
+// 429 or an older one with 400, is a failed submit and stays one: the legacy
+// body would be a second post of the same run. Another 400 still gets it.
+TEST_F(Board, TheBoardsRefusalIsNotPostedAgain) {
+  const std::string refusal = R"({"code":"PT429","details":null,"hint":"at most 10 a minute",)"
+                              R"("message":"too many scores from one address"})";
+  const std::string no_column = R"({"code":"PGRST204","message":"Could not find the 'wave' column"})";
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;
+    int posts;
+    std::string submit_status, last_error;
+  } cases[] = {
+      {"refused with 429", 429, refusal, 1, "error", "submit failed: HTTP 429"},
+      {"refused with 400", 400, refusal, 1, "error", "submit failed: HTTP 400"},
+      {"an older table", 400, no_column, 2, "ok", ""},
+      {"a 400 without a body", 400, "", 2, "ok", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer s;
+    s.on_post([&c](int n, const httplib::Request&, httplib::Response& r) {
+      r.status = n == 0 ? c.status : 201;
+      if (n == 0 && !c.body.empty()) r.set_content(c.body, "application/json");
+    });
+    s.on_get(answer(200, TABLE));
+    auto client = make(5.0, 8, s.url());
+    submitted(*client);
+    const Snapshot snap = client->snapshot();
+    EXPECT_EQ(snap.submit_status, c.submit_status);
+    EXPECT_EQ(snap.last_error, c.last_error);
+    EXPECT_EQ(snap.entries.size(), 8u);  // the service's table
+    drained(*client);                    // nothing more is sent afterwards either
+    EXPECT_EQ(s.count("POST"), c.posts);
+    EXPECT_EQ(s.count("GET"), 2);  // the submit's fetch, then the one asked for here
+    EXPECT_EQ(client->snapshot().submit_status, c.submit_status);
+  }
+}
+
 TEST_F(Board, ARefusedSubmitIsStillReportedAfterAGoodFetch) {
   server.on_post(answer(500, ""));
   server.on_get(answer(200, TABLE));
