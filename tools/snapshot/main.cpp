@@ -85,6 +85,18 @@ class Session {
   core::Game game_;
 };
 
+// The tile set with its sky tiles only; every other tile is see-through.
+const render::TileSet& sky_only() {
+  static const std::vector<render::TileArt> tiles = [] {
+    std::vector<render::TileArt> t;
+    for (const render::TileArt& a : render::TILES)
+      if (a.name.starts_with("sky")) t.push_back(a);
+    return t;
+  }();
+  static const render::TileSet set{render::TILE, render::ROLES, render::SECTORS, tiles};
+  return set;
+}
+
 struct Moment {
   std::string name;
   std::function<void(render::Renderer&)> draw;
@@ -178,6 +190,11 @@ std::vector<Moment> moments() {
                     s.game().enemy_bullets.push_back({p.x, p.y, 0, 0, false});
                     s.run(4, false);
                     frame(r, s.game());
+                  }});
+  // The sky alone, every other tile left out: what scripts/sky_repeat.py measures.
+  list.push_back({"backdrop_sky", [](render::Renderer& r) {
+                    render::Renderer sky(r.surface(), r.sprites(), r.fonts(), &sky_only(), true);
+                    sky.render(nullptr);
                   }});
   list.push_back({"dissolve", [](render::Renderer& r) {
                     // The last boss wave of sector 1, then sector 2 begins.
