@@ -1,6 +1,6 @@
 // What a menu frame costs on the 960 x 680 logical surface, drawn the way the
 // App draws it: the title (the attract game, the veil, the title panel) and
-// the controls panel over what lies under the menus.
+// the controls panel over the quiet sky under the veil.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -10,7 +10,6 @@
 #include "core/game.hpp"
 #include "core/geometry.hpp"
 #include "core/numbers.hpp"
-#include "fx/colour.hpp"
 #include "render/renderer.hpp"
 #include "screens/screens.hpp"
 
@@ -64,11 +63,11 @@ BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMicrosecond);
 void BM_ControlsFrame(benchmark::State& state) {
   Stage stage;
   const screens::PanelView v = view("CONTROLES");
-  const fx::Rgb bg = fx::hex_to_rgb(fx::PALETTE.bg);
   SDL_Surface* s = stage.surface.get();
   for (auto _ : state) {
-    SDL_FillRect(s, nullptr,
-                 SDL_MapRGB(s->format, static_cast<Uint8>(bg.r), static_cast<Uint8>(bg.g), static_cast<Uint8>(bg.b)));
+    stage.r.update(nullptr);  // the sky drifts on behind the menu
+    stage.r.render_sky(s);
+    app::lay_veil(s);
     stage.sc.draw(s, v);
     benchmark::DoNotOptimize(s->pixels);
   }
