@@ -96,10 +96,10 @@ Placements placements(int aw, int ah);
 
 // The clouds of an aw x strip_h strip as roles, row by row: 0 where clear,
 // else 1 at the rims to 3 at the hearts. Each nebula tile is a puff whose
-// digits weigh how dense it is; the puffs of a cluster are drawn together
-// and shifted by their hash so that they overlap into one cloud, softened,
-// and the density is ordered-dithered between the roles, so neighbouring
-// pixels differ by one role at most. Wraps vertically with the strip.
+// digits weigh how dense it is; the puffs of a cluster are pulled in and
+// shifted by their hash so that they overlap into one cloud with its heart
+// where the four tiles meet, softened, and ordered-dithered between the
+// roles in narrow bands. Wraps vertically with the strip; cut at the sides.
 std::vector<std::uint8_t> nebula_roles(const TileSet& tiles, const std::vector<Placement>& nebulae, int aw,
                                        int strip_h);
 
