@@ -163,6 +163,13 @@ std::array<std::optional<fx::Rgb>, TILE * TILE> tile_pixels(const TileSet& tiles
   return out;
 }
 
+SkyCell sky_cell(int q, int r) {
+  const std::uint32_t h = hash(q, r);
+  const bool mirrored = h / 20 % 2 == 1;
+  if (h % 5 == 0) return {"sky_b", mirrored};
+  return {OPEN_SKY[h / 5 % OPEN_SKY.size()], mirrored};
+}
+
 Placements placements(int aw, int ah) {
   Placements p;
   const long long area = static_cast<long long>(aw) * ah;
@@ -186,13 +193,21 @@ Placements placements(int aw, int ah) {
       for (int dx = 0; dx < 2; ++dx)
         p.nebulae.push_back({hash(k, dx + 2 * dy) % 2 == 1 ? "nebula_a" : "nebula_b", x + TILE * dx, y + TILE * dy});
   }
+  // Twice as many distant stars as near ones, but each only a few dim points.
+  const int deep = static_cast<int>(std::max(12.0, fx::js_round(static_cast<double>(area) / 2600)));
+  p.deep.reserve(static_cast<std::size_t>(deep));
+  for (int s = 0; s < deep; ++s) {
+    const std::uint32_t h = hash(s + 90, 13);
+    p.deep.push_back(
+        {(h >> 20) % 2 == 0 ? "deep_a" : "deep_b", static_cast<int>(h % x_room), static_cast<int>((h >> 9) % y_room)});
+  }
   return p;
 }
 
 Bg::Bg(const TileSet& tiles) : tiles(tiles) {}
 
-SDL_Surface* Bg::tile_image(int sector, std::string_view name) {
-  auto key = std::make_pair(sector, std::string(name));
+SDL_Surface* Bg::tile_image(int sector, std::string_view name, bool mirrored) {
+  auto key = std::make_tuple(sector, std::string(name), mirrored);
   if (auto it = _tile_cache.find(key); it != _tile_cache.end()) return it->second.get();
   SurfacePtr img = make_keyed_surface(TILE, TILE);
   if (img) {
@@ -200,39 +215,54 @@ SDL_Surface* Bg::tile_image(int sector, std::string_view name) {
     for (int y = 0; y < TILE; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(img->pixels) + y * img->pitch);
       for (int x = 0; x < TILE; ++x)
-        if (const auto& c = px[static_cast<std::size_t>(y * TILE + x)]) row[x] = _map(img.get(), *c);
+        if (const auto& c = px[static_cast<std::size_t>(y * TILE + x)])
+          row[mirrored ? TILE - 1 - x : x] = _map(img.get(), *c);
     }
   }
   return _tile_cache.emplace(std::move(key), std::move(img)).first->second.get();
 }
 
-void Bg::paint_sector(int sector) {
+void Bg::paint_sector(int sector, const Placements& where, const std::vector<std::uint8_t>& clouds) {
   Slot& slot = _slots[static_cast<std::size_t>(sector)];
   slot = {};
-  const Placements where = placements(_aw, _strip_h);
   const int cols = _ceil_div(_aw, TILE), rows = _strip_h / TILE;
+  const SectorPalette* pal = tiles.palette(SECTORS[static_cast<std::size_t>(sector)]);
 
-  // Far: the sky, then the stars, each again one strip higher so that a star
-  // crossing the strip's bottom reappears at its top.
+  // Far: the sky. A set without the other scatters of open sky uses sky_a.
   SurfacePtr far = make_keyed_surface(_aw, _strip_h);
   if (far) {
     SDL_SetColorKey(far.get(), SDL_FALSE, 0);
-    const SectorPalette* pal = tiles.palette(SECTORS[static_cast<std::size_t>(sector)]);
     SDL_FillRect(far.get(), nullptr, pal ? _map(far.get(), fx::hex_to_rgb((*pal)[0])) : 0);
     for (int r = 0; r < rows; ++r)
-      for (int q = 0; q < cols; ++q)
-        _blit(tile_image(sector, hash(q, r) % 5 == 0 ? "sky_b" : "sky_a"), far.get(), q * TILE, r * TILE);
-    for (const Placement& s : where.stars) {
-      _blit(tile_image(sector, s.tile), far.get(), s.x, s.y);
-      _blit(tile_image(sector, s.tile), far.get(), s.x, s.y - _strip_h);
+      for (int q = 0; q < cols; ++q) {
+        SkyCell cell = sky_cell(q, r);
+        if (tiles.pixels(cell.tile).empty()) cell.tile = "sky_a";
+        _blit(tile_image(sector, cell.tile, cell.mirrored), far.get(), q * TILE, r * TILE);
+      }
+  }
+  // The stars over it and the distant ones, each again one strip higher so
+  // that a star crossing the strip's bottom reappears at its top.
+  auto star_strip = [&](const std::vector<Placement>& list) {
+    SurfacePtr strip = make_keyed_surface(_aw, _strip_h);
+    if (strip)
+      for (const Placement& s : list) {
+        _blit(tile_image(sector, s.tile), strip.get(), s.x, s.y);
+        _blit(tile_image(sector, s.tile), strip.get(), s.x, s.y - _strip_h);
+      }
+    return strip;
+  };
+  SurfacePtr stars = star_strip(where.stars), deep = star_strip(where.deep);
+  SurfacePtr mid = make_keyed_surface(_aw, _strip_h);
+  if (mid && pal) {
+    std::array<Uint32, 4> role{};
+    for (std::size_t i = 1; i < role.size(); ++i) role[i] = _map(mid.get(), fx::hex_to_rgb((*pal)[i]));
+    for (int y = 0; y < _strip_h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(mid->pixels) + y * mid->pitch);
+      const std::uint8_t* in = clouds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(_aw);
+      for (int x = 0; x < _aw; ++x)
+        if (in[x] != 0) row[x] = role[std::min<std::size_t>(in[x], 3)];
     }
   }
-  SurfacePtr mid = make_keyed_surface(_aw, _strip_h);
-  if (mid)
-    for (const Placement& n : where.nebulae) {
-      _blit(tile_image(sector, n.tile), mid.get(), n.x, n.y);
-      _blit(tile_image(sector, n.tile), mid.get(), n.x, n.y - _strip_h);
-    }
   // Each rim shows on its column's outer side: the pillar is drawn over it.
   SurfacePtr left = make_keyed_surface(SIDE_W, PERIOD), right = make_keyed_surface(SIDE_W, PERIOD);
   for (int r = 0; r < static_cast<int>(PILLAR.size()); ++r) {
@@ -251,6 +281,8 @@ void Bg::paint_sector(int sector) {
     for (int q = 0; q < cols; ++q) _blit(tile_image(sector, "frieze"), frieze.get(), q * TILE, 0);
 
   slot.far = _scaled(far.get(), _S, false);
+  slot.deep = _scaled(deep.get(), _S, true);
+  slot.stars = _scaled(stars.get(), _S, true);
   slot.mid = _scaled(mid.get(), _S, true);
   slot.left = _scaled(left.get(), _S, true);
   slot.right = _scaled(right.get(), _S, true);
@@ -270,7 +302,10 @@ bool Bg::resize(int width, int height, double scale) {
   _ah = _ceil_div(h, s);
   _strip_h = _ceil_div(_ah, TILE) * TILE;
   _scratch.reset();
-  for (int i = 0; i < static_cast<int>(SECTORS.size()); ++i) paint_sector(i);
+  // Where things lie is the same in every sector; only the colours differ.
+  const Placements where = placements(_aw, _strip_h);
+  const std::vector<std::uint8_t> clouds = nebula_roles(tiles, where.nebulae, _aw, _strip_h);
+  for (int i = 0; i < static_cast<int>(SECTORS.size()); ++i) paint_sector(i, where, clouds);
   _painted = true;
   return true;
 }
@@ -295,14 +330,19 @@ void Bg::update(double speed) {
   }
 }
 
-void Bg::draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y) {
+void Bg::draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only) {
   const Slot& slot = _slots[static_cast<std::size_t>(sector)];
   // The strips wrap with period _strip_h: its bottom `off` rows go on top.
-  for (auto [layer, img] : {std::pair{Layer::far, slot.far.get()}, std::pair{Layer::mid, slot.mid.get()}}) {
+  auto strip = [&](SDL_Surface* img, Layer layer) {
     const int off = static_cast<int>(layer_offset(static_cast<double>(_half), layer, _strip_h));
     _blit_rows(img, (_strip_h - off) * _S, std::min(off, _ah) * _S, target, 0);
     _blit_rows(img, 0, (_ah - off) * _S, target, off * _S);
-  }
+  };
+  strip(slot.far.get(), Layer::far);
+  strip(slot.deep.get(), Layer::deep);
+  strip(slot.stars.get(), Layer::far);
+  if (sky_only) return;
+  strip(slot.mid.get(), Layer::mid);
   const int off = static_cast<int>(layer_offset(static_cast<double>(_half), Layer::near, PERIOD));
   const int right_x = target->w - SIDE_W * _S;
   for (int row = off - PERIOD; row < _ah; row += PERIOD) {
@@ -312,13 +352,17 @@ void Bg::draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_
   if (frieze_y && *frieze_y >= 0) _blit(slot.frieze.get(), target, 0, *frieze_y);
 }
 
-void Bg::draw(SDL_Surface* surface, std::optional<int> frieze_y) {
+void Bg::draw(SDL_Surface* surface, std::optional<int> frieze_y) { _draw(surface, frieze_y, false); }
+
+void Bg::draw_sky(SDL_Surface* surface) { _draw(surface, std::nullopt, true); }
+
+void Bg::_draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only) {
   if (!surface || !_painted) return;
   if (_swap_t < 0) {
-    draw_sector(surface, _cur, frieze_y);
+    draw_sector(surface, _cur, frieze_y, sky_only);
     return;
   }
-  draw_sector(surface, _prev, frieze_y);
+  draw_sector(surface, _prev, frieze_y, sky_only);
   const int level = swap_level(_swap_t);
   if (level == 0) return;
   if (!_scratch || _scratch->w != surface->w || _scratch->h != surface->h ||
@@ -331,7 +375,7 @@ void Bg::draw(SDL_Surface* surface, std::optional<int> frieze_y) {
   if (surface->w > _aw * _S || surface->h > _ah * _S)
     if (const SectorPalette* pal = tiles.palette(SECTORS[static_cast<std::size_t>(_cur)]))
       SDL_FillRect(_scratch.get(), nullptr, _map(_scratch.get(), fx::hex_to_rgb((*pal)[0])));
-  draw_sector(_scratch.get(), _cur, frieze_y);
+  draw_sector(_scratch.get(), _cur, frieze_y, sky_only);
   // Cells of one tile on screen, revealed in Bayer order from the top left.
   const int cell = TILE * _S;
   for (int r = 0; r * cell < surface->h; ++r)

@@ -1,10 +1,11 @@
 #pragma once
-// The backdrop behind the playfield: a tiled deep sky with stars, a layer of
-// nebula clouds and a stepped temple pillar on each side, scrolling down at
-// three parallax speeds, with a frieze across the top. Every sector colours
-// the same tiles with its own palette; a change of sector dissolves tile by
-// tile in a 4 x 4 ordered dither. Layers are painted once per surface size
-// at art resolution, scaled once by a whole factor, and then only blitted.
+// The backdrop behind the playfield: a tiled deep sky with stars, a slower
+// layer of dim distant stars, a layer of nebula clouds and a stepped temple
+// pillar on each side, scrolling down at four parallax speeds, with a frieze
+// across the top. Every sector colours the same tiles with its own palette; a
+// change of sector dissolves tile by tile in a 4 x 4 ordered dither. Layers
+// are painted once per surface size at art resolution, scaled once by a whole
+// factor, and then only blitted. The clouds are built in nebula.cpp.
 #include <SDL.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,13 +29,14 @@ namespace vextaris::render::bg {
 // Sector names by sector index: the themes'.
 inline constexpr const std::array<std::string_view, 4>& SECTORS = core::THEMES;
 
-// The three scrolling layers.
-enum class Layer { far, mid, near };
-// Art pixels per ticks at full speed, as numerator and denominator.
+// The scrolling layers: the sky and its stars, the clouds, the side
+// columns, and the distant stars behind the star field.
+enum class Layer { far, mid, near, deep };
+// Art pixels per ticks at full speed, as numerator and denominator, by Layer.
 struct Speed {
   int n, d;
 };
-inline constexpr std::array<Speed, 3> SPEED{{{1, 6}, {1, 3}, {1, 2}}};
+inline constexpr std::array<Speed, 4> SPEED{{{1, 6}, {1, 3}, {1, 2}, {1, 12}}};
 
 // One pillar, top to bottom.
 inline constexpr std::array<std::string_view, 8> PILLAR{"pillar_top", "pillar_mid", "pillar_mid", "pillar_mid",
@@ -41,8 +44,11 @@ inline constexpr std::array<std::string_view, 8> PILLAR{"pillar_top", "pillar_mi
 inline constexpr int PERIOD = 128;           // height of one pillar in art pixels
 inline constexpr int RIM_W = 6;              // the rim tile's offset from the pillar tile in a side column
 inline constexpr int SIDE_W = RIM_W + TILE;  // a side column's width in art pixels
+// Open sky in four scatters of specks; a sky cell that is not "sky_b" takes
+// one of them by its hash, so that no two neighbours need repeat.
+inline constexpr std::array<std::string_view, 4> OPEN_SKY{"sky_a", "sky_c", "sky_d", "sky_e"};
 // Tiles whose role 0 is painted; in all others it is see-through.
-inline constexpr std::array<std::string_view, 3> OPAQUE{"sky_a", "sky_b", "frieze"};
+inline constexpr std::array<std::string_view, 6> OPAQUE{"sky_a", "sky_b", "sky_c", "sky_d", "sky_e", "frieze"};
 inline constexpr std::array<int, 16> BAYER4{0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
 inline constexpr int SWAP_STEPS = 8;
 inline constexpr int SWAP_TICKS = 3;
@@ -65,6 +71,16 @@ int swap_level(double t);
 std::array<std::optional<fx::Rgb>, TILE * TILE> tile_pixels(const TileSet& tiles, std::string_view name,
                                                             std::string_view sector);
 
+// The sky tile of cell (q, r): "sky_b" where hash(q, r) mod 5 is 0, else one
+// of OPEN_SKY by the rest of the same hash, which also says whether it is
+// drawn mirrored left to right.
+struct SkyCell {
+  std::string_view tile;
+  bool mirrored = false;
+  bool operator==(const SkyCell&) const = default;
+};
+SkyCell sky_cell(int q, int r);
+
 struct Placement {
   std::string_view tile;
   int x = 0, y = 0;  // art pixels
@@ -73,9 +89,19 @@ struct Placement {
 struct Placements {
   std::vector<Placement> stars;
   std::vector<Placement> nebulae;  // four tiles to a cluster, in cluster order
+  std::vector<Placement> deep;     // the distant stars, "deep_a" and "deep_b"
 };
-// Where the stars and nebula tiles of an aw x ah art strip lie.
+// Where the stars, nebula tiles and distant stars of an aw x ah art strip lie.
 Placements placements(int aw, int ah);
+
+// The clouds of an aw x strip_h strip as roles, row by row: 0 where clear,
+// else 1 at the rims to 3 at the hearts. Each nebula tile is a puff whose
+// digits weigh how dense it is; the puffs of a cluster are pulled in and
+// shifted by their hash so that they overlap into one cloud with its heart
+// where the four tiles meet, softened, and ordered-dithered between the
+// roles in narrow bands. Wraps vertically with the strip; cut at the sides.
+std::vector<std::uint8_t> nebula_roles(const TileSet& tiles, const std::vector<Placement>& nebulae, int aw,
+                                       int strip_h);
 
 class Bg {
  public:
@@ -91,6 +117,9 @@ class Bg {
   void update(double speed = 1);
   // The backdrop onto `surface`; the frieze at frieze_y (device pixels), none when absent.
   void draw(SDL_Surface* surface, std::optional<int> frieze_y = std::nullopt);
+  // The sky with its two star layers alone: no clouds, columns or frieze.
+  // The quiet backdrop behind the menus.
+  void draw_sky(SDL_Surface* surface);
 
   std::string_view sector() const { return SECTORS[static_cast<std::size_t>(_cur)]; }
   bool swapping() const { return _swap_t >= 0; }
@@ -99,16 +128,19 @@ class Bg {
   int frieze_height() const { return TILE * _S; }
 
  private:
+  // far is the opaque sky; stars moves with it, deep more slowly below it.
   struct Slot {
-    platform::SurfacePtr far, mid, left, right, frieze;
+    platform::SurfacePtr far, deep, stars, mid, left, right, frieze;
   };
-  SDL_Surface* tile_image(int sector, std::string_view name);
-  void paint_sector(int sector);
-  void draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y);
+  SDL_Surface* tile_image(int sector, std::string_view name, bool mirrored = false);
+  void paint_sector(int sector, const Placements& where, const std::vector<std::uint8_t>& clouds);
+  void _draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only);
+  void draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only);
   void _switch(int sector, bool instant);
 
   TileSet tiles;  // a copy of the spans, so a temporary set may be passed
-  std::map<std::pair<int, std::string>, platform::SurfacePtr> _tile_cache;  // by sector index and tile name
+  // By sector index, tile name and whether mirrored.
+  std::map<std::tuple<int, std::string, bool>, platform::SurfacePtr> _tile_cache;
   std::array<Slot, 4> _slots{};
   bool _painted = false;
   int _cw = 0, _ch = 0;

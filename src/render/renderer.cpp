@@ -235,6 +235,17 @@ std::pair<int, int> Renderer::shake_offset(const core::Game& g, RenderOptions op
   return {static_cast<int>(std::trunc(sx * u())), static_cast<int>(std::trunc(sy * u()))};
 }
 
+void Renderer::render_sky(SDL_Surface* target) {
+  if (target) _surface = target;
+  if (!_surface) return;
+  if (_bg) {
+    _bg->resize(_surface->w, _surface->h, tile_scale());
+    _bg->draw_sky(_surface);
+  } else {
+    SDL_FillRect(_surface, nullptr, map_rgb(_surface, _rgb(fx::PALETTE.bg)));
+  }
+}
+
 void Renderer::render(const core::Game* g, RenderOptions opts, SDL_Surface* target) {
   if (target) _surface = target;
   if (!_surface) return;

@@ -166,6 +166,9 @@ class Renderer {
   std::pair<int, int> shake_offset(const core::Game& g, RenderOptions opts) const;
   // One whole frame; a given surface becomes the new target.
   void render(const core::Game* g, RenderOptions opts = {}, SDL_Surface* target = nullptr);
+  // The quiet backdrop behind the menus: the background's sky and its stars
+  // alone, scrolling as the background does; the backdrop colour without one.
+  void render_sky(SDL_Surface* target = nullptr);
 
   // The playfield (renderer_scene.cpp).
   void draw_scene(const core::Game& g);

@@ -272,3 +272,39 @@ TEST_F(AppTest, TheSeededSourceReplaysTheSameGame) {
   EXPECT_EQ(a, b);
   EXPECT_GT(a.first, 0);
 }
+
+// Under the plain menus the sky and its stars drift behind the veil: rows 4k
+// and 4k + 1 are all backdrop, some star shows through the open cells, and
+// neither the frieze nor the title's attract game is there.
+TEST_F(AppTest, PlainMenusLieOverTheQuietSky) {
+  auto app = make();
+  const auto at = [](SDL_Surface* s, int x, int y) {
+    Uint32 v = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
+  };
+  constexpr Uint32 BACKDROP = 0x040807;
+  for (State s : {State::CONTROLES, State::SCORES, State::SETTINGS, State::SHIPS, State::STORY}) {
+    SCOPED_TRACE(static_cast<int>(s));
+    app->set_state(s);
+    for (int i = 0; i < 30; ++i) app->update_game();
+    SDL_Surface* f = app->render();
+    ASSERT_NE(f, nullptr);
+    int shown = 0, frieze = 0;
+    // The left margin, clear of every panel.
+    for (int y = 0; y < f->h; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const Uint32 p = at(f, x, y);
+        if (y % 4 < 2 || x % 4 >= 2) {
+          ASSERT_EQ(p, BACKDROP) << x << "," << y;
+        } else {
+          shown += p != BACKDROP;
+        }
+      }
+    // The frieze's second art row (device rows 2 and 3) is one colour across: none of it shows.
+    for (int x = 0; x < f->w; x += 4) frieze += at(f, x, 2) == at(f, 0, 2) && at(f, 0, 2) != BACKDROP;
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(frieze, 0);
+  }
+}

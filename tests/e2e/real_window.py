@@ -344,8 +344,10 @@ TITLE_POINTS = [((4, 676), BACKDROP, "backdrop"), ((956, 340), BACKDROP, "backdr
 PLAY_POINTS = [((480, 13), JADE, "HUD frame top"), ((47, 42), JADE, "HUD frame left")]
 PAUSE_POINTS = [((480, 13), JADE, "HUD frame top"), ((241, 300), JADE, "pause card border"),
                 ((245, 300), CARD, "pause card")]
-# Neither screen has the title's buttons: the controls show the bare backdrop
-# where they were, the settings a button of their card (EFECTOS REDUCIDOS).
+# Neither screen has the title's buttons: the controls show the backdrop of
+# their card where they were, the settings a button of their card (EFECTOS
+# REDUCIDOS). Both lie over the sky under the veil, which keeps row 676 all
+# backdrop, as on the title.
 CONTROLS_POINTS = [((306, 345), BACKDROP, "backdrop"), ((4, 676), BACKDROP, "backdrop")]
 SETTINGS_POINTS = [((306, 400), CARD, "settings button"), ((4, 676), BACKDROP, "backdrop")]
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,8 +52,20 @@ const std::string SKY = rows("5555555555555555", '7');
 const std::string SOLID = std::string(256, '5');
 const std::array<TileArt, 2> SKY_ONLY{{{"sky_a", SKY}, {"sky_b", SKY}}};
 const std::array<TileArt, 2> NEBULA_ONLY{{{"nebula_a", SOLID}, {"nebula_b", SOLID}}};
+const std::array<TileArt, 2> STARS_ONLY{{{"star_a", SOLID}, {"star_b", SOLID}}};
+const std::array<TileArt, 2> DEEP_ONLY{{{"deep_a", SOLID}, {"deep_b", SOLID}}};
 const TileSet SKY_SET{TILE, ROLES, SECTORS, SKY_ONLY};
 const TileSet NEBULA_SET{TILE, ROLES, SECTORS, NEBULA_ONLY};
+const TileSet STARS_SET{TILE, ROLES, SECTORS, STARS_ONLY};
+const TileSet DEEP_SET{TILE, ROLES, SECTORS, DEEP_ONLY};
+
+// The game's own tiles whose names pass `keep`; the others see-through.
+std::vector<TileArt> game_tiles(bool (*keep)(std::string_view)) {
+  std::vector<TileArt> t;
+  for (const TileArt& a : TILES)
+    if (keep(a.name)) t.push_back(a);
+  return t;
+}
 
 void ticks(bg::Bg& b, int n, double speed = 1) {
   for (int i = 0; i < n; ++i) b.update(speed);
@@ -97,6 +111,18 @@ TEST(BgMaths, PlacementsOfTheDesktopStrip) {
     EXPECT_GE(n.x, -8);
     EXPECT_LT(n.x, 480 - 24 - 8 + 16);
   }
+  ASSERT_EQ(p.deep.size(), 65u);
+  int deep_a = 0;
+  for (const bg::Placement& d : p.deep) {
+    deep_a += d.tile == "deep_a";
+    EXPECT_TRUE(d.tile == "deep_a" || d.tile == "deep_b");
+    EXPECT_GE(d.x, 0);
+    EXPECT_LT(d.x, 480 - 16);
+    EXPECT_GE(d.y, 0);
+    EXPECT_LT(d.y, 352);
+  }
+  EXPECT_GT(deep_a, 20);
+  EXPECT_LT(deep_a, 45);
   // Small strips keep a minimum; a degenerate one still places without fault.
   EXPECT_EQ(bg::placements(10, 10).stars.size(), 6u);
   EXPECT_EQ(bg::placements(10, 10).nebulae.size(), 12u);
@@ -106,14 +132,37 @@ TEST(BgMaths, PlacementsOfTheDesktopStrip) {
 TEST(BgMaths, SkyCellsOfTheFirstRow) {
   std::vector<int> b;
   for (int q = 0; q < 10; ++q)
-    if (bg::hash(q, 0) % 5 == 0) b.push_back(q);
+    if (bg::sky_cell(q, 0).tile == "sky_b") b.push_back(q);
   EXPECT_EQ(b, (std::vector<int>{0, 2, 9}));
+}
+
+// The sky of the desktop strip, 30 x 22 cells: sky_b where the hash says,
+// every scatter of open sky both ways round, and few neighbours alike, so the
+// specks do not repeat from one cell to the next.
+TEST(BgMaths, SkyCellsMixTheirScatters) {
+  std::map<std::pair<std::string_view, bool>, int> used;
+  int alike = 0, pairs = 0;
+  for (int r = 0; r < 22; ++r)
+    for (int q = 0; q < 30; ++q) {
+      const bg::SkyCell c = bg::sky_cell(q, r);
+      EXPECT_EQ(c.tile == "sky_b", bg::hash(q, r) % 5 == 0) << q << "," << r;
+      ++used[{c.tile, c.mirrored}];
+      for (const bg::SkyCell& n : {bg::sky_cell(q + 1, r), bg::sky_cell(q, r + 1)}) {
+        alike += n == c;
+        ++pairs;
+      }
+    }
+  EXPECT_EQ(used.size(), 10u);  // five tiles, each plain and mirrored
+  for (const auto& [cell, n] : used) EXPECT_GE(n, 20) << cell.first << (cell.second ? " mirrored" : "");
+  EXPECT_LT(alike * 100, pairs * 16) << alike << " of " << pairs;
 }
 
 TEST(BgMaths, LayerOffsets) {
   EXPECT_EQ(bg::layer_offset(12, Layer::far, 352), 1);
   EXPECT_EQ(bg::layer_offset(12, Layer::mid, 352), 2);
   EXPECT_EQ(bg::layer_offset(12, Layer::near, 128), 3);
+  EXPECT_EQ(bg::layer_offset(24, Layer::deep, 352), 1);
+  EXPECT_EQ(bg::layer_offset(23, Layer::deep, 352), 0);
   EXPECT_EQ(bg::layer_offset(2000, Layer::near, 128), 116);
   EXPECT_EQ(bg::layer_offset(11, Layer::far, 352), 0);
   EXPECT_EQ(bg::layer_offset(12.9, Layer::far, 0), 1);     // whole half steps only
@@ -164,6 +213,114 @@ TEST(BgMaths, TilePixelsKeepRoleZeroOnlyWherePainted) {
   }
   for (const auto& p : bg::tile_pixels(VEXTARIS_TILES, "nope", "JADE")) EXPECT_FALSE(p);
   for (const auto& p : bg::tile_pixels(VEXTARIS_TILES, "sky_a", "OCHRE")) EXPECT_FALSE(p);
+}
+
+namespace {
+
+std::vector<std::uint8_t> roles_of(const std::vector<bg::Placement>& list, int aw = 480, int strip_h = 352) {
+  return bg::nebula_roles(VEXTARIS_TILES, list, aw, strip_h);
+}
+
+// The pixels of the largest piece of painted pixels (8-connected), and of all.
+std::pair<int, int> largest_piece(const std::vector<std::uint8_t>& roles, int aw, int h) {
+  std::vector<bool> seen(roles.size());
+  int best = 0, all = 0;
+  for (std::size_t start = 0; start < roles.size(); ++start) {
+    if (roles[start] == 0 || seen[start]) continue;
+    int size = 0;
+    std::vector<std::size_t> todo{start};
+    seen[start] = true;
+    while (!todo.empty()) {
+      const std::size_t i = todo.back();
+      todo.pop_back();
+      ++size;
+      const int x = static_cast<int>(i % static_cast<std::size_t>(aw)), y = static_cast<int>(i / aw);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= aw || ny >= h) continue;
+          const std::size_t j = static_cast<std::size_t>(ny) * aw + nx;
+          if (roles[j] != 0 && !seen[j]) {
+            seen[j] = true;
+            todo.push_back(j);
+          }
+        }
+    }
+    best = std::max(best, size);
+    all += size;
+  }
+  return {best, all};
+}
+
+}  // namespace
+
+// Each cluster of the desktop strip, alone: its four puffs overlap into one
+// cloud around the point where its tiles meet, not four bricks, and it stays
+// near the place its tiles were given.
+TEST(BgNebula, EveryClusterIsOneCloud) {
+  const std::vector<bg::Placement> all = bg::placements(480, 352).nebulae;
+  for (std::size_t k = 0; k * 4 < all.size(); ++k) {
+    SCOPED_TRACE(k);
+    std::vector<bg::Placement> alone = all;
+    for (std::size_t i = 0; i < alone.size(); ++i)
+      if (i / 4 != k) alone[i].tile = "none";
+    const std::vector<std::uint8_t> roles = roles_of(alone);
+    const auto [piece, painted] = largest_piece(roles, 480, 352);
+    EXPECT_GT(painted, 150);
+    EXPECT_GE(piece * 100, painted * 95) << piece << " of " << painted;
+    const bg::Placement& corner = all[k * 4];
+    const int mx = corner.x + TILE, my = corner.y + TILE;
+    if (mx >= 0 && mx < 480 && my < 352) {
+      EXPECT_GE(roles[static_cast<std::size_t>(my) * 480 + mx], 2) << "the heart, where the four tiles meet";
+    }
+    for (int y = 0; y < 352; ++y)
+      for (int x = 0; x < 480; ++x) {
+        if (roles[static_cast<std::size_t>(y) * 480 + x] == 0) continue;
+        // Vertically through the wrap: the strip is 352 high.
+        const int dy = ((y - corner.y) % 352 + 352) % 352;
+        ASSERT_TRUE(x >= corner.x - 4 && x < corner.x + 2 * TILE + 4 && (dy < 2 * TILE + 4 || dy >= 352 - 4))
+            << "a cloud pixel far from its cluster at " << x << "," << y;
+      }
+  }
+}
+
+TEST(BgNebula, RolesRampAndWrap) {
+  const bg::Placements p = bg::placements(480, 352);
+  const std::vector<std::uint8_t> roles = roles_of(p.nebulae);
+  ASSERT_EQ(roles.size(), 480u * 352u);
+  std::array<int, 4> count{};
+  for (std::uint8_t r : roles) {
+    ASSERT_LE(r, 3);
+    ++count[r];
+  }
+  // Every step of the ramp shows, the hearts the least of the three.
+  for (int r = 1; r <= 3; ++r) EXPECT_GT(count[static_cast<std::size_t>(r)], 500) << r;
+  EXPECT_LT(count[3], count[1]);
+  // A cloud crossing the strip's bottom goes on at its top, at the same place across.
+  const std::vector<std::uint8_t> low = roles_of({{"nebula_a", 200, 340}, {"nebula_a", 216, 340}});
+  int top = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 190; x < 240; ++x) top += low[static_cast<std::size_t>(y) * 480 + x] != 0;
+  EXPECT_GT(top, 20);
+  // Puffs beyond the sides are cut, and nothing is asked of an empty strip.
+  EXPECT_EQ(roles_of({{"nebula_a", -40, 10}, {"nebula_b", 600, 10}}), std::vector<std::uint8_t>(480u * 352u, 0));
+  EXPECT_TRUE(roles_of(p.nebulae, 0, 352).empty());
+}
+
+// The clouds as drawn: hard pixels of the sector's roles 1 to 3, nothing else.
+TEST(BgNebula, CloudsAreExactRoleColours) {
+  static const std::vector<TileArt> clouds = game_tiles([](std::string_view n) { return n.starts_with("nebula"); });
+  const TileSet set{TILE, ROLES, SECTORS, clouds};
+  Canvas c;
+  bg::Bg b(set);
+  b.resize(W, H, 2);
+  for (const char* sector : {"JADE", "AMBER"}) {
+    b.set_sector(sector, true);
+    b.draw(c.s.get());
+    std::set<Uint32> seen;
+    for (Uint32 p : c.pixels()) seen.insert(p);
+    EXPECT_EQ(seen, (std::set<Uint32>{role(sector, 0), role(sector, 1), role(sector, 2), role(sector, 3)})) << sector;
+  }
 }
 
 TEST(BgState, ResizeRepaintsOnlyOnChange) {
@@ -299,18 +456,55 @@ TEST(BgDraw, FarLayerScrollsByWholeArtPixelsAndWraps) {
   EXPECT_TRUE(moved_down(before, after, 2));
 }
 
-TEST(BgDraw, MiddleLayerScrollsTwiceAsFast) {
-  Canvas before, after;
-  bg::Bg b(NEBULA_SET);
-  b.resize(W, H, 2);
-  b.draw(before.s.get());
-  ticks(b, 2);
-  b.draw(after.s.get());
-  EXPECT_TRUE(moved_down(before, after, 0));
-  ticks(b, 1);
-  b.draw(after.s.get());
-  EXPECT_TRUE(moved_down(before, after, 2));
-  EXPECT_NE(after.pixels(), before.pixels());
+// The stars go with the sky, the distant stars take twice as long, the
+// clouds half as long.
+TEST(BgDraw, StarAndCloudLayersScrollAtTheirSpeeds) {
+  struct Case {
+    const char* name;
+    const TileSet* set;
+    int still;  // ticks that do not yet move it one art pixel
+  };
+  for (const Case c :
+       {Case{"stars", &STARS_SET, 5}, Case{"distant stars", &DEEP_SET, 11}, Case{"clouds", &NEBULA_SET, 2}}) {
+    SCOPED_TRACE(c.name);
+    Canvas before, after;
+    bg::Bg b(*c.set);
+    b.resize(W, H, 2);
+    b.draw(before.s.get());
+    ticks(b, c.still);
+    b.draw(after.s.get());
+    EXPECT_TRUE(moved_down(before, after, 0));
+    ticks(b, 1);
+    b.draw(after.s.get());
+    EXPECT_TRUE(moved_down(before, after, 2));
+    EXPECT_NE(after.pixels(), before.pixels());
+  }
+}
+
+// Behind the menus: the same sky and stars, scrolled the same, and nothing of
+// the clouds, the columns or the frieze.
+TEST(BgDraw, QuietSkyIsTheBackdropWithoutCloudsOrColumns) {
+  static const std::vector<TileArt> sky = game_tiles(
+      [](std::string_view n) { return n.starts_with("sky") || n.starts_with("star") || n.starts_with("deep"); });
+  const TileSet sky_set{TILE, ROLES, SECTORS, sky};
+  bg::Bg full, only_sky(sky_set);
+  Canvas quiet, want;
+  for (bg::Bg* b : {&full, &only_sky}) {
+    b->resize(W, H, 2);
+    b->set_sector("TEAL", true);
+    ticks(*b, 100);
+  }
+  full.draw_sky(quiet.s.get());
+  only_sky.draw(want.s.get(), 0);
+  EXPECT_EQ(quiet.pixels(), want.pixels());
+  // It dissolves between sectors as the whole backdrop does.
+  full.set_sector("AMBER");
+  only_sky.set_sector("AMBER");
+  ticks(full, 8);
+  ticks(only_sky, 8);
+  full.draw_sky(quiet.s.get());
+  only_sky.draw(want.s.get());
+  EXPECT_EQ(quiet.pixels(), want.pixels());
 }
 
 TEST(BgDraw, DissolveRevealsCellsInBayerOrder) {
@@ -397,6 +591,9 @@ TEST(BgRenderer, DrawsTheBackdropWithItsFrieze) {
   without.render(nullptr);
   EXPECT_EQ(c.at(480, 0), 0x040807u);
   EXPECT_EQ(c.at(0, 300), 0x040807u);
+  c.clear(0x123456);
+  without.render_sky();
+  for (Uint32 p : c.pixels()) ASSERT_EQ(p, 0x040807u);
 
   // At a larger view scale the columns keep their art width in logical units.
   with.set_view(at_scale(1.5));

@@ -64,11 +64,12 @@ TEST(Tiles, EachTileKeepsToItsRoles) {
     std::string_view name;
     std::string_view roles;
   };
-  ASSERT_EQ(render::TILES.size(), 12u);
+  ASSERT_EQ(render::TILES.size(), 17u);
   for (const Case c :
        {Case{"sky_a", "01"}, Case{"sky_b", "012"}, Case{"nebula_a", "0123"}, Case{"nebula_b", "0123"},
         Case{"star_a", "569"}, Case{"star_b", "69"}, Case{"pillar_top", "0234567"}, Case{"pillar_mid", "02345"},
-        Case{"pillar_base", "023456"}, Case{"frieze", "123458"}, Case{"rim_l", "012"}, Case{"rim_r", "012"}}) {
+        Case{"pillar_base", "023456"}, Case{"frieze", "123458"}, Case{"rim_l", "012"}, Case{"rim_r", "012"},
+        Case{"sky_c", "01"}, Case{"sky_d", "01"}, Case{"sky_e", "01"}, Case{"deep_a", "456"}, Case{"deep_b", "456"}}) {
     const std::set<char> u = used(tile(c.name));
     for (char r : u) EXPECT_NE(c.roles.find(r), std::string_view::npos) << c.name << " uses role " << r;
     // The tiles that carry a lit or gold role actually show it.
@@ -78,7 +79,7 @@ TEST(Tiles, EachTileKeepsToItsRoles) {
       }
   }
   // The painted tiles cover their whole square.
-  for (std::string_view name : {"sky_a", "sky_b", "frieze"})
+  for (std::string_view name : {"sky_a", "sky_b", "sky_c", "sky_d", "sky_e", "frieze"})
     EXPECT_EQ(tile(name).find('.'), std::string_view::npos) << name;
 }
 
@@ -90,10 +91,12 @@ TEST(Tiles, PicturesAreTheOnesDrawn) {
     std::uint64_t print;
   };
   constexpr Pinned PINNED[] = {
-      {"sky_a", 0x3a41a5cce9a2a9a3},      {"sky_b", 0xdb3511a7b3d80cef},      {"nebula_a", 0x607d1077ca85947d},
-      {"nebula_b", 0xb25da7d325f02ea1},   {"star_a", 0x388f0fcd43c59127},     {"star_b", 0x9619575e8a5ecc90},
+      {"sky_a", 0x3a41a5cce9a2a9a3},      {"sky_b", 0xdb3511a7b3d80cef},      {"nebula_a", 0xfe40b42f513007ce},
+      {"nebula_b", 0xc7cd0a809d74374c},   {"star_a", 0x388f0fcd43c59127},     {"star_b", 0x9619575e8a5ecc90},
       {"pillar_top", 0xf8ba11d8ecff77d7}, {"pillar_mid", 0xa74e0334e83854ae}, {"pillar_base", 0x6060ddcbbeb4af0d},
       {"frieze", 0xef870fb397b2347f},     {"rim_l", 0xa0359a4698ca230f},      {"rim_r", 0xdaae231067c8dcbb},
+      {"sky_c", 0xd5d04161dab87bc3},      {"sky_d", 0x1d2b7ac311da1f05},      {"sky_e", 0x73f1d50a95949d3b},
+      {"deep_a", 0x95e226c978569148},     {"deep_b", 0xcecb01bd9771c736},
   };
   ASSERT_EQ(render::TILES.size(), std::size(PINNED));
   for (std::size_t i = 0; i < std::size(PINNED); ++i) {
@@ -135,6 +138,30 @@ TEST(Tiles, StarsAreExactlyWhereTheyBelong) {
       }
     EXPECT_GE(extra, 2) << name;
     EXPECT_LE(extra, 4) << name << ": a tile repeats across the sky; it must not look crowded";
+  }
+}
+
+// The open sky's scatters and the distant stars are lone points: a speck or
+// a star of the slow layer never touches another lit pixel. The scatters all
+// differ, or neighbouring sky cells would repeat after all.
+TEST(Tiles, SpecksAndDistantStarsAreLonePoints) {
+  std::set<std::string_view> seen;
+  for (std::string_view name : {"sky_a", "sky_c", "sky_d", "sky_e", "deep_a", "deep_b"}) {
+    const std::string_view t = tile(name);
+    const char empty = name.starts_with("sky") ? '0' : '.';
+    int points = 0;
+    for (int y = 0; y < TILE; ++y)
+      for (int x = 0; x < TILE; ++x) {
+        if (at(t, x, y) == empty) continue;
+        ++points;
+        for (int ny = std::max(0, y - 1); ny <= std::min(TILE - 1, y + 1); ++ny)
+          for (int nx = std::max(0, x - 1); nx <= std::min(TILE - 1, x + 1); ++nx)
+            if (nx != x || ny != y) {
+              EXPECT_EQ(at(t, nx, ny), empty) << name << ": " << x << "," << y << " is not alone";
+            }
+      }
+    EXPECT_GE(points, 2) << name;
+    EXPECT_TRUE(seen.insert(t).second) << name << " repeats another tile";
   }
 }
 
@@ -194,7 +221,7 @@ using vextaris::platform::SurfacePtr;
 // See-through pixels stay as they are; role 0 only where the tile paints it.
 void paint_tile(SDL_Surface* s, std::string_view name, const render::SectorPalette& pal, int ox, int oy, int zoom) {
   const std::string_view p = render::VEXTARIS_TILES.pixels(name);
-  const bool opaque = name == "sky_a" || name == "sky_b" || name == "frieze";
+  const bool opaque = name.starts_with("sky_") || name == "frieze";
   for (int y = 0; y < TILE; ++y)
     for (int x = 0; x < TILE; ++x) {
       const char c = at(p, x, y);
@@ -214,12 +241,13 @@ Uint32 pixel(SDL_Surface* s, int x, int y) {
 }  // namespace
 
 // Writes tilesheet.png into the build folder to be looked at: per sector a
-// strip of the twelve tiles (zoom 4) and a small backdrop built from them
-// the way the game lays them out (zoom 3).
+// strip of every tile (zoom 4) and a small backdrop built from them the way
+// the game lays them out (zoom 3).
 TEST(Tiles, SheetOfAllSectors) {
   constexpr int Z = 4, GAP = 4, SZ = 3;
   constexpr int SCENE_W = 22 + 10 * TILE + 22, SCENE_H = 8 * TILE;
-  const int strip_w = 12 * (TILE * Z + GAP) + GAP;
+  const int count = static_cast<int>(render::TILES.size());
+  const int strip_w = count * (TILE * Z + GAP) + GAP;
   const int strip_h = TILE * Z + 2 * GAP;
   const int w = std::max(strip_w, SCENE_W * SZ + 2 * GAP);
   const int block_h = strip_h + SCENE_H * SZ + GAP;
@@ -232,7 +260,7 @@ TEST(Tiles, SheetOfAllSectors) {
   for (int si = 0; si < 4; ++si) {
     const render::SectorColors& sec = render::SECTORS[static_cast<std::size_t>(si)];
     const int y0 = si * block_h;
-    for (int t = 0; t < 12; ++t) {
+    for (int t = 0; t < count; ++t) {
       const int x = GAP + t * (TILE * Z + GAP);
       SDL_Rect back{x, y0 + GAP, TILE * Z, TILE * Z};
       SDL_FillRect(sheet.get(), &back, SDL_MapRGB(sheet->format, 255, 0, 255));

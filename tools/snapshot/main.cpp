@@ -85,6 +85,18 @@ class Session {
   core::Game game_;
 };
 
+// The tile set with its sky tiles only; every other tile is see-through.
+const render::TileSet& sky_only() {
+  static const std::vector<render::TileArt> tiles = [] {
+    std::vector<render::TileArt> t;
+    for (const render::TileArt& a : render::TILES)
+      if (a.name.starts_with("sky")) t.push_back(a);
+    return t;
+  }();
+  static const render::TileSet set{render::TILE, render::ROLES, render::SECTORS, tiles};
+  return set;
+}
+
 struct Moment {
   std::string name;
   std::function<void(render::Renderer&)> draw;
@@ -179,6 +191,11 @@ std::vector<Moment> moments() {
                     s.run(4, false);
                     frame(r, s.game());
                   }});
+  // The sky alone, every other tile left out: what scripts/sky_repeat.py measures.
+  list.push_back({"backdrop_sky", [](render::Renderer& r) {
+                    render::Renderer sky(r.surface(), r.sprites(), r.fonts(), &sky_only(), true);
+                    sky.render(nullptr);
+                  }});
   list.push_back({"dissolve", [](render::Renderer& r) {
                     // The last boss wave of sector 1, then sector 2 begins.
                     Session before(r, 3);
@@ -194,13 +211,14 @@ std::vector<Moment> moments() {
 // ---- Menu panels ------------------------------------------------------------
 
 // What the game lays over a game behind a menu: a 75 % dither of the backdrop.
-void veil(render::Renderer& r) {
-  SDL_Rect at{0, 0, 0, 0};
-  SDL_BlitSurface(vextaris::app::dither_75(), nullptr, r.surface(), &at);
-}
+void veil(render::Renderer& r) { vextaris::app::lay_veil(r.surface()); }
 
-void plain(render::Renderer& r) {
-  SDL_FillRect(r.surface(), nullptr, SDL_MapRGB(r.surface()->format, 0x04, 0x08, 0x07));
+// What lies under the plain menus: the first sector's sky and stars, veiled.
+void quiet(render::Renderer& r) {
+  Session s(r, 1);
+  r.update(&s.game());  // the first update cuts straight to the sector
+  r.render_sky();
+  veil(r);
 }
 
 // The attract game a while into its run, under the title menu.
@@ -337,9 +355,9 @@ std::vector<PanelMoment> panel_moments() {
   using W = std::vector<screens::Widget>;
   using R = render::Renderer;
   using S = screens::Screens;
-  auto on_plain = [](screens::PanelView v, std::optional<std::string> hover = std::nullopt) {
+  auto on_quiet = [](screens::PanelView v, std::optional<std::string> hover = std::nullopt) {
     return [v, hover](R& r, S& sc) -> W {
-      plain(r);
+      quiet(r);
       return sc.draw(r.surface(), v, hover);
     };
   };
@@ -352,19 +370,19 @@ std::vector<PanelMoment> panel_moments() {
                     attract(r);
                     return sc.draw(r.surface(), title(true));
                   }});
-  list.push_back({"controls", on_plain(view("CONTROLES"))});
-  list.push_back({"scores_empty", on_plain(scores(0, "idle"))});
-  list.push_back({"scores_loading", on_plain(scores(0, "loading"))});
-  list.push_back({"scores_offline", on_plain(scores(3, "offline", "SIN CONEXION - RECORDS LOCALES"))});
-  list.push_back({"scores_8", on_plain(scores(8, "ok"), "back")});
+  list.push_back({"controls", on_quiet(view("CONTROLES"))});
+  list.push_back({"scores_empty", on_quiet(scores(0, "idle"))});
+  list.push_back({"scores_loading", on_quiet(scores(0, "loading"))});
+  list.push_back({"scores_offline", on_quiet(scores(3, "offline", "SIN CONEXION - RECORDS LOCALES"))});
+  list.push_back({"scores_8", on_quiet(scores(8, "ok"), "back")});
   // The widest numbers the game shows: a forged 9.3e18 reads as the ceiling.
   screens::PanelView wide = scores(3, "ok");
   for (auto [row, v] : {std::pair{0, 9.3e18}, {1, 987654321.0}, {2, 1e300}}) wide.board_rows[row].score = v;
-  list.push_back({"scores_wide", on_plain(wide)});
+  list.push_back({"scores_wide", on_quiet(wide)});
   // Rows the service proved by their recordings, the first and a later one.
   screens::PanelView proved = scores(8, "ok");
   for (int row : {0, 1, 5}) proved.board_rows[row].verified = true;
-  list.push_back({"scores_verified", on_plain(proved)});
+  list.push_back({"scores_verified", on_quiet(proved)});
   list.push_back({"title_wide", [](R& r, S& sc) -> W {
                     attract(r);
                     screens::PanelView v = title(false);
@@ -373,14 +391,14 @@ std::vector<PanelMoment> panel_moments() {
                   }});
   screens::PanelView settings = view("SETTINGS");
   settings.settings.music = false;
-  list.push_back({"settings", on_plain(settings, "set_fx")});
+  list.push_back({"settings", on_quiet(settings, "set_fx")});
   // The music turned all the way up, the effects down, the keys on the effects row.
   screens::PanelView levels = view("SETTINGS");
   levels.settings.music_level = 10;
   levels.settings.effects_level = 3;
   levels.kbd = true;
   levels.settings_idx = 1;
-  list.push_back({"settings_levels", on_plain(levels, "set_sfx_vol_up")});
+  list.push_back({"settings_levels", on_quiet(levels, "set_sfx_vol_up")});
   list.push_back({"pause", [](R& r, S& sc) -> W {
                     auto s = played(r);
                     frame(r, s->game());
@@ -388,15 +406,15 @@ std::vector<PanelMoment> panel_moments() {
                     v.game = &s->game();
                     return sc.draw(r.surface(), v, "resume", "resume");
                   }});
-  list.push_back({"story_typing", on_plain(story(61))});
-  list.push_back({"story_done", on_plain(story(1000))});
+  list.push_back({"story_typing", on_quiet(story(61))});
+  list.push_back({"story_done", on_quiet(story(1000))});
   list.push_back({"upgrade_one", [](R& r, S& sc) { return upgrade(r, sc, {core::UpgradeId::pierce}); }});
   list.push_back({"upgrade_three", [](R& r, S& sc) {
                     using U = core::UpgradeId;
                     return upgrade(r, sc, {U::spread, U::pierce, U::emp_plus});
                   }});
-  list.push_back({"ships_locked", on_plain(ships(false), "ship_colibri")});
-  list.push_back({"ships_unlocked", on_plain(ships(true))});
+  list.push_back({"ships_locked", on_quiet(ships(false), "ship_colibri")});
+  list.push_back({"ships_unlocked", on_quiet(ships(true))});
   list.push_back({"over_normal", [](R& r, S& sc) { return game_over(r, sc, true, false); }});
   list.push_back({"over_compact", [](R& r, S& sc) { return game_over(r, sc, false, true); }});
   list.push_back({"over_unlock", [](R& r, S& sc) {
@@ -426,7 +444,7 @@ std::vector<PanelMoment> panel_moments() {
   with_replays.scores_focus = 2;
   with_replays.kbd = true;
   with_replays.scores_error = "REPETICION DAÑADA";
-  list.push_back({"scores_replays", on_plain(with_replays, "ver_0")});
+  list.push_back({"scores_replays", on_quiet(with_replays, "ver_0")});
   list.push_back({"over_local", [](R& r, S& sc) { return game_over(r, sc, true, false, {}, {"", false}, true); }});
   return list;
 }

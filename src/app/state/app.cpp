@@ -158,13 +158,12 @@ SDL_Surface* App::render() {
                             : back.scene == Backdrop::Scene::demo ? demo_.get()
                                                                   : nullptr;
   renderer_->set_pad_hints(pad_last_);
-  if (scene) {
+  if (scene)
     renderer_->render(scene, {.hud = back.scene == Backdrop::Scene::game, .shake = back.shake, .banner = back.banner},
                       s);
-    if (back.veil) lay_veil(s);
-  } else {
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, BG_RGB.r, BG_RGB.g, BG_RGB.b));
-  }
+  else
+    renderer_->render_sky(s);
+  if (back.veil) lay_veil(s);
   if (const screens::Panel panel = shown.panel()) {
     const screens::PanelView view = panel_view();
     std::optional<std::string> hover;

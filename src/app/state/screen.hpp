@@ -20,10 +20,10 @@ enum class State;
 
 // What the frame shows under the panel.
 struct Backdrop {
-  enum class Scene { none, game, demo } scene = Scene::none;  // none: the backdrop colour
-  bool veil = false;                                          // dithered over, so that the panel stays readable
-  bool shake = false;                                         // the camera shake of play
-  bool banner = true;                                         // the wave banner or card over the game
+  enum class Scene { sky, game, demo } scene = Scene::sky;  // sky: the backdrop's sky and stars alone
+  bool veil = false;                                        // dithered over, so that the panel stays readable
+  bool shake = false;                                       // the camera shake of play
+  bool banner = true;                                       // the wave banner or card over the game
 };
 
 class Screen {
@@ -34,7 +34,8 @@ class Screen {
   // One tick of the App in this state.
   virtual void tick(App& app) const = 0;
   virtual PadMode pad_mode(const App&) const { return PadMode::MENU; }
-  virtual Backdrop backdrop() const { return {}; }
+  // By default the quiet sky under the veil, as behind every plain menu.
+  virtual Backdrop backdrop() const { return {Backdrop::Scene::sky, true}; }
   // The panel drawn on top; null for none.
   virtual screens::Panel panel() const = 0;
   // The music this screen asks for.
