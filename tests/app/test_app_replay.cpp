@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,11 @@ TEST_F(AppReplay, TenAutopilotRunsReadBackFromDiskReproduceTheirScores) {
     }
     ASSERT_TRUE(app->recording_done());
     expect_reproduces(*app, storage::LAST_REPLAY);
+    // scripts/fma-replay keeps the ten to check them in the FMA build too.
+    if (const char* keep = std::getenv("VEXTARIS_TEST_KEEP_REPLAYS"))
+      fs::copy_file(storage::replays_folder(dir.path()) / storage::LAST_REPLAY,
+                    fs::path(keep) / ("app-run-" + std::to_string(run + 1) + ".vxr"),
+                    fs::copy_options::overwrite_existing);
     for (const core::ReplayRun& r : app->recording().runs) {
       if (r.input.pick) picks += r.count;
       if (r.input.emp) emps += r.count;
