@@ -15,6 +15,7 @@
 #include "audio/audio_interface.hpp"
 #include "core/autopilot.hpp"
 #include "core/game.hpp"
+#include "core/replay.hpp"
 #include "core/run_summary.hpp"
 #include "core/story_data.hpp"
 #include "recording_audio.hpp"
@@ -490,7 +491,10 @@ TEST_F(Flows, SavingCleansTheInitialsAndSubmitsOnlyPlausibleRuns) {
     ASSERT_EQ(b.submitted.size(), c.submitted ? 1u : 0u);
     if (c.submitted) {
       EXPECT_EQ(b.submitted[0].first, c.saved);
-      EXPECT_EQ(b.submitted[0].second, app.game()->run_summary());
+      // The run, and its recording for the board to prove it by.
+      nlohmann::json run = app.game()->run_summary();
+      run["replay"] = nlohmann::json::binary(core::write_replay(app.recording()));
+      EXPECT_EQ(b.submitted[0].second, run);
     }
     EXPECT_EQ(s["powerup"], 1);
 

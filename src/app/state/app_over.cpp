@@ -86,11 +86,17 @@ void App::save_current_record() {
   } else {
     saves_.save_player({.initials = name});
     const nlohmann::json run = game_->run_summary();
-    // The recording goes with the row, in a file of its own the row names.
-    record_ticket = saves_.add_score(name, run, recording_done_ ? core::write_replay(recording_) : storage::Bytes{});
+    // The recording goes with the row, in a file of its own the row names,
+    // and with the run to the board, which proves the score by it.
+    const storage::Bytes replay = recording_done_ ? core::write_replay(recording_) : storage::Bytes{};
+    record_ticket = saves_.add_score(name, run, replay);
     // Impossible runs and debug starts stay on this machine; the board has
     // its own way of trying again, so it gets the run once, whatever the disk does.
-    if (core::is_plausible_run(run) && !debug_run) record_sent = leaderboard_->submit(name, run);
+    if (core::is_plausible_run(run) && !debug_run) {
+      nlohmann::json sent = run;
+      if (!replay.empty()) sent["replay"] = nlohmann::json::binary(replay);
+      record_sent = leaderboard_->submit(name, sent);
+    }
   }
   record_t0 = anim_tick_;
   follow_record(true);
