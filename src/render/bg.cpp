@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "fx/rounding.hpp"
 #include "platform/os.hpp"
@@ -101,6 +102,81 @@ void _blit_rows(SDL_Surface* src, int sy, int h, SDL_Surface* dst, int dy) {
 }
 
 }  // namespace
+
+Runs::Runs(const SDL_Surface* art) {
+  if (!art || art->format->BytesPerPixel != 4) return;
+  Uint32 key = 0;
+  const bool keyed = SDL_GetColorKey(const_cast<SDL_Surface*>(art), &key) == 0;
+  _w = art->w;
+  _h = art->h;
+  _format = art->format->format;
+  _rows.reserve(static_cast<std::size_t>(_h) + 1);
+  for (int y = 0; y < _h; ++y) {
+    _rows.push_back(static_cast<int>(_spans.size()));
+    const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(art->pixels) + y * art->pitch);
+    for (int x = 0; x < _w;) {
+      if (keyed && in[x] == key) {
+        ++x;
+        continue;
+      }
+      Span span{x, 0, _colours.size()};
+      for (; x < _w && !(keyed && in[x] == key); ++x, ++span.n) _colours.push_back(in[x]);
+      _spans.push_back(span);
+    }
+  }
+  _rows.push_back(static_cast<int>(_spans.size()));
+}
+
+void Runs::draw(SDL_Surface* target, int k, int sy, int h, int dy) const {
+  if (!target || _rows.empty() || k <= 0 || h <= 0) return;
+  // Clipped to the scaled layer, then to the target's clip rectangle.
+  if (sy < 0) {
+    dy -= sy;
+    h += sy;
+    sy = 0;
+  }
+  h = std::min(h, _h * k - sy);
+  const SDL_Rect& clip = target->clip_rect;
+  const int y0 = std::max(dy, clip.y), y1 = std::min(dy + h, clip.y + clip.h);
+  const int x0 = std::max(0, clip.x), x1 = std::min(_w * k, clip.x + clip.w);
+  if (y0 >= y1 || x0 >= x1) return;
+  // The layer's colours in the target's own format, as a blit converts them.
+  std::vector<Uint32> mapped;
+  const bool same = target->format->format == _format;
+  const bool wide = target->format->BytesPerPixel == 4;
+  if (!same) {
+    SDL_PixelFormat* from = SDL_AllocFormat(_format);
+    if (!from) return;
+    mapped.reserve(_colours.size());
+    for (const Uint32 c : _colours) {
+      Uint8 r = 0, g = 0, b = 0;
+      SDL_GetRGB(c, from, &r, &g, &b);
+      mapped.push_back(SDL_MapRGB(target->format, r, g, b));
+    }
+    SDL_FreeFormat(from);
+  }
+  const Uint32* colours = same ? _colours.data() : mapped.data();
+  const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+  if (SDL_MUSTLOCK(target) && !locked) return;
+  for (int ty = y0; ty < y1; ++ty) {
+    const auto r = static_cast<std::size_t>((sy + ty - dy) / k);
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
+    for (int i = _rows[r]; i < _rows[r + 1]; ++i) {
+      const Span& span = _spans[static_cast<std::size_t>(i)];
+      const int a = std::max(span.x * k, x0), b = std::min((span.x + span.n) * k, x1);
+      for (int x = a; x < b; ++x) {
+        const Uint32 c = colours[span.at + static_cast<std::size_t>(x / k - span.x)];
+        if (wide) {
+          row[x] = c;
+        } else {
+          SDL_Rect px{x, ty, 1, 1};
+          SDL_FillRect(target, &px, c);
+        }
+      }
+    }
+  }
+  if (locked) SDL_UnlockSurface(target);
+}
 
 std::uint32_t hash(std::int64_t a, std::int64_t b) {
   // Unsigned words: every product and sum wraps modulo 2^32.
@@ -222,9 +298,12 @@ SDL_Surface* Bg::tile_image(int sector, std::string_view name, bool mirrored) {
   return _tile_cache.emplace(std::move(key), std::move(img)).first->second.get();
 }
 
-void Bg::paint_sector(int sector, const Placements& where, const std::vector<std::uint8_t>& clouds) {
+void Bg::paint_sector(int sector) {
+  const Placements& where = _where;
+  const std::vector<std::uint8_t>& clouds = _clouds;
   Slot& slot = _slots[static_cast<std::size_t>(sector)];
   slot = {};
+  _slot_painted[static_cast<std::size_t>(sector)] = true;
   const int cols = _ceil_div(_aw, TILE), rows = _strip_h / TILE;
   const SectorPalette* pal = tiles.palette(SECTORS[static_cast<std::size_t>(sector)]);
 
@@ -281,9 +360,9 @@ void Bg::paint_sector(int sector, const Placements& where, const std::vector<std
     for (int q = 0; q < cols; ++q) _blit(tile_image(sector, "frieze"), frieze.get(), q * TILE, 0);
 
   slot.far = _scaled(far.get(), _S, false);
-  slot.deep = _scaled(deep.get(), _S, true);
-  slot.stars = _scaled(stars.get(), _S, true);
-  slot.mid = _scaled(mid.get(), _S, true);
+  slot.deep = Runs(deep.get());
+  slot.stars = Runs(stars.get());
+  slot.mid = Runs(mid.get());
   slot.left = _scaled(left.get(), _S, true);
   slot.right = _scaled(right.get(), _S, true);
   slot.frieze = _scaled(frieze.get(), _S, true);
@@ -303,9 +382,10 @@ bool Bg::resize(int width, int height, double scale) {
   _strip_h = _ceil_div(_ah, TILE) * TILE;
   _scratch.reset();
   // Where things lie is the same in every sector; only the colours differ.
-  const Placements where = placements(_aw, _strip_h);
-  const std::vector<std::uint8_t> clouds = nebula_roles(tiles, where.nebulae, _aw, _strip_h);
-  for (int i = 0; i < static_cast<int>(SECTORS.size()); ++i) paint_sector(i, where, clouds);
+  _where = placements(_aw, _strip_h);
+  _clouds = nebula_roles(tiles, _where.nebulae, _aw, _strip_h);
+  _slots = {};
+  _slot_painted = {};
   _painted = true;
   return true;
 }
@@ -333,16 +413,23 @@ void Bg::update(double speed) {
 void Bg::draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only) {
   const Slot& slot = _slots[static_cast<std::size_t>(sector)];
   // The strips wrap with period _strip_h: its bottom `off` rows go on top.
-  auto strip = [&](SDL_Surface* img, Layer layer) {
+  auto strip = [&](const auto& img, Layer layer) {
     const int off = static_cast<int>(layer_offset(static_cast<double>(_half), layer, _strip_h));
-    _blit_rows(img, (_strip_h - off) * _S, std::min(off, _ah) * _S, target, 0);
-    _blit_rows(img, 0, (_ah - off) * _S, target, off * _S);
+    const int top_sy = (_strip_h - off) * _S, top_h = std::min(off, _ah) * _S;
+    const int rest_h = (_ah - off) * _S, rest_dy = off * _S;
+    if constexpr (std::is_same_v<std::decay_t<decltype(img)>, Runs>) {
+      img.draw(target, _S, top_sy, top_h, 0);
+      img.draw(target, _S, 0, rest_h, rest_dy);
+    } else {
+      _blit_rows(img.get(), top_sy, top_h, target, 0);
+      _blit_rows(img.get(), 0, rest_h, target, rest_dy);
+    }
   };
-  strip(slot.far.get(), Layer::far);
-  strip(slot.deep.get(), Layer::deep);
-  strip(slot.stars.get(), Layer::far);
+  strip(slot.far, Layer::far);
+  strip(slot.deep, Layer::deep);
+  strip(slot.stars, Layer::far);
   if (sky_only) return;
-  strip(slot.mid.get(), Layer::mid);
+  strip(slot.mid, Layer::mid);
   const int off = static_cast<int>(layer_offset(static_cast<double>(_half), Layer::near, PERIOD));
   const int right_x = target->w - SIDE_W * _S;
   for (int row = off - PERIOD; row < _ah; row += PERIOD) {
@@ -356,8 +443,23 @@ void Bg::draw(SDL_Surface* surface, std::optional<int> frieze_y) { _draw(surface
 
 void Bg::draw_sky(SDL_Surface* surface) { _draw(surface, std::nullopt, true); }
 
+void Bg::_keep_shown() {
+  for (int i = 0; i < static_cast<int>(SECTORS.size()); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const bool shown = i == _cur || (_swap_t >= 0 && i == _prev);
+    if (shown && !_slot_painted[k]) paint_sector(i);
+    if (!shown && _slot_painted[k]) {
+      _slots[k] = {};
+      _slot_painted[k] = false;
+    }
+  }
+  // The dissolve's own frame is only needed while one runs.
+  if (_swap_t < 0) _scratch.reset();
+}
+
 void Bg::_draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only) {
   if (!surface || !_painted) return;
+  _keep_shown();
   if (_swap_t < 0) {
     draw_sector(surface, _cur, frieze_y, sky_only);
     return;

@@ -3,9 +3,13 @@
 // layer of dim distant stars, a layer of nebula clouds and a stepped temple
 // pillar on each side, scrolling down at four parallax speeds, with a frieze
 // across the top. Every sector colours the same tiles with its own palette; a
-// change of sector dissolves tile by tile in a 4 x 4 ordered dither. Layers
-// are painted once per surface size at art resolution, scaled once by a whole
-// factor, and then only blitted. The clouds are built in nebula.cpp.
+// change of sector dissolves tile by tile in a 4 x 4 ordered dither. A
+// sector's layers are painted at art resolution when it is first shown and
+// kept only while it is on screen (two sectors during a dissolve). The sky
+// and the columns are scaled once by a whole factor and then only blitted;
+// the mostly see-through star and cloud layers stay at art resolution as
+// runs of painted pixels, widened as they are copied. The clouds are built
+// in nebula.cpp.
 #include <SDL.h>
 
 #include <array>
@@ -103,6 +107,30 @@ Placements placements(int aw, int ah);
 std::vector<std::uint8_t> nebula_roles(const TileSet& tiles, const std::vector<Placement>& nebulae, int aw,
                                        int strip_h);
 
+// A mostly see-through layer as the runs of painted pixels of each art row:
+// a small part of the memory of the scaled strip, drawn as that strip would
+// be blitted.
+class Runs {
+ public:
+  Runs() = default;
+  // The pixels of a keyed 32-bit surface other than its key.
+  explicit Runs(const SDL_Surface* art);
+  // Device rows [sy, sy + h) of the layer scaled by k, onto target from row
+  // dy down, from column 0; clipped as a blit is.
+  void draw(SDL_Surface* target, int k, int sy, int h, int dy) const;
+
+ private:
+  struct Span {
+    int x, n;        // art pixels
+    std::size_t at;  // first colour in _colours
+  };
+  int _w = 0, _h = 0;
+  Uint32 _format = 0;
+  std::vector<int> _rows;  // each art row's first span; one more at the end
+  std::vector<Span> _spans;
+  std::vector<Uint32> _colours;
+};
+
 class Bg {
  public:
   explicit Bg(const TileSet& tiles = VEXTARIS_TILES);
@@ -130,10 +158,13 @@ class Bg {
  private:
   // far is the opaque sky; stars moves with it, deep more slowly below it.
   struct Slot {
-    platform::SurfacePtr far, deep, stars, mid, left, right, frieze;
+    platform::SurfacePtr far, left, right, frieze;
+    Runs deep, stars, mid;
   };
   SDL_Surface* tile_image(int sector, std::string_view name, bool mirrored = false);
-  void paint_sector(int sector, const Placements& where, const std::vector<std::uint8_t>& clouds);
+  void paint_sector(int sector);
+  // Paints the sectors the next frame shows and lets the others go.
+  void _keep_shown();
   void _draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only);
   void draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only);
   void _switch(int sector, bool instant);
@@ -142,6 +173,10 @@ class Bg {
   // By sector index, tile name and whether mirrored.
   std::map<std::tuple<int, std::string, bool>, platform::SurfacePtr> _tile_cache;
   std::array<Slot, 4> _slots{};
+  std::array<bool, 4> _slot_painted{};
+  // Where things lie and the clouds: the same in every sector, kept per size.
+  Placements _where;
+  std::vector<std::uint8_t> _clouds;
   bool _painted = false;
   int _cw = 0, _ch = 0;
   int _S = 2;
