@@ -22,6 +22,14 @@ bool mixer_is_open() {
   return Mix_QuerySpec(&frequency, &format, &channels) != 0;
 }
 
+// The mixer converts a file into its own format in a buffer sized for the
+// widest step of the conversion (four times a mono 16-bit file) and keeps all
+// of it; only the first alen bytes are sound. The rest is given back.
+void fit_buffer(Mix_Chunk* chunk) {
+  if (!chunk || !chunk->allocated || !chunk->abuf || chunk->alen == 0) return;
+  if (void* fitted = SDL_realloc(chunk->abuf, chunk->alen)) chunk->abuf = static_cast<Uint8*>(fitted);
+}
+
 }  // namespace
 
 // The mixer as this object opened it: closed again, with the audio
@@ -138,7 +146,9 @@ void Audio::_load() {
   auto load = [](const fs::path& path) -> ChunkPtr {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return nullptr;
-    return ChunkPtr(Mix_LoadWAV(path.string().c_str()));
+    ChunkPtr chunk(Mix_LoadWAV(path.string().c_str()));
+    fit_buffer(chunk.get());
+    return chunk;
   };
   for (std::string_view name : SFX_NAMES)
     if (ChunkPtr chunk = load(directory / sfx_filename(name))) sfx_.emplace(std::string(name), std::move(chunk));
