@@ -1,7 +1,8 @@
 // What the sector backdrop costs per drawn frame at the logical 960 x 680: a
-// plain frame (two strips, the pillars, the frieze), a frame mid-dissolve
-// (both sectors plus the revealed cells), and the repaint of all four sectors
-// that a new surface size or scale asks for.
+// plain frame (the sky, the star and cloud layers, the pillars, the frieze),
+// a frame mid-dissolve (both sectors plus the revealed cells), the first frame
+// after a new surface size or scale (the placements, the clouds and the shown
+// sector painted again) and the first frame of a sector not shown before.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -50,14 +51,31 @@ static void BM_BgDissolveFrame(benchmark::State& state) {
 BENCHMARK(BM_BgDissolveFrame)->Unit(benchmark::kMicrosecond);
 
 static void BM_BgRepaint(benchmark::State& state) {
+  auto target = logical();
   render::bg::Bg bg;
   int w = core::LOGICAL_W;
   for (auto _ : state) {
     w = w == core::LOGICAL_W ? core::LOGICAL_W + 1 : core::LOGICAL_W;  // a new size each time
     benchmark::DoNotOptimize(bg.resize(w, core::LOGICAL_H, 2));
+    bg.draw(target.get(), 0);
   }
 }
 BENCHMARK(BM_BgRepaint)->Unit(benchmark::kMillisecond);
+
+// A hard cut to the other of two sectors each time: only the shown one is kept.
+static void BM_BgNewSector(benchmark::State& state) {
+  auto target = logical();
+  render::bg::Bg bg;
+  bg.resize(core::LOGICAL_W, core::LOGICAL_H, 2);
+  double sector = 0;
+  for (auto _ : state) {
+    sector = 1 - sector;
+    bg.set_sector(sector, true);
+    bg.draw(target.get(), 0);
+    benchmark::DoNotOptimize(target->pixels);
+  }
+}
+BENCHMARK(BM_BgNewSector)->Unit(benchmark::kMillisecond);
 
 // The renderer's frame without a game: its fill, then the backdrop with its frieze.
 static void BM_RendererBackdrop(benchmark::State& state) {
