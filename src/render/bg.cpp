@@ -158,22 +158,36 @@ void Runs::draw(SDL_Surface* target, int k, int sy, int h, int dy) const {
   const Uint32* colours = same ? _colours.data() : mapped.data();
   const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
   if (SDL_MUSTLOCK(target) && !locked) return;
+  const Uint32* last_row = nullptr;  // the target row drawn from the art row before
+  std::size_t last_r = 0;
   for (int ty = y0; ty < y1; ++ty) {
     const auto r = static_cast<std::size_t>((sy + ty - dy) / k);
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
+    // A device row of the same art row as the one above: the same pixels again.
+    const bool again = wide && last_row && last_r == r;
     for (int i = _rows[r]; i < _rows[r + 1]; ++i) {
       const Span& span = _spans[static_cast<std::size_t>(i)];
       const int a = std::max(span.x * k, x0), b = std::min((span.x + span.n) * k, x1);
-      for (int x = a; x < b; ++x) {
-        const Uint32 c = colours[span.at + static_cast<std::size_t>(x / k - span.x)];
+      if (a >= b) continue;
+      if (again) {
+        std::memcpy(row + a, last_row + a, static_cast<std::size_t>(b - a) * 4);
+        continue;
+      }
+      // One art pixel at a time, k device pixels wide (fewer at a clipped edge).
+      for (int x = a, art = a / k; x < b; ++art) {
+        const Uint32 c = colours[span.at + static_cast<std::size_t>(art - span.x)];
+        const int end = std::min((art + 1) * k, b);
         if (wide) {
-          row[x] = c;
+          for (; x < end; ++x) row[x] = c;
         } else {
-          SDL_Rect px{x, ty, 1, 1};
+          SDL_Rect px{x, ty, end - x, 1};
           SDL_FillRect(target, &px, c);
+          x = end;
         }
       }
     }
+    last_row = row;
+    last_r = r;
   }
   if (locked) SDL_UnlockSurface(target);
 }
