@@ -621,3 +621,58 @@ TEST(BgPictures, WholeBackdropOfEverySector) {
   b.draw(c.s.get(), 0);
   EXPECT_EQ(IMG_SavePNG(c.s.get(), (out / "backdrop_dissolve.png").string().c_str()), 0) << IMG_GetError();
 }
+
+// The runs of a keyed layer draw exactly what a keyed blit of the layer
+// scaled by k draws: through the row splits the scrolling asks for, past the
+// layer's ends, inside a clip rectangle and onto a target of another format.
+TEST(BgRuns, DrawLikeAKeyedBlitOfTheScaledLayer) {
+  constexpr int AW = 37, AH = 23;
+  platform::SurfacePtr art = make_keyed_surface(AW, AH);
+  ASSERT_TRUE(art);
+  // Runs of all lengths: a pixel is painted where a hash says so.
+  for (int y = 0; y < AH; ++y)
+    for (int x = 0; x < AW; ++x)
+      if (const std::uint32_t h = bg::hash(x, y); h % 3 != 0)
+        static_cast<Uint32*>(art->pixels)[y * art->pitch / 4 + x] = h & 0xffffff;
+  const bg::Runs runs(art.get());
+  struct Case {
+    int k, sy, h, dy;
+    SDL_Rect clip;  // w 0: none
+    Uint32 format;
+  };
+  const Case cases[] = {
+      {2, 0, 46, 0, {}, SDL_PIXELFORMAT_RGB888},
+      {2, 13, 20, 5, {}, SDL_PIXELFORMAT_RGB888},  // starts inside an art row
+      {3, 60, 40, 0, {}, SDL_PIXELFORMAT_RGB888},  // runs past the layer's end
+      {3, -7, 30, 4, {}, SDL_PIXELFORMAT_RGB888},  // starts above it
+      {2, 3, 40, 2, {5, 7, 31, 19}, SDL_PIXELFORMAT_RGB888},
+      {1, 0, 23, 0, {}, SDL_PIXELFORMAT_RGB888},
+      {2, 9, 30, 1, {3, 2, 50, 30}, SDL_PIXELFORMAT_ARGB8888},
+      {2, 0, 46, 0, {}, SDL_PIXELFORMAT_RGB565},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("k " + std::to_string(c.k) + " sy " + std::to_string(c.sy) + " format " +
+                 SDL_GetPixelFormatName(c.format));
+    // The reference: the art widened by k, keyed, blitted by SDL.
+    platform::SurfacePtr big = make_keyed_surface(AW * c.k, AH * c.k);
+    for (int y = 0; y < big->h; ++y)
+      for (int x = 0; x < big->w; ++x)
+        static_cast<Uint32*>(big->pixels)[y * big->pitch / 4 + x] =
+            static_cast<const Uint32*>(art->pixels)[y / c.k * art->pitch / 4 + x / c.k];
+    auto target = [&] {
+      platform::SurfacePtr t(SDL_CreateRGBSurfaceWithFormat(0, 80, 70, SDL_BITSPERPIXEL(c.format), c.format));
+      SDL_FillRect(t.get(), nullptr, SDL_MapRGB(t->format, 9, 80, 200));
+      if (c.clip.w > 0) SDL_SetClipRect(t.get(), &c.clip);
+      return t;
+    };
+    platform::SurfacePtr want = target(), got = target();
+    SDL_Rect from{0, c.sy, big->w, c.h}, at{0, c.dy, 0, 0};
+    SDL_BlitSurface(big.get(), &from, want.get(), &at);
+    runs.draw(got.get(), c.k, c.sy, c.h, c.dy);
+    for (int y = 0; y < want->h; ++y)
+      ASSERT_EQ(0, std::memcmp(static_cast<Uint8*>(want->pixels) + y * want->pitch,
+                               static_cast<Uint8*>(got->pixels) + y * got->pitch,
+                               static_cast<std::size_t>(want->w) * want->format->BytesPerPixel))
+          << "row " << y;
+  }
+}
