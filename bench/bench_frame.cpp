@@ -99,13 +99,3 @@ BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BossFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!app::init_media()) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  app::quit_media();
-  return 0;
-}

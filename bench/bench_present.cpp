@@ -73,12 +73,3 @@ BENCHMARK(BM_Scale)
 
 // Video starts once for the whole run: SDL on X11 will not start again in a
 // process where an OpenGL driver has been loaded and let go.
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!app::init_media()) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  app::quit_media();
-  return 0;
-}

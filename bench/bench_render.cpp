@@ -97,14 +97,3 @@ void BM_Frame(benchmark::State& state) {
 BENCHMARK(BM_Frame)->ArgName("dissolve")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-  SDL_Init(0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  SDL_Quit();
-  return 0;
-}

@@ -68,18 +68,18 @@ json summary(const core::TraceSpec& spec) {
   return last;
 }
 
-// The autopilot's game of the spec as a recording; false when the seed is
+// The autopilot's game the trace describes, as a recording; false when the seed is
 // not one a recording holds or the file could not be written.
-bool record(const core::TraceSpec& spec, const std::string& file) {
-  const double seed = core::to_number(spec.seed);
+bool record(const core::TraceSpec& trace, const std::string& file) {
+  const double seed = core::to_number(trace.seed);
   if (!(seed >= 0 && seed <= 4294967295.0 && seed == std::floor(seed))) return false;
   core::Replay start;
   start.seed = static_cast<std::uint32_t>(seed);
-  start.difficulty = core::difficulty_from(spec.options["difficulty"]);
-  start.ship = core::from_name<core::ShipId>(spec.options["ship"].get<std::string>()).value_or(core::ShipId::quetzal);
-  const double wave = core::to_number(spec.options["start_wave"]);
+  start.difficulty = core::difficulty_from(trace.options["difficulty"]);
+  start.ship = core::from_name<core::ShipId>(trace.options["ship"].get<std::string>()).value_or(core::ShipId::quetzal);
+  const double wave = core::to_number(trace.options["start_wave"]);
   if (wave > 1) start.start_wave = static_cast<long long>(std::min<double>(wave, core::LIMITS.MAX_WAVE));
-  const std::vector<std::uint8_t> bytes = core::write_replay(core::autopilot_replay(start, spec.ticks));
+  const std::vector<std::uint8_t> bytes = core::write_replay(core::autopilot_replay(start, trace.ticks));
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out.flush());
