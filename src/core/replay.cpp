@@ -364,14 +364,18 @@ ReplaySummary simulate_replay(const Replay& r) {
   return replay_summary(g);
 }
 
+ReplayCheck verify_replay(const Replay& r) {
+  ReplayCheck c;
+  c.claimed = r.claimed;
+  c.actual = simulate_replay(r);
+  c.verdict = c.actual == c.claimed ? ReplayVerdict::reproduces : ReplayVerdict::differs;
+  return c;
+}
+
 ReplayCheck verify_replay(std::span<const std::uint8_t> bytes) {
   const ReplayRead read = read_replay(bytes);
   if (!read.replay) return {ReplayVerdict::unreadable, read.error, {}, {}};
-  ReplayCheck c;
-  c.claimed = read.replay->claimed;
-  c.actual = simulate_replay(*read.replay);
-  c.verdict = c.actual == c.claimed ? ReplayVerdict::reproduces : ReplayVerdict::differs;
-  return c;
+  return verify_replay(*read.replay);
 }
 
 }  // namespace vextaris::core

@@ -111,5 +111,7 @@ struct ReplayCheck {
   ReplaySummary claimed, actual;          // actual only when it was played
 };
 ReplayCheck verify_replay(std::span<const std::uint8_t> bytes);
+// The same for a recording already read.
+ReplayCheck verify_replay(const Replay& r);
 
 }  // namespace vextaris::core

@@ -68,11 +68,11 @@ FileVerdict _verify_replay_file(const std::filesystem::path& file) {
     v.line["error"] = core::replay_error_text(read.error);
     return v;
   }
-  const core::ReplaySummary actual = core::simulate_replay(*read.replay);
-  const bool same = actual == read.replay->claimed;
-  v.line = summary_json(actual);
+  const core::ReplayCheck c = core::verify_replay(*read.replay);
+  const bool same = c.verdict == core::ReplayVerdict::reproduces;
+  v.line = summary_json(c.actual);
   v.line["verdict"] = same ? "reproduces" : "differs";
-  v.line["claimed"] = summary_json(read.replay->claimed);
+  v.line["claimed"] = summary_json(c.claimed);
   v.status = same ? 0 : 1;
   return v;
 }

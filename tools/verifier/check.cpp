@@ -33,8 +33,9 @@ Verdict check_row(const Row& row) {
   const core::ReplayRead read = core::read_replay(*bytes);
   if (!read.replay) return {false, "unreadable: " + std::string(_error_name(read.error))};
   const core::Replay& r = *read.replay;
-  const core::ReplaySummary actual = core::simulate_replay(r);
-  if (actual != r.claimed) return {false, "differs"};
+  const core::ReplayCheck c = core::verify_replay(r);
+  if (c.verdict != core::ReplayVerdict::reproduces) return {false, "differs"};
+  const core::ReplaySummary& actual = c.actual;
   if (actual.score != row.score || actual.wave != row.wave || actual.duration_s != row.duration_s ||
       core::name(r.difficulty) != row.difficulty)
     return {false, "other run"};
