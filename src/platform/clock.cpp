@@ -51,4 +51,11 @@ std::tm local_now() {
   return out;
 }
 
+std::string utc_now_text(const char* format) {
+  std::tm tm{};
+  if (!utc_time(std::time(nullptr), tm)) return "";
+  char buf[64];
+  return std::string(buf, std::strftime(buf, sizeof buf, format, &tm));
+}
+
 }  // namespace vextaris::platform

@@ -1,7 +1,6 @@
 #include "storage/replays.hpp"
 
 #include <algorithm>
-#include <ctime>
 #include <mutex>
 #include <set>
 #include <span>
@@ -90,11 +89,8 @@ fs::path data_folder(const Dir& directory) { return path(SCORES_FILE, directory)
 }  // namespace
 
 std::string new_replay_name() {
-  std::string stamp = "run";
-  std::tm tm{};
-  char buf[32];
-  if (platform::utc_time(std::time(nullptr), tm))
-    if (const std::size_t n = std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm)) stamp.assign(buf, n);
+  std::string stamp = platform::utc_now_text("%Y%m%d-%H%M%S");
+  if (stamp.empty()) stamp = "run";
   return stamp + "-" + _random_hex(NAME_HEX_DIGITS) + std::string(REPLAY_SUFFIX);
 }
 

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <mutex>
 
 #include "core/run_summary.hpp"
@@ -16,14 +15,7 @@ namespace vextaris::storage {
 
 namespace {
 
-std::string utc_now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  if (!platform::utc_time(t, tm)) return "";
-  char buf[32];
-  const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return std::string(buf, n);
-}
+std::string utc_now() { return platform::utc_now_text("%Y-%m-%dT%H:%M:%SZ"); }
 
 void sort_table(std::vector<ScoreEntry>& table) {
   std::stable_sort(table.begin(), table.end(),
