@@ -9,6 +9,7 @@
 
 #include "platform/utf8.hpp"
 #include "render/fonts.hpp"
+#include "render/record.hpp"
 
 namespace vextaris::render {
 
@@ -30,6 +31,7 @@ Uint32 map_rgb(const SDL_Surface* s, fx::Rgb c) {
 
 void fill_pixels(SDL_Surface* s, SDL_Rect r, Uint32 pixel) {
   if (!s || r.w <= 0 || r.h <= 0) return;
+  if (Recorder* rec = recording(s)) return rec->fill(r, pixel);
   if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) {
     SDL_FillRect(s, &r, pixel);
     return;
@@ -55,8 +57,14 @@ void fill_edges(SDL_Surface* s, Rounding rule, double x0, double y0, double x1, 
 
 void draw_image(SDL_Surface* target, Rounding rule, SDL_Surface* img, double x, double y) {
   if (!target || !img) return;
-  SDL_Rect at{to_px(x, rule), to_px(y, rule), 0, 0};
-  SDL_BlitSurface(img, nullptr, target, &at);
+  blit(img, nullptr, target, {to_px(x, rule), to_px(y, rule)});
+}
+
+void blit(SDL_Surface* img, const SDL_Rect* from, SDL_Surface* target, SDL_Point at) {
+  if (!target || !img) return;
+  if (Recorder* rec = recording(target)) return rec->blit(img, from, at);
+  SDL_Rect src = from ? *from : SDL_Rect{0, 0, img->w, img->h}, dst{at.x, at.y, 0, 0};
+  SDL_BlitSurface(img, &src, target, &dst);
 }
 
 std::optional<std::pair<int, int>> stepped_span(int r, int w, int h, int n, int s) {
@@ -142,7 +150,7 @@ void draw_text(SDL_Surface* target, Fonts& fonts, Rounding rule, std::string_vie
   if (!img) return;
   const double left = aligned_left(t.x, t.width ? *t.width : img->w, t.align);
   const double top = t.line_h ? t.y + (*t.line_h - img->h) / 2 : t.y;
-  auto blit = [&](SDL_Surface* image, double dx, double dy) {
+  auto place = [&](SDL_Surface* image, double dx, double dy) {
     draw_image(target, rule, image, (left + dx + t.origin_x) * t.scale, (top + dy + t.origin_y) * t.scale);
   };
   // The accents' two rows, above the capitals they belong to.
@@ -154,16 +162,16 @@ void draw_text(SDL_Surface* target, Fonts& fonts, Rounding rule, std::string_vie
       const double x = left + dx + fonts.measure(before, t.family, t.size);
       const double y = top + dy - rows;
       SDL_Rect from{0, 0, mark->w, rows};
-      SDL_Rect at{to_px((x + t.origin_x) * t.scale, rule), to_px((y + t.origin_y) * t.scale, rule), 0, 0};
-      SDL_BlitSurface(mark.get(), &from, target, &at);
+      blit(mark.get(), &from, target,
+           {to_px((x + t.origin_x) * t.scale, rule), to_px((y + t.origin_y) * t.scale, rule)});
     }
   };
   if (t.shadow)
     if (const auto back = fonts.render(text, t.family, t.size, t.shadow->colour)) {
-      blit(back.get(), t.shadow->dx, t.shadow->dy);
+      place(back.get(), t.shadow->dx, t.shadow->dy);
       accents(t.shadow->colour, t.shadow->dx, t.shadow->dy);
     }
-  blit(img.get(), 0, 0);
+  place(img.get(), 0, 0);
   accents(t.colour, 0, 0);
 }
 

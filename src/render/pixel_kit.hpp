@@ -48,6 +48,9 @@ void fill_edges(SDL_Surface* s, Rounding rule, double x0, double y0, double x1, 
 // An image with its top left at (x, y) put on the grid by `rule`; nothing for
 // a null image or target.
 void draw_image(SDL_Surface* target, Rounding rule, SDL_Surface* img, double x, double y);
+// The part `from` of an image (all of it when null) with its top left at
+// `at`, as SDL blits it: every blit onto a picture goes through here.
+void blit(SDL_Surface* img, const SDL_Rect* from, SDL_Surface* target, SDL_Point at);
 
 // Stepped corners: a shape with n steps of s pixels at each corner, the
 // outermost row inset the most. Step k (0 at the edge) is inset this many

@@ -5,6 +5,7 @@
 
 #include "fx/rounding.hpp"
 #include "render/bg.hpp"
+#include "render/record.hpp"
 
 namespace vextaris::render {
 
@@ -193,8 +194,7 @@ void Renderer::fill_dither(double x, double y, double w, double h, std::string_v
   SDL_Rect want{x0 + ox, y0 + oy, x1 - x0, y1 - y0}, clip;
   if (!SDL_IntersectRect(&want, &previous, &clip)) return;
   SDL_SetClipRect(_surface, &clip);
-  SDL_Rect at{ox, oy, 0, 0};
-  SDL_BlitSurface(it->second.get(), nullptr, _surface, &at);
+  blit(it->second.get(), nullptr, _surface, {ox, oy});
   SDL_SetClipRect(_surface, &previous);
 }
 
@@ -210,23 +210,45 @@ SDL_Surface* Renderer::dither_pattern(std::string_view level) {
   return _flash.get();
 }
 
+namespace {
+
+// Keys of the steps the renderer draws itself when a frame is recorded.
+constexpr std::uint64_t SPARSE_STEP = 0x5a5a000000000000ULL, BACKDROP_STEP = 0xb6b6000000000000ULL,
+                        SKY_STEP = 0x5c5c000000000000ULL;
+
+// The top-left cell of every tile of two c-pixel cells, inside the clip rectangle.
+void paint_sparse_cells(SDL_Surface* s, int c, Uint32 pixel) {
+  const SDL_Rect& clip = s->clip_rect;
+  const int x0 = clip.x, x1 = clip.x + clip.w, y1 = clip.y + clip.h;
+  const int first = x0 / (2 * c) * (2 * c);
+  if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) {
+    for (int y = clip.y / (2 * c) * (2 * c); y < y1; y += 2 * c)
+      for (int x = first; x < x1; x += 2 * c) fill_pixels(s, SDL_Rect{x, y, c, c}, pixel);
+    return;
+  }
+  for (int y = clip.y; y < y1; ++y) {
+    if (y % (2 * c) >= c) continue;
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = first; x < x1; x += 2 * c)
+      for (int i = std::max(x, x0); i < std::min(x + c, x1); ++i) row[i] = pixel;
+  }
+}
+
+SDL_Rect whole(const SDL_Surface* s) { return {0, 0, s->w, s->h}; }
+
+}  // namespace
+
 void Renderer::paint_sparse(std::string_view color) {
   // The pixels the "sparse" pattern would bring, written straight in: the
   // top-left cell of every tile of two cells, across the whole surface.
   const int c = static_cast<int>(tile_scale());
   const Uint32 pixel = map_rgb(_surface, _rgb(color));
-  if (_surface->format->BytesPerPixel != 4 || SDL_MUSTLOCK(_surface)) {
-    for (int y = 0; y < _surface->h; y += 2 * c)
-      for (int x = 0; x < _surface->w; x += 2 * c) fill_pixels(_surface, SDL_Rect{x, y, c, c}, pixel);
+  if (Recorder* rec = recording(_surface)) {
+    rec->custom(SPARSE_STEP ^ (static_cast<std::uint64_t>(c) << 32) ^ pixel, whole(_surface),
+                [c, pixel](SDL_Surface* s) { paint_sparse_cells(s, c, pixel); });
     return;
   }
-  for (int y = 0; y < _surface->h; ++y) {
-    if (y % (2 * c) >= c) continue;
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(_surface->pixels) +
-                                          static_cast<std::ptrdiff_t>(y) * _surface->pitch);
-    for (int x = 0; x < _surface->w; x += 2 * c)
-      for (int i = x; i < std::min(x + c, _surface->w); ++i) row[i] = pixel;
-  }
+  paint_sparse_cells(_surface, c, pixel);
 }
 
 std::pair<int, int> Renderer::shake_offset(const core::Game& g, RenderOptions opts) const {
@@ -240,9 +262,14 @@ void Renderer::render_sky(SDL_Surface* target) {
   if (!_surface) return;
   if (_bg) {
     _bg->resize(_surface->w, _surface->h, tile_scale());
-    _bg->draw_sky(_surface);
+    if (Recorder* rec = recording(_surface)) {
+      rec->dirty().add_all();  // TODO(bg changes)
+      rec->custom(SKY_STEP, whole(_surface), [bg = _bg.get()](SDL_Surface* s) { bg->draw_sky(s); });
+    } else {
+      _bg->draw_sky(_surface);
+    }
   } else {
-    SDL_FillRect(_surface, nullptr, map_rgb(_surface, _rgb(fx::PALETTE.bg)));
+    fill_pixels(_surface, whole(_surface), map_rgb(_surface, _rgb(fx::PALETTE.bg)));
   }
 }
 
@@ -254,9 +281,14 @@ void Renderer::render(const core::Game* g, RenderOptions opts, SDL_Surface* targ
   if (_bg) {
     // Never shaken; rebuilt only when the surface size or the scale changed.
     _bg->resize(_surface->w, _surface->h, tile_scale());
-    _bg->draw(_surface, 0);
+    if (Recorder* rec = recording(_surface)) {
+      rec->dirty().add_all();  // TODO(bg changes)
+      rec->custom(BACKDROP_STEP, whole(_surface), [bg = _bg.get()](SDL_Surface* s) { bg->draw(s, 0); });
+    } else {
+      _bg->draw(_surface, 0);
+    }
   } else {
-    SDL_FillRect(_surface, nullptr, map_rgb(_surface, _rgb(fx::PALETTE.bg)));
+    fill_pixels(_surface, whole(_surface), map_rgb(_surface, _rgb(fx::PALETTE.bg)));
   }
   if (g) {
     std::tie(_ox, _oy) = shake_offset(*g, opts);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/state/screen.hpp"
@@ -17,6 +19,7 @@
 #include "core/story_data.hpp"
 #include "core/upgrades.hpp"
 #include "leaderboard/null_leaderboard.hpp"
+#include "platform/os.hpp"
 #include "storage/folder_lock.hpp"
 
 namespace vextaris::app {
@@ -70,6 +73,7 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
       viewport_({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
       dir_(data_dir_ ? *data_dir_ : storage::Dir{}) {
   if (!logical_) throw std::runtime_error(std::string("could not create the picture: ") + SDL_GetError());
+  frame_check_ = platform::process_env("VEXTARIS_CHECK_FRAMES") == "1";
   // The mute flag is saved like every other choice: a refused save is kept.
   audio_->on_mute_change = [this](bool flag) { saves_.save_muted(flag); };
   if (!leaderboard_) {
@@ -150,8 +154,7 @@ void App::close() {
   }
 }
 
-SDL_Surface* App::render() {
-  SDL_Surface* s = logical_.get();
+void App::draw_frame(SDL_Surface* s) {
   const Screen& shown = screen();
   const Backdrop back = shown.backdrop();
   const core::Game* scene = back.scene == Backdrop::Scene::game   ? game_.get()
@@ -171,8 +174,43 @@ SDL_Surface* App::render() {
       if (auto w = screens_->hit(panel, view, std::make_pair(mouse_logical_->x, mouse_logical_->y))) hover = w->id;
     screens_->draw(panel, s, view, hover, pressed_id_);
   }
+}
+
+SDL_Surface* App::render() {
+  SDL_Surface* s = logical_.get();
+  frames_.begin(s);
+  try {
+    draw_frame(s);
+  } catch (...) {
+    frames_.end();
+    frames_.forget();
+    throw;
+  }
+  frames_.end();
+  frames_.replay();
+  if (frame_check_) check_frame();
   dirty_ = false;
   return s;
+}
+
+void App::check_frame() {
+  SDL_Surface* s = logical_.get();
+  if (!check_) check_.reset(SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, s->format->format));
+  if (!check_) return;
+  draw_frame(check_.get());
+  renderer_->set_surface(s);
+  for (int y = 0; y < s->h; ++y)
+    if (std::memcmp(static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                    static_cast<const Uint8*>(check_->pixels) + static_cast<std::ptrdiff_t>(y) * check_->pitch,
+                    static_cast<std::size_t>(s->w) * 4) != 0) {
+      if (frames_differing_++ == 0)
+        std::fprintf(stderr, "vextaris: frame drawn in parts differs from the whole frame (state %d, row %d)\n",
+                     static_cast<int>(state_), y);
+      // The whole frame is the one shown, and the next is drawn whole.
+      SDL_BlitSurface(check_.get(), nullptr, s, nullptr);
+      frames_.forget();
+      break;
+    }
 }
 
 // ---- States and the tick ----------------------------------------------------

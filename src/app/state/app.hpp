@@ -45,6 +45,7 @@
 #include "fx/banner.hpp"
 #include "leaderboard/leaderboard_interface.hpp"
 #include "platform/sdl_ptr.hpp"
+#include "render/record.hpp"
 #include "render/renderer.hpp"
 #include "screens/panel_view.hpp"
 #include "screens/screens.hpp"
@@ -153,6 +154,10 @@ class App {
   Window* window_;  // not owned; null without a display
   std::optional<DebugStart> debug_start_;
   platform::SurfacePtr logical_;
+  render::Recorder frames_;  // what the logical surface shows, step by step
+  bool frame_check_ = false;
+  long long frames_differing_ = 0;
+  platform::SurfacePtr check_;  // the whole frame, drawn for the check
   Viewport viewport_;
   InputState input_;
   std::unique_ptr<render::Renderer> renderer_;
@@ -267,8 +272,19 @@ class App {
   void run();
   int advance(double ts);
   void reset_clock();
-  // Draws the frame for the current state onto the logical surface.
+  // Draws the frame for the current state onto the logical surface: where it
+  // differs from the last one, which the surface still shows.
   SDL_Surface* render();
+  // The rectangles of the logical surface the last render() changed.
+  std::vector<SDL_Rect> changed_rects() const { return frames_.changed_rects(); }
+  // With the check on, every frame is also drawn whole on a surface of its
+  // own and compared; a frame that differs is counted (and said once on
+  // standard error). VEXTARIS_CHECK_FRAMES=1 turns it on at start.
+  void set_frame_check(bool on) { frame_check_ = on; }
+  long long frames_differing() const { return frames_differing_; }
+  // Every step of the frame for the current state, onto s.
+  void draw_frame(SDL_Surface* s);
+  void check_frame();
   void toggle_fullscreen();
   void fit_viewport();
   void close();

@@ -7,6 +7,7 @@
 
 #include "app/window/frame_loop.hpp"
 #include "app/window/viewport.hpp"
+#include "render/record.hpp"
 #include "render/sprites.hpp"
 
 namespace vextaris::app {
@@ -59,27 +60,44 @@ SDL_Surface* dither_75() {
   return veil.get();
 }
 
-void lay_veil(SDL_Surface* target) {
-  if (!target) return;
+namespace {
+
+// The veil inside the target's clip rectangle, anchored to the picture.
+void veil_clipped(SDL_Surface* target) {
   if (target->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target)) {
     SDL_Rect at{0, 0, 0, 0};
     SDL_BlitSurface(dither_75(), nullptr, target, &at);
     return;
   }
   const Uint32 bg = SDL_MapRGB(target->format, BG_RGB.r, BG_RGB.g, BG_RGB.b);
-  const int w = std::min(target->w, LOGICAL_W), h = std::min(target->h, LOGICAL_H);
-  for (int y = 0; y < h; ++y) {
+  const SDL_Rect& clip = target->clip_rect;
+  const int x0 = clip.x, x1 = std::min(clip.x + clip.w, LOGICAL_W);
+  const int y1 = std::min(clip.y + clip.h, LOGICAL_H);
+  if (x0 >= x1) return;
+  const int first = x0 / 4 * 4;  // the cell of four the clip starts in
+  for (int y = clip.y; y < y1; ++y) {
     auto* row =
         reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * target->pitch);
     if (y % 4 < 2) {
-      std::fill_n(row, w, bg);  // two whole rows of backdrop
-    } else {
-      for (int x = 2; x < w; x += 4) {  // then the right half of every cell
-        row[x] = bg;
-        if (x + 1 < w) row[x + 1] = bg;
-      }
+      std::fill(row + x0, row + x1, bg);  // two whole rows of backdrop
+      continue;
     }
+    for (int cell = first; cell < x1; cell += 4)  // then the right half of every cell
+      for (int x = std::max(cell + 2, x0); x < std::min(cell + 4, x1); ++x) row[x] = bg;
   }
+}
+
+constexpr std::uint64_t VEIL_STEP = 0x7e11000000000000ULL;
+
+}  // namespace
+
+void lay_veil(SDL_Surface* target) {
+  if (!target) return;
+  if (render::Recorder* rec = render::recording(target)) {
+    rec->custom(VEIL_STEP, {0, 0, target->w, target->h}, veil_clipped);
+    return;
+  }
+  veil_clipped(target);
 }
 
 }  // namespace vextaris::app
