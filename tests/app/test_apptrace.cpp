@@ -147,6 +147,26 @@ TEST(AppTrace, EveryRunOfEveryScriptLeavesARecordingThatVerifies) {
   EXPECT_GE(scripts, 3);
 }
 
+// Every frame of every script, drawn only where it changed, equals the same
+// frame drawn whole (the App checks each one and says so in its status), and
+// checking changes nothing the trace shows.
+TEST(AppTrace, EveryFrameOfEveryScriptDrawnInPartsEqualsTheWholeFrame) {
+  for (const auto& entry : fs::directory_iterator(FIXTURES)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".jsonl" || name.find("_expected") != std::string::npos) continue;
+    SCOPED_TRACE(name);
+    TempDir scratch;
+    const std::string args = "--seed 36 --ticks 640 --script '" + entry.path().string() + "'";
+    const Outcome plain = apptrace(scratch.path(), args);
+    setenv("VEXTARIS_CHECK_FRAMES", "1", 1);
+    const Outcome checked = apptrace(scratch.path(), args);
+    unsetenv("VEXTARIS_CHECK_FRAMES");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_EQ(checked.out, plain.out);
+  }
+}
+
 // Refused before anything is made: status 2, a message naming the file and
 // line (or the option), no output and nothing in TMPDIR.
 TEST(AppTrace, RefusesWhatItCannotReadExactly) {

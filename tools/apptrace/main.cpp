@@ -203,7 +203,10 @@ int run(const std::map<long long, std::vector<SDL_Event>>& script, long long tic
   a.close();
   std::cout.flush();
   if (!runs.ok()) std::fprintf(stderr, "apptrace: a recording could not be written\n");
-  return std::cout && runs.ok() ? 0 : 1;
+  // With VEXTARIS_CHECK_FRAMES=1 every frame was also drawn whole.
+  if (a.frames_differing() > 0)
+    std::fprintf(stderr, "apptrace: %lld frames drawn in parts differ from the whole frame\n", a.frames_differing());
+  return std::cout && runs.ok() && a.frames_differing() == 0 ? 0 : 1;
 }
 
 }  // namespace
