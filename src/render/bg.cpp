@@ -165,17 +165,19 @@ void Runs::draw(SDL_Surface* target, int k, int sy, int h, int dy) const {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
     // A device row of the same art row as the one above: the same pixels again.
     const bool again = wide && last_row && last_r == r;
-    for (int i = _rows[r]; i < _rows[r + 1]; ++i) {
-      const Span& span = _spans[static_cast<std::size_t>(i)];
-      const int a = std::max(span.x * k, x0), b = std::min((span.x + span.n) * k, x1);
-      if (a >= b) continue;
+    // The row's spans are in order of x: only those that reach into [x0, x1).
+    const Span* stop = _spans.data() + _rows[r + 1];
+    const Span* span =
+        std::partition_point(_spans.data() + _rows[r], stop, [&](const Span& s) { return (s.x + s.n) * k <= x0; });
+    for (; span != stop && span->x * k < x1; ++span) {
+      const int a = std::max(span->x * k, x0), b = std::min((span->x + span->n) * k, x1);
       if (again) {
         std::memcpy(row + a, last_row + a, static_cast<std::size_t>(b - a) * 4);
         continue;
       }
       // One art pixel at a time, k device pixels wide (fewer at a clipped edge).
       for (int x = a, art = a / k; x < b; ++art) {
-        const Uint32 c = colours[span.at + static_cast<std::size_t>(art - span.x)];
+        const Uint32 c = colours[span->at + static_cast<std::size_t>(art - span->x)];
         const int end = std::min((art + 1) * k, b);
         if (wide) {
           for (; x < end; ++x) row[x] = c;
@@ -487,6 +489,10 @@ void Bg::_draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only)
                                                   surface->format->format));
     if (!_scratch) return;
   }
+  // The new sector is drawn, and its cells copied, only inside the clip rectangle.
+  const SDL_Rect clip = surface->clip_rect;
+  if (SDL_RectEmpty(&clip)) return;
+  SDL_SetClipRect(_scratch.get(), &clip);
   // The layers cover the size they were built for; anything beyond stays backdrop.
   if (surface->w > _aw * _S || surface->h > _ah * _S)
     if (const SectorPalette* pal = tiles.palette(SECTORS[static_cast<std::size_t>(_cur)]))
@@ -494,8 +500,8 @@ void Bg::_draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only)
   draw_sector(_scratch.get(), _cur, frieze_y, sky_only);
   // Cells of one tile on screen, revealed in Bayer order from the top left.
   const int cell = TILE * _S;
-  for (int r = 0; r * cell < surface->h; ++r)
-    for (int q = 0; q * cell < surface->w; ++q) {
+  for (int r = clip.y / cell; r * cell < clip.y + clip.h; ++r)
+    for (int q = clip.x / cell; q * cell < clip.x + clip.w; ++q) {
       if (BAYER4[static_cast<std::size_t>((r % 4) * 4 + q % 4)] >= level) continue;
       _copy(_scratch.get(), SDL_Rect{q * cell, r * cell, cell, cell}, surface, q * cell, r * cell);
     }

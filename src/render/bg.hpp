@@ -144,6 +144,7 @@ class Bg {
   // One tick: full speed at 1, half speed below it.
   void update(double speed = 1);
   // The backdrop onto `surface`; the frieze at frieze_y (device pixels), none when absent.
+  // Only inside the surface's clip rectangle, and only the work that lies there.
   void draw(SDL_Surface* surface, std::optional<int> frieze_y = std::nullopt);
   // The sky with its two star layers alone: no clouds, columns or frieze.
   // The quiet backdrop behind the menus.
