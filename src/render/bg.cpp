@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "fx/rounding.hpp"
 #include "platform/os.hpp"
@@ -192,6 +193,26 @@ void Runs::draw(SDL_Surface* target, int k, int sy, int h, int dy) const {
     last_r = r;
   }
   if (locked) SDL_UnlockSurface(target);
+}
+
+void Runs::mark(Dirty& out, int k, int sy, int h, int dy) const {
+  if (_rows.empty() || k <= 0 || h <= 0) return;
+  // Clipped as draw clips, and to the picture's rows.
+  if (sy < 0) {
+    dy -= sy;
+    h += sy;
+    sy = 0;
+  }
+  h = std::min(h, _h * k - sy);
+  const int y0 = std::max(dy, 0), y1 = std::min(dy + h, out.height());
+  if (y0 >= y1) return;
+  for (int r = (sy + y0 - dy) / k; r * k - sy + dy < y1; ++r) {
+    const int top = std::max(y0, r * k - sy + dy), bottom = std::min(y1, (r + 1) * k - sy + dy);
+    for (int i = _rows[static_cast<std::size_t>(r)]; i < _rows[static_cast<std::size_t>(r) + 1]; ++i) {
+      const Span& span = _spans[static_cast<std::size_t>(i)];
+      out.add(SDL_Rect{span.x * k, top, span.n * k, bottom - top});
+    }
+  }
 }
 
 std::uint32_t hash(std::int64_t a, std::int64_t b) {
@@ -403,6 +424,7 @@ bool Bg::resize(int width, int height, double scale) {
   _slots = {};
   _slot_painted = {};
   _painted = true;
+  ++_builds;
   return true;
 }
 
@@ -415,6 +437,7 @@ void Bg::_switch(int si, bool instant) {
   _prev = instant ? si : _cur;
   _cur = si;
   _swap_t = instant ? -1 : 0;
+  if (!instant) ++_swaps;
 }
 
 void Bg::update(double speed) {
@@ -426,19 +449,20 @@ void Bg::update(double speed) {
   }
 }
 
+std::array<Bg::Piece, 2> Bg::_pieces(Layer layer, long long half) const {
+  // The strips wrap with period _strip_h: its bottom `off` rows go on top.
+  const int off = static_cast<int>(layer_offset(static_cast<double>(half), layer, _strip_h));
+  return {{{(_strip_h - off) * _S, std::min(off, _ah) * _S, 0}, {0, (_ah - off) * _S, off * _S}}};
+}
+
 void Bg::draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only) {
   const Slot& slot = _slots[static_cast<std::size_t>(sector)];
-  // The strips wrap with period _strip_h: its bottom `off` rows go on top.
   auto strip = [&](const auto& img, Layer layer) {
-    const int off = static_cast<int>(layer_offset(static_cast<double>(_half), layer, _strip_h));
-    const int top_sy = (_strip_h - off) * _S, top_h = std::min(off, _ah) * _S;
-    const int rest_h = (_ah - off) * _S, rest_dy = off * _S;
-    if constexpr (std::is_same_v<std::decay_t<decltype(img)>, Runs>) {
-      img.draw(target, _S, top_sy, top_h, 0);
-      img.draw(target, _S, 0, rest_h, rest_dy);
-    } else {
-      _blit_rows(img.get(), top_sy, top_h, target, 0);
-      _blit_rows(img.get(), 0, rest_h, target, rest_dy);
+    for (const Piece& p : _pieces(layer, _half)) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(img)>, Runs>)
+        img.draw(target, _S, p.sy, p.h, p.dy);
+      else
+        _blit_rows(img.get(), p.sy, p.h, target, p.dy);
     }
   };
   strip(slot.far, Layer::far);
@@ -505,6 +529,40 @@ void Bg::_draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only)
       if (BAYER4[static_cast<std::size_t>((r % 4) * 4 + q % 4)] >= level) continue;
       _copy(_scratch.get(), SDL_Rect{q * cell, r * cell, cell, cell}, surface, q * cell, r * cell);
     }
+}
+
+void Bg::changes(Dirty& out, std::optional<int> frieze_y, bool sky_only) {
+  const Shown now{_builds, _swaps, out.width(), out.height(), _cur, swapping(), frieze_y, sky_only, _half};
+  const std::optional<Shown> was = std::exchange(_shown, now);
+  if (!_painted || !was || was->builds != now.builds || was->swaps != now.swaps || was->w != now.w || was->h != now.h ||
+      was->sector != now.sector || was->swapping || now.swapping || was->frieze_y != now.frieze_y ||
+      was->sky_only != now.sky_only) {
+    out.add_all();
+    return;
+  }
+  auto moved = [&](Layer layer, long long period) {
+    return layer_offset(static_cast<double>(was->half), layer, period) !=
+           layer_offset(static_cast<double>(_half), layer, period);
+  };
+  // A layer of runs: where it lay and where it lies now.
+  auto both = [&](const Runs Slot::*layer, Layer which) {
+    _keep_shown();
+    const Runs& runs = _slots[static_cast<std::size_t>(_cur)].*layer;
+    for (const long long half : {was->half, _half})
+      for (const Piece& p : _pieces(which, half)) runs.mark(out, _S, p.sy, p.h, p.dy);
+  };
+  // The opaque sky carries the stars, and covers the clouds and distant stars.
+  if (moved(Layer::far, _strip_h)) {
+    out.add(SDL_Rect{0, 0, _aw * _S, _ah * _S});
+  } else {
+    if (moved(Layer::deep, _strip_h)) both(&Slot::deep, Layer::deep);
+    if (!sky_only && moved(Layer::mid, _strip_h)) both(&Slot::mid, Layer::mid);
+  }
+  if (!sky_only && moved(Layer::near, PERIOD)) {
+    const int w = SIDE_W * _S;
+    out.add(SDL_Rect{0, 0, w, out.height()});
+    out.add(SDL_Rect{out.width() - w, 0, w, out.height()});
+  }
 }
 
 std::unique_ptr<Bg> create(const TileSet& tiles) { return std::make_unique<Bg>(tiles); }
