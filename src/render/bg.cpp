@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "fx/rounding.hpp"
 #include "platform/os.hpp"
@@ -165,17 +166,19 @@ void Runs::draw(SDL_Surface* target, int k, int sy, int h, int dy) const {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
     // A device row of the same art row as the one above: the same pixels again.
     const bool again = wide && last_row && last_r == r;
-    for (int i = _rows[r]; i < _rows[r + 1]; ++i) {
-      const Span& span = _spans[static_cast<std::size_t>(i)];
-      const int a = std::max(span.x * k, x0), b = std::min((span.x + span.n) * k, x1);
-      if (a >= b) continue;
+    // The row's spans are in order of x: only those that reach into [x0, x1).
+    const Span* stop = _spans.data() + _rows[r + 1];
+    const Span* span =
+        std::partition_point(_spans.data() + _rows[r], stop, [&](const Span& s) { return (s.x + s.n) * k <= x0; });
+    for (; span != stop && span->x * k < x1; ++span) {
+      const int a = std::max(span->x * k, x0), b = std::min((span->x + span->n) * k, x1);
       if (again) {
         std::memcpy(row + a, last_row + a, static_cast<std::size_t>(b - a) * 4);
         continue;
       }
       // One art pixel at a time, k device pixels wide (fewer at a clipped edge).
       for (int x = a, art = a / k; x < b; ++art) {
-        const Uint32 c = colours[span.at + static_cast<std::size_t>(art - span.x)];
+        const Uint32 c = colours[span->at + static_cast<std::size_t>(art - span->x)];
         const int end = std::min((art + 1) * k, b);
         if (wide) {
           for (; x < end; ++x) row[x] = c;
@@ -190,6 +193,26 @@ void Runs::draw(SDL_Surface* target, int k, int sy, int h, int dy) const {
     last_r = r;
   }
   if (locked) SDL_UnlockSurface(target);
+}
+
+void Runs::mark(Dirty& out, int k, int sy, int h, int dy) const {
+  if (_rows.empty() || k <= 0 || h <= 0) return;
+  // Clipped as draw clips, and to the picture's rows.
+  if (sy < 0) {
+    dy -= sy;
+    h += sy;
+    sy = 0;
+  }
+  h = std::min(h, _h * k - sy);
+  const int y0 = std::max(dy, 0), y1 = std::min(dy + h, out.height());
+  if (y0 >= y1) return;
+  for (int r = (sy + y0 - dy) / k; r * k - sy + dy < y1; ++r) {
+    const int top = std::max(y0, r * k - sy + dy), bottom = std::min(y1, (r + 1) * k - sy + dy);
+    for (int i = _rows[static_cast<std::size_t>(r)]; i < _rows[static_cast<std::size_t>(r) + 1]; ++i) {
+      const Span& span = _spans[static_cast<std::size_t>(i)];
+      out.add(SDL_Rect{span.x * k, top, span.n * k, bottom - top});
+    }
+  }
 }
 
 std::uint32_t hash(std::int64_t a, std::int64_t b) {
@@ -401,6 +424,7 @@ bool Bg::resize(int width, int height, double scale) {
   _slots = {};
   _slot_painted = {};
   _painted = true;
+  ++_builds;
   return true;
 }
 
@@ -413,6 +437,7 @@ void Bg::_switch(int si, bool instant) {
   _prev = instant ? si : _cur;
   _cur = si;
   _swap_t = instant ? -1 : 0;
+  if (!instant) ++_swaps;
 }
 
 void Bg::update(double speed) {
@@ -424,19 +449,20 @@ void Bg::update(double speed) {
   }
 }
 
+std::array<Bg::Piece, 2> Bg::_pieces(Layer layer, long long half) const {
+  // The strips wrap with period _strip_h: its bottom `off` rows go on top.
+  const int off = static_cast<int>(layer_offset(static_cast<double>(half), layer, _strip_h));
+  return {{{(_strip_h - off) * _S, std::min(off, _ah) * _S, 0}, {0, (_ah - off) * _S, off * _S}}};
+}
+
 void Bg::draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only) {
   const Slot& slot = _slots[static_cast<std::size_t>(sector)];
-  // The strips wrap with period _strip_h: its bottom `off` rows go on top.
   auto strip = [&](const auto& img, Layer layer) {
-    const int off = static_cast<int>(layer_offset(static_cast<double>(_half), layer, _strip_h));
-    const int top_sy = (_strip_h - off) * _S, top_h = std::min(off, _ah) * _S;
-    const int rest_h = (_ah - off) * _S, rest_dy = off * _S;
-    if constexpr (std::is_same_v<std::decay_t<decltype(img)>, Runs>) {
-      img.draw(target, _S, top_sy, top_h, 0);
-      img.draw(target, _S, 0, rest_h, rest_dy);
-    } else {
-      _blit_rows(img.get(), top_sy, top_h, target, 0);
-      _blit_rows(img.get(), 0, rest_h, target, rest_dy);
+    for (const Piece& p : _pieces(layer, _half)) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(img)>, Runs>)
+        img.draw(target, _S, p.sy, p.h, p.dy);
+      else
+        _blit_rows(img.get(), p.sy, p.h, target, p.dy);
     }
   };
   strip(slot.far, Layer::far);
@@ -487,6 +513,10 @@ void Bg::_draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only)
                                                   surface->format->format));
     if (!_scratch) return;
   }
+  // The new sector is drawn, and its cells copied, only inside the clip rectangle.
+  const SDL_Rect clip = surface->clip_rect;
+  if (SDL_RectEmpty(&clip)) return;
+  SDL_SetClipRect(_scratch.get(), &clip);
   // The layers cover the size they were built for; anything beyond stays backdrop.
   if (surface->w > _aw * _S || surface->h > _ah * _S)
     if (const SectorPalette* pal = tiles.palette(SECTORS[static_cast<std::size_t>(_cur)]))
@@ -494,11 +524,45 @@ void Bg::_draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only)
   draw_sector(_scratch.get(), _cur, frieze_y, sky_only);
   // Cells of one tile on screen, revealed in Bayer order from the top left.
   const int cell = TILE * _S;
-  for (int r = 0; r * cell < surface->h; ++r)
-    for (int q = 0; q * cell < surface->w; ++q) {
+  for (int r = clip.y / cell; r * cell < clip.y + clip.h; ++r)
+    for (int q = clip.x / cell; q * cell < clip.x + clip.w; ++q) {
       if (BAYER4[static_cast<std::size_t>((r % 4) * 4 + q % 4)] >= level) continue;
       _copy(_scratch.get(), SDL_Rect{q * cell, r * cell, cell, cell}, surface, q * cell, r * cell);
     }
+}
+
+void Bg::changes(Dirty& out, std::optional<int> frieze_y, bool sky_only) {
+  const Shown now{_builds, _swaps, out.width(), out.height(), _cur, swapping(), frieze_y, sky_only, _half};
+  const std::optional<Shown> was = std::exchange(_shown, now);
+  if (!_painted || !was || was->builds != now.builds || was->swaps != now.swaps || was->w != now.w || was->h != now.h ||
+      was->sector != now.sector || was->swapping || now.swapping || was->frieze_y != now.frieze_y ||
+      was->sky_only != now.sky_only) {
+    out.add_all();
+    return;
+  }
+  auto moved = [&](Layer layer, long long period) {
+    return layer_offset(static_cast<double>(was->half), layer, period) !=
+           layer_offset(static_cast<double>(_half), layer, period);
+  };
+  // A layer of runs: where it lay and where it lies now.
+  auto both = [&](const Runs Slot::*layer, Layer which) {
+    _keep_shown();
+    const Runs& runs = _slots[static_cast<std::size_t>(_cur)].*layer;
+    for (const long long half : {was->half, _half})
+      for (const Piece& p : _pieces(which, half)) runs.mark(out, _S, p.sy, p.h, p.dy);
+  };
+  // The opaque sky carries the stars, and covers the clouds and distant stars.
+  if (moved(Layer::far, _strip_h)) {
+    out.add(SDL_Rect{0, 0, _aw * _S, _ah * _S});
+  } else {
+    if (moved(Layer::deep, _strip_h)) both(&Slot::deep, Layer::deep);
+    if (!sky_only && moved(Layer::mid, _strip_h)) both(&Slot::mid, Layer::mid);
+  }
+  if (!sky_only && moved(Layer::near, PERIOD)) {
+    const int w = SIDE_W * _S;
+    out.add(SDL_Rect{0, 0, w, out.height()});
+    out.add(SDL_Rect{out.width() - w, 0, w, out.height()});
+  }
 }
 
 std::unique_ptr<Bg> create(const TileSet& tiles) { return std::make_unique<Bg>(tiles); }

@@ -26,6 +26,7 @@
 #include "core/rules.hpp"
 #include "fx/colour.hpp"
 #include "platform/sdl_ptr.hpp"
+#include "render/dirty.hpp"
 #include "render/tiles.hpp"
 
 namespace vextaris::render::bg {
@@ -118,6 +119,9 @@ class Runs {
   // Device rows [sy, sy + h) of the layer scaled by k, onto target from row
   // dy down, from column 0; clipped as a blit is.
   void draw(SDL_Surface* target, int k, int sy, int h, int dy) const;
+  // Marks in out the cells of every pixel that draw with the same numbers
+  // paints onto a picture of out's size.
+  void mark(Dirty& out, int k, int sy, int h, int dy) const;
 
  private:
   struct Span {
@@ -144,10 +148,18 @@ class Bg {
   // One tick: full speed at 1, half speed below it.
   void update(double speed = 1);
   // The backdrop onto `surface`; the frieze at frieze_y (device pixels), none when absent.
+  // Only inside the surface's clip rectangle, and only the work that lies there.
   void draw(SDL_Surface* surface, std::optional<int> frieze_y = std::nullopt);
   // The sky with its two star layers alone: no clouds, columns or frieze.
   // The quiet backdrop behind the menus.
   void draw_sky(SDL_Surface* surface);
+  // Marks in out (the surface's size) every pixel where what draw(surface,
+  // frieze_y), or draw_sky when sky_only, paints now may differ from what it
+  // painted in the state last asked about, and takes the current state as
+  // the one shown. From the layers' offsets and runs, never by comparing
+  // pixels: all of it after a rebuild, a change of sector or of the way it
+  // is drawn, or across a dissolve; else only where a moved layer lies.
+  void changes(Dirty& out, std::optional<int> frieze_y, bool sky_only = false);
 
   std::string_view sector() const { return SECTORS[static_cast<std::size_t>(_cur)]; }
   bool swapping() const { return _swap_t >= 0; }
@@ -161,6 +173,21 @@ class Bg {
     platform::SurfacePtr far, left, right, frieze;
     Runs deep, stars, mid;
   };
+  // What changes compares with the next time.
+  struct Shown {
+    long long builds = 0, swaps = 0;
+    int w = 0, h = 0;
+    int sector = 0;
+    bool swapping = false;
+    std::optional<int> frieze_y;
+    bool sky_only = false;
+    long long half = 0;
+  };
+  // Where a wrapping strip is drawn: its bottom rows on top, the rest below them.
+  struct Piece {
+    int sy, h, dy;  // device pixels
+  };
+  std::array<Piece, 2> _pieces(Layer layer, long long half) const;
   SDL_Surface* tile_image(int sector, std::string_view name, bool mirrored = false);
   void paint_sector(int sector);
   // Paints the sectors the next frame shows and lets the others go.
@@ -186,6 +213,9 @@ class Bg {
   int _cur = 0;
   int _prev = 0;
   int _swap_t = -1;
+  long long _builds = 0;  // layer rebuilds
+  long long _swaps = 0;   // dissolves started
+  std::optional<Shown> _shown;
   platform::SurfacePtr _scratch;
 };
 
