@@ -20,8 +20,9 @@ class RowDamage {
   // forget(). Keeps `now` as the picture to compare the next one with.
   std::vector<RowRun> changed(const PixelView& now);
 
-  // The screen no longer shows the kept picture: the next one is all new.
-  void forget() { kept_.clear(); }
+  // The screen no longer shows the kept picture, or the caller says what
+  // changed: the next one is all new, and the copy's memory is given back.
+  void forget() { std::vector<std::uint32_t>().swap(kept_); }
 
  private:
   int w_ = 0, h_ = 0;
