@@ -569,6 +569,61 @@ TEST(RowDamage, FindsTheChangedRunsAndJoinsShortGaps) {
   EXPECT_EQ(damage.changed({px.data(), W, H / 2, PITCH * 4}), (Runs{{0, H / 2}}));  // another size
 }
 
+TEST(JoinRects, JoinsWhereOneBoxCostsNoMoreThanTheSlack) {
+  using Rects = std::vector<Rect>;
+  struct Case {
+    const char* what;
+    Rects in;
+    long long slack;
+    Rects want;
+  } cases[] = {
+      {"nothing", {}, 100, {}},
+      {"empty ones go", {{5, 5, 0, 4}, {1, 1, 3, -2}, {2, 2, 1, 1}}, 0, {{2, 2, 1, 1}}},
+      {"the same twice", {{4, 4, 8, 8}, {4, 4, 8, 8}}, 0, {{4, 4, 8, 8}}},
+      {"one inside another", {{5, 5, 2, 2}, {4, 4, 8, 8}}, 0, {{4, 4, 8, 8}}},
+      {"side by side", {{0, 0, 8, 8}, {8, 0, 8, 8}}, 0, {{0, 0, 16, 8}}},
+      {"one above the other", {{0, 8, 8, 8}, {0, 0, 8, 8}}, 0, {{0, 0, 8, 16}}},
+      {"a gap of 2 rows is 16 pixels", {{0, 0, 8, 8}, {0, 10, 8, 8}}, 16, {{0, 0, 8, 18}}},
+      {"and more than 15", {{0, 0, 8, 8}, {0, 10, 8, 8}}, 15, {{0, 0, 8, 8}, {0, 10, 8, 8}}},
+      {"diagonal neighbours", {{0, 0, 8, 8}, {8, 8, 8, 8}}, 127, {{0, 0, 8, 8}, {8, 8, 8, 8}}},
+      {"within the slack", {{0, 0, 8, 8}, {8, 8, 8, 8}}, 128, {{0, 0, 16, 16}}},
+      {"far apart", {{0, 0, 8, 8}, {500, 300, 8, 8}}, 1000, {{0, 0, 8, 8}, {500, 300, 8, 8}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(join_rects(c.in, c.slack), c.want) << c.what;
+}
+
+// Many rectangles, some on one line: every changed pixel stays covered, and
+// each join adds no more than the slack.
+TEST(JoinRects, CoversEveryRectangleAndAddsAtMostTheSlackAJoin) {
+  unsigned seed = 3;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  std::vector<Rect> in;
+  for (int i = 0; i < 300; ++i) in.push_back({next(200), next(150), 1 + next(12), 1 + next(12)});
+  for (int i = 0; i < 60; ++i) in.push_back({i * 3, 160, 2, 2});
+  for (const long long slack : {0LL, 40LL, 400LL}) {
+    SCOPED_TRACE(slack);
+    const std::vector<Rect> out = join_rects(in, slack);
+    EXPECT_LT(out.size(), in.size());
+    std::vector<int> covered(240 * 170, 0);
+    long long in_area = 0, out_area = 0;
+    for (const Rect& r : in) in_area += static_cast<long long>(r.w) * r.h;
+    for (const Rect& r : out) {
+      out_area += static_cast<long long>(r.w) * r.h;
+      for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) covered[static_cast<std::size_t>(y * 240 + x)] = 1;
+    }
+    long long missed = 0;
+    for (const Rect& r : in)
+      for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) missed += covered[static_cast<std::size_t>(y * 240 + x)] == 0;
+    EXPECT_EQ(missed, 0);
+    EXPECT_LE(out_area, in_area + slack * static_cast<long long>(in.size() - out.size()));
+  }
+}
+
 TEST_F(WindowTest, OnlyChangedRowsAreWrittenAgain) {
   const auto window = surface_window(1280, 720);
   Window& w = *window;

@@ -1,8 +1,10 @@
 #pragma once
 // Which rows of the picture changed since the one shown before it. A menu or
 // a paused game sends the screen next to nothing; a playfield sends the rows
-// where something moved. Pure: plain pixel buffers only.
+// where something moved. Or, where the caller knows what changed, its
+// rectangles joined into fewer boxes. Pure: plain pixel buffers only.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "app/window/scale.hpp"
@@ -28,5 +30,11 @@ class RowDamage {
   int w_ = 0, h_ = 0;
   std::vector<std::uint32_t> kept_;  // w_ x h_, rows packed
 };
+
+// The changed rectangles as fewer boxes that cover them: two join where the
+// box around both covers at most `slack` pixels more than the two do
+// (overlaps counted twice), as each rectangle sent and scaled has a cost of
+// its own beside its pixels. Empty rectangles go.
+std::vector<Rect> join_rects(std::span<const Rect> rects, long long slack);
 
 }  // namespace vextaris::app

@@ -21,6 +21,9 @@ namespace vextaris::app {
 namespace {
 
 constexpr Uint32 TEXTURE_FORMAT = SDL_PIXELFORMAT_RGB888;
+// The window pixels a box may cover beyond the changed rectangles it joins:
+// on the safe side of what one rectangle fewer saves.
+constexpr long long JOIN_SLACK = 256;
 
 PixelView view_of(SDL_Surface* s) { return {static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch}; }
 
@@ -232,8 +235,15 @@ void Window::present_surface(SDL_Surface* logical, Viewport& viewport,
         scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, bg);
         rects.push_back({d.x, d.y, d.w, d.h});
       } else {
-        for (const SDL_Rect& r : *changed) {
-          const Rect out = scaler_.scale_rect(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, {r.x, r.y, r.w, r.h});
+        std::vector<Rect> parts;
+        parts.reserve(changed->size());
+        for (const SDL_Rect& r : *changed) parts.push_back({r.x, r.y, r.w, r.h});
+        // Each rectangle sent has a cost of its own, on X11 about that of 350
+        // of its pixels (Xvfb: 0.8 us a rectangle, 2.2 ns a pixel), so near
+        // ones go as one box; the slack counted in logical pixels.
+        const long long slack = JOIN_SLACK * LOGICAL_W * LOGICAL_H / std::max(1LL, static_cast<long long>(d.w) * d.h);
+        for (const Rect& r : join_rects(parts, slack)) {
+          const Rect out = scaler_.scale_rect(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, r);
           if (out.w > 0 && out.h > 0) rects.push_back({out.x, out.y, out.w, out.h});
         }
       }
