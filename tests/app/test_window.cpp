@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -486,6 +487,64 @@ TEST(Scale, APartWritesOnlyTheRowsThatSampleIt) {
   }
 }
 
+// A source rectangle scaled alone writes exactly the destination pixels that
+// change when only that rectangle of the picture changes, with the values a
+// scale of the whole new picture puts there.
+TEST(Scale, ARectWritesExactlyThePixelsThatSampleIt) {
+  struct Size {
+    int sw, sh, dw, dh;
+  } sizes[] = {
+      {13, 9, 13, 9},                      // 1:1
+      {13, 9, 26, 18},                     // whole factors, each widened its own way
+      {13, 9, 39, 27},                     //
+      {13, 9, 52, 36},                     //
+      {13, 9, 65, 45},                     // beyond the widened runs: by the column map
+      {13, 9, 21, 14},                     // fractional
+      {13, 9, 8, 5},                       // shrinking: some source pixels show nowhere
+      {13, 9, 9, 16},                      // narrower but taller
+      {LOGICAL_W, LOGICAL_H, 1524, 1080},  // 1920 x 1080 fullscreen
+      {LOGICAL_W, LOGICAL_H, 640, 453},
+  };
+  Scaler scaler;  // one for the whole table: its maps are made again for each size
+  for (const Size& z : sizes) {
+    const int dx = 3, dy = 2, dst_w = z.dw + 7, dst_h = z.dh + 4;  // odd pitch, picture off the corner
+    std::vector<std::uint32_t> before_px(static_cast<std::size_t>(z.sw) * z.sh);
+    for (std::size_t i = 0; i < before_px.size(); ++i) before_px[i] = static_cast<std::uint32_t>(i + 1);
+    const PixelView before{before_px.data(), z.sw, z.sh, z.sw * 4};
+    std::vector<std::uint32_t> shown(static_cast<std::size_t>(dst_w) * dst_h, 0xEE);
+    scaler.scale(before, {shown.data(), dst_w, dst_h, dst_w * 4}, dx, dy, z.dw, z.dh);
+    const int right = z.sw - 1, bottom = z.sh - 1;
+    const Rect parts[] = {
+        {0, 0, z.sw, z.sh},  {0, 0, 1, 1},         {right, bottom, 1, 1}, {3, 2, 5, 4},
+        {right, 0, 1, z.sh}, {0, bottom, z.sw, 1}, {1, 1, 2, 1},          {5, 3, 1, 1},
+        {-2, -1, 4, 3},      {z.sw - 2, 4, 9, 9},  {4, 4, 0, 3},          {37, 101, 40, 40},
+    };
+    for (const Rect& part : parts) {
+      SCOPED_TRACE(std::to_string(z.dw) + " x " + std::to_string(z.dh) + " from " + std::to_string(part.x) + "," +
+                   std::to_string(part.y) + " " + std::to_string(part.w) + " x " + std::to_string(part.h));
+      std::vector<std::uint32_t> after_px = before_px;
+      for (int y = std::max(part.y, 0); y < std::min(part.y + part.h, z.sh); ++y)
+        for (int x = std::max(part.x, 0); x < std::min(part.x + part.w, z.sw); ++x)
+          after_px[static_cast<std::size_t>(y * z.sw + x)] |= 0x80000000u;
+      const PixelView after{after_px.data(), z.sw, z.sh, z.sw * 4};
+      std::vector<std::uint32_t> whole(shown.size(), 0xEE), alone(shown.size(), 0xEE);
+      Scaler fresh;
+      fresh.scale(after, {whole.data(), dst_w, dst_h, dst_w * 4}, dx, dy, z.dw, z.dh);
+      const Rect out = scaler.scale_rect(after, {alone.data(), dst_w, dst_h, dst_w * 4}, dx, dy, z.dw, z.dh, part);
+      long long wrong = 0;
+      for (int y = 0; y < dst_h; ++y)
+        for (int x = 0; x < dst_w; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y * dst_w + x);
+          const bool inside = x >= out.x && x < out.x + out.w && y >= out.y && y < out.y + out.h;
+          const bool differs = whole[i] != shown[i];
+          wrong += inside != differs;                        // written exactly where the picture changed
+          wrong += alone[i] != (inside ? whole[i] : 0xEEu);  // with the whole scale's values, nothing beside
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 TEST(RowDamage, FindsTheChangedRunsAndJoinsShortGaps) {
   // 5 pixels a row in rows of 8: what lies past a row's width is never looked at.
   constexpr int W = 5, PITCH = 8, H = 40;
@@ -508,6 +567,61 @@ TEST(RowDamage, FindsTheChangedRunsAndJoinsShortGaps) {
   damage.forget();
   EXPECT_EQ(damage.changed(view), (Runs{{0, H}}));
   EXPECT_EQ(damage.changed({px.data(), W, H / 2, PITCH * 4}), (Runs{{0, H / 2}}));  // another size
+}
+
+TEST(JoinRects, JoinsWhereOneBoxCostsNoMoreThanTheSlack) {
+  using Rects = std::vector<Rect>;
+  struct Case {
+    const char* what;
+    Rects in;
+    long long slack;
+    Rects want;
+  } cases[] = {
+      {"nothing", {}, 100, {}},
+      {"empty ones go", {{5, 5, 0, 4}, {1, 1, 3, -2}, {2, 2, 1, 1}}, 0, {{2, 2, 1, 1}}},
+      {"the same twice", {{4, 4, 8, 8}, {4, 4, 8, 8}}, 0, {{4, 4, 8, 8}}},
+      {"one inside another", {{5, 5, 2, 2}, {4, 4, 8, 8}}, 0, {{4, 4, 8, 8}}},
+      {"side by side", {{0, 0, 8, 8}, {8, 0, 8, 8}}, 0, {{0, 0, 16, 8}}},
+      {"one above the other", {{0, 8, 8, 8}, {0, 0, 8, 8}}, 0, {{0, 0, 8, 16}}},
+      {"a gap of 2 rows is 16 pixels", {{0, 0, 8, 8}, {0, 10, 8, 8}}, 16, {{0, 0, 8, 18}}},
+      {"and more than 15", {{0, 0, 8, 8}, {0, 10, 8, 8}}, 15, {{0, 0, 8, 8}, {0, 10, 8, 8}}},
+      {"diagonal neighbours", {{0, 0, 8, 8}, {8, 8, 8, 8}}, 127, {{0, 0, 8, 8}, {8, 8, 8, 8}}},
+      {"within the slack", {{0, 0, 8, 8}, {8, 8, 8, 8}}, 128, {{0, 0, 16, 16}}},
+      {"far apart", {{0, 0, 8, 8}, {500, 300, 8, 8}}, 1000, {{0, 0, 8, 8}, {500, 300, 8, 8}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(join_rects(c.in, c.slack), c.want) << c.what;
+}
+
+// Many rectangles, some on one line: every changed pixel stays covered, and
+// each join adds no more than the slack.
+TEST(JoinRects, CoversEveryRectangleAndAddsAtMostTheSlackAJoin) {
+  unsigned seed = 3;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  std::vector<Rect> in;
+  for (int i = 0; i < 300; ++i) in.push_back({next(200), next(150), 1 + next(12), 1 + next(12)});
+  for (int i = 0; i < 60; ++i) in.push_back({i * 3, 160, 2, 2});
+  for (const long long slack : {0LL, 40LL, 400LL}) {
+    SCOPED_TRACE(slack);
+    const std::vector<Rect> out = join_rects(in, slack);
+    EXPECT_LT(out.size(), in.size());
+    std::vector<int> covered(240 * 170, 0);
+    long long in_area = 0, out_area = 0;
+    for (const Rect& r : in) in_area += static_cast<long long>(r.w) * r.h;
+    for (const Rect& r : out) {
+      out_area += static_cast<long long>(r.w) * r.h;
+      for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) covered[static_cast<std::size_t>(y * 240 + x)] = 1;
+    }
+    long long missed = 0;
+    for (const Rect& r : in)
+      for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) missed += covered[static_cast<std::size_t>(y * 240 + x)] == 0;
+    EXPECT_EQ(missed, 0);
+    EXPECT_LE(out_area, in_area + slack * static_cast<long long>(in.size() - out.size()));
+  }
 }
 
 TEST_F(WindowTest, OnlyChangedRowsAreWrittenAgain) {
@@ -536,4 +650,70 @@ TEST_F(WindowTest, OnlyChangedRowsAreWrittenAgain) {
   w.repaint();  // the screen lost what it showed: all of it is sent again
   w.present(logical.get(), vp);
   EXPECT_EQ(screen_at(w, d.x + 11, d.y + 21), rgb_at(logical.get(), cols[11], rows[21]) | 0xFF000000u);
+}
+
+// A run of pictures, each given with the rectangles that changed, leaves the
+// window surface as giving each picture whole does, at 1:1, a whole factor,
+// fullscreen's fraction and shrunk, and through a resize on the way.
+TEST_F(WindowTest, ChangedRectsShowWhatWholePicturesShow) {
+  const auto by_rects = surface_window(960, 680), whole = surface_window(960, 680);
+  platform::SurfacePtr logical = pattern_picture();
+  Viewport vp_rects, vp_whole;
+  auto differing = [&] {
+    SDL_Surface* a = SDL_GetWindowSurface(by_rects->sdl_window());
+    SDL_Surface* b = SDL_GetWindowSurface(whole->sdl_window());
+    EXPECT_EQ(a->w, b->w);
+    EXPECT_EQ(a->h, b->h);
+    long long n = 0;
+    for (int y = 0; y < std::min(a->h, b->h); ++y)
+      for (int x = 0; x < std::min(a->w, b->w); ++x) n += rgb_at(a, x, y) != rgb_at(b, x, y);
+    return n;
+  };
+  unsigned seed = 7;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  for (const auto& [ww, wh] :
+       {std::pair{960, 680}, std::pair{1920, 1360}, std::pair{1920, 1080}, std::pair{500, 400}}) {
+    SCOPED_TRACE(std::to_string(ww) + " x " + std::to_string(wh));
+    for (Window* w : {by_rects.get(), whole.get()}) SDL_SetWindowSize(w->sdl_window(), ww, wh);
+    SDL_PumpEvents();
+    for (int frame = 0; frame < 6; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      std::vector<SDL_Rect> changed;
+      const int count = frame == 3 ? 0 : 1 + next(12);  // one frame changes nothing
+      for (int i = 0; i < count; ++i) {
+        // Anywhere, edges included, overlapping at times.
+        const int rw = 1 + next(60), rh = 1 + next(60);
+        SDL_Rect r{next(LOGICAL_W - rw + 1), next(LOGICAL_H - rh + 1), rw, rh};
+        if (i == 0 && frame == 1) r = {LOGICAL_W - rw, LOGICAL_H - rh, rw, rh};
+        SDL_FillRect(logical.get(), &r, SDL_MapRGB(logical->format, next(256), next(256), next(256)));
+        changed.push_back(r);
+      }
+      by_rects->present(logical.get(), vp_rects, std::span<const SDL_Rect>(changed));
+      whole->present(logical.get(), vp_whole);
+      EXPECT_EQ(differing(), 0);
+    }
+  }
+
+  // Only what the rectangles cover is written: a mark elsewhere stays until
+  // the window is painted afresh.
+  SDL_Surface* screen = SDL_GetWindowSurface(by_rects->sdl_window());
+  SDL_Rect mark{vp_rects.dest().x + 10, vp_rects.dest().y + 10, 3, 3};
+  SDL_FillRect(screen, &mark, SDL_MapRGB(screen->format, 255, 0, 0));
+  const std::vector<SDL_Rect> none;
+  ASSERT_EQ(differing(), 9);
+  by_rects->present(logical.get(), vp_rects, std::span<const SDL_Rect>(none));
+  EXPECT_EQ(SDL_GetWindowSurface(by_rects->sdl_window()), screen);
+  EXPECT_EQ(differing(), 9);
+  by_rects->repaint();
+  by_rects->present(logical.get(), vp_rects, std::span<const SDL_Rect>(none));
+  EXPECT_EQ(differing(), 0);
+  // Back to finding the changes itself, with no copy of its own kept meanwhile.
+  SDL_Rect band{0, 100, LOGICAL_W, 3};
+  SDL_FillRect(logical.get(), &band, SDL_MapRGB(logical->format, 1, 2, 3));
+  by_rects->present(logical.get(), vp_rects);
+  whole->present(logical.get(), vp_whole);
+  EXPECT_EQ(differing(), 0);
 }

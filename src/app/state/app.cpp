@@ -116,8 +116,8 @@ int App::advance(double ts) {
   return advance_clock(last_ts_, acc_, ts, [this] { update_game(); });
 }
 
-void App::present(SDL_Surface* frame) {
-  if (window_) window_->present(frame, viewport_);
+void App::present(SDL_Surface* frame, std::optional<std::span<const SDL_Rect>> changed) {
+  if (window_) window_->present(frame, viewport_, changed);
 }
 
 void App::reset_clock() {

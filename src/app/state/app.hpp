@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -205,7 +206,7 @@ class App {
   // The last device used was a pad: the screens name its buttons.
   bool pad_last() const { return pad_last_; }
   // Shows the frame in the window, when there is one.
-  void present(SDL_Surface* frame);
+  void present(SDL_Surface* frame, std::optional<std::span<const SDL_Rect>> changed = std::nullopt);
 
   // A story page: its lines.
   using Page = std::vector<std::string>;

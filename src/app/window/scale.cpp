@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -65,6 +66,14 @@ void widen(const std::uint32_t* in, int n, const int* starts, std::uint32_t* out
   }
 }
 
+// The destination pixels [first, end) that sample source pixels [begin,
+// end): a sample map never falls.
+std::pair<int, int> _sampling(const std::vector<int>& map, int begin, int end) {
+  const auto first = std::lower_bound(map.begin(), map.end(), begin);
+  const auto last = std::lower_bound(first, map.end(), end);
+  return {static_cast<int>(first - map.begin()), static_cast<int>(last - map.begin())};
+}
+
 }  // namespace
 
 void Scaler::prepare(int sw, int sh, int dw, int dh) {
@@ -82,21 +91,68 @@ void Scaler::prepare(int sw, int sh, int dw, int dh) {
   line_.assign(static_cast<std::size_t>(dw) + 2 * LINE_PAD, 0);
 }
 
-void Scaler::scale_line(const std::uint32_t* in, int sw, int dw, std::optional<std::uint32_t> surround) {
+void Scaler::scale_line(const std::uint32_t* in, int s0, int s1, int c0, int c1,
+                        std::optional<std::uint32_t> surround) {
   std::uint32_t* line = line_.data() + LINE_PAD;
+  // Growing, source column s0's run begins at c0, so widening from there
+  // lands every run where the whole row would put it.
   switch (kmax_) {
     case 0:
-      for (int x = 0; x < dw; ++x) line[x] = in[cols_[static_cast<std::size_t>(x)]];
+      for (int x = c0; x < c1; ++x) line[x] = in[cols_[static_cast<std::size_t>(x)]];
       break;
-    case 1: widen<1>(in, sw, starts_.data(), line); break;
-    case 2: widen<2>(in, sw, starts_.data(), line); break;
-    case 3: widen<3>(in, sw, starts_.data(), line); break;
-    default: widen<4>(in, sw, starts_.data(), line); break;
+    case 1: widen<1>(in + s0, s1 - s0, starts_.data() + s0, line); break;
+    case 2: widen<2>(in + s0, s1 - s0, starts_.data() + s0, line); break;
+    case 3: widen<3>(in + s0, s1 - s0, starts_.data() + s0, line); break;
+    default: widen<4>(in + s0, s1 - s0, starts_.data() + s0, line); break;
   }
   if (surround) {
     std::fill_n(line - LINE_PAD, LINE_PAD, *surround);
-    std::fill_n(line + dw, LINE_PAD, *surround);
+    std::fill_n(line + dw_, LINE_PAD, *surround);
   }
+}
+
+void Scaler::scale_block(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh, int s0, int s1,
+                         int c0, int c1, int y0, int y1, std::optional<std::uint32_t> surround) {
+  // Whole rows stream past the cache; a few pixels of a row are cheaper
+  // stored plainly than as partial lines of a streaming store.
+  const bool whole = c0 == 0 && c1 == dw;
+  const auto copy = [whole](std::uint32_t* out, const std::uint32_t* in, int n) {
+    if (whole)
+      put_row(out, in, n);
+    else
+      std::memcpy(out, in, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+  };
+
+  if (dw == src.w && dh == src.h) {
+    for (int y = y0; y < y1; ++y) copy(dst.row(dy + y) + dx + c0, src.row(y) + c0, c1 - c0);
+    if (whole) end_streaming();
+    return;
+  }
+
+  std::uint32_t* line = line_.data() + LINE_PAD;
+  // Each source row is scaled once into the line buffer; every destination
+  // row that samples it is a copy of that line.
+  int prev_src = -1;
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = dst.row(dy + y);
+    std::uint32_t* out = row + dx;
+    const int sy = rows_[static_cast<std::size_t>(y)];
+    if (sy != prev_src) {
+      scale_line(src.row(sy), s0, s1, c0, c1, whole ? surround : std::nullopt);
+      prev_src = sy;
+    }
+    int head = 0, tail = 0;
+    if (whole && surround) {
+      // Out to the 64-byte lines around the picture's edges, where the row has room.
+      const int h = static_cast<int>((reinterpret_cast<std::uintptr_t>(out) & 63) / sizeof(std::uint32_t));
+      const int t =
+          static_cast<int>((64 - (reinterpret_cast<std::uintptr_t>(out + dw) & 63)) % 64 / sizeof(std::uint32_t));
+      if (h <= dx) head = h;
+      if (t <= dst.w - dx - dw) tail = t;
+    }
+    copy(out + c0 - head, line + c0 - head, head + (c1 - c0) + tail);
+  }
+  if (whole) end_streaming();
 }
 
 RowRun Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh,
@@ -106,43 +162,33 @@ RowRun Scaler::scale(const PixelView& src, const PixelView& dst, int dx, int dy,
   if (dw <= 0 || dh <= 0 || src.w <= 0 || src.h <= 0 || part.begin >= part.end) return {dy, dy};
 
   if (dw == src.w && dh == src.h) {
-    for (int y = part.begin; y < part.end; ++y) put_row(dst.row(dy + y) + dx, src.row(y), dw);
-    end_streaming();
+    scale_block(src, dst, dx, dy, dw, dh, 0, src.w, 0, dw, part.begin, part.end, surround);
     return {dy + part.begin, dy + part.end};
   }
 
   if (sw_ != src.w || sh_ != src.h || dw_ != dw || dh_ != dh) prepare(src.w, src.h, dw, dh);
-  std::uint32_t* line = line_.data() + LINE_PAD;
-
-  // The destination rows that sample the part: the row map never falls.
-  const auto first = std::lower_bound(rows_.begin(), rows_.end(), part.begin);
-  const auto last = std::lower_bound(first, rows_.end(), part.end);
-  const int y0 = static_cast<int>(first - rows_.begin()), y1 = static_cast<int>(last - rows_.begin());
-
-  // Each source row is scaled once into the line buffer; every destination
-  // row that samples it is a copy of that line.
-  int prev_src = -1;
-  for (int y = y0; y < y1; ++y) {
-    std::uint32_t* row = dst.row(dy + y);
-    std::uint32_t* out = row + dx;
-    const int sy = rows_[static_cast<std::size_t>(y)];
-    if (sy != prev_src) {
-      scale_line(src.row(sy), src.w, dw, surround);
-      prev_src = sy;
-    }
-    int head = 0, tail = 0;
-    if (surround) {
-      // Out to the 64-byte lines around the picture's edges, where the row has room.
-      const int h = static_cast<int>((reinterpret_cast<std::uintptr_t>(out) & 63) / sizeof(std::uint32_t));
-      const int t =
-          static_cast<int>((64 - (reinterpret_cast<std::uintptr_t>(out + dw) & 63)) % 64 / sizeof(std::uint32_t));
-      if (h <= dx) head = h;
-      if (t <= dst.w - dx - dw) tail = t;
-    }
-    put_row(out - head, line - head, head + dw + tail);
-  }
-  end_streaming();
+  const auto [y0, y1] = _sampling(rows_, part.begin, part.end);
+  scale_block(src, dst, dx, dy, dw, dh, 0, src.w, 0, dw, y0, y1, surround);
   return {dy + y0, dy + y1};
+}
+
+Rect Scaler::scale_rect(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh, Rect part) {
+  const int x0 = std::max(part.x, 0), y0 = std::max(part.y, 0);
+  const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(part.x) + part.w, src.w));
+  const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(part.y) + part.h, src.h));
+  if (dw <= 0 || dh <= 0 || x0 >= x1 || y0 >= y1) return {dx, dy, 0, 0};
+
+  if (dw == src.w && dh == src.h) {
+    scale_block(src, dst, dx, dy, dw, dh, x0, x1, x0, x1, y0, y1, std::nullopt);
+    return {dx + x0, dy + y0, x1 - x0, y1 - y0};
+  }
+
+  if (sw_ != src.w || sh_ != src.h || dw_ != dw || dh_ != dh) prepare(src.w, src.h, dw, dh);
+  const auto [c0, c1] = _sampling(cols_, x0, x1);
+  const auto [r0, r1] = _sampling(rows_, y0, y1);
+  if (c0 >= c1 || r0 >= r1) return {dx, dy, 0, 0};
+  scale_block(src, dst, dx, dy, dw, dh, x0, x1, c0, c1, r0, r1, std::nullopt);
+  return {dx + c0, dy + r0, c1 - c0, r1 - r0};
 }
 
 }  // namespace vextaris::app

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/window/viewport.hpp"
+
 namespace vextaris::app {
 
 // A view of 32-bit pixels; pitch in bytes, as SDL keeps it.
@@ -51,11 +53,23 @@ class Scaler {
                std::optional<std::uint32_t> surround = std::nullopt,
                RowRun part = {0, std::numeric_limits<int>::max()});
 
+  // Writes only the destination pixels that sample the source rectangle
+  // `part` (cut to the source), with the values scale() puts there, and
+  // returns them as a rectangle of dst: empty when none samples it, as a
+  // shrunk picture skips some source pixels. Nothing beside it is touched.
+  Rect scale_rect(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh, Rect part);
+
  private:
   // The column and row maps and the line buffer for scaling sw x sh to dw x dh.
   void prepare(int sw, int sh, int dw, int dh);
-  // One source row scaled into the line buffer, its pads filled with `surround`.
-  void scale_line(const std::uint32_t* in, int sw, int dw, std::optional<std::uint32_t> surround);
+  // Source columns [s0, s1) of one row scaled into destination columns
+  // [c0, c1) of the line buffer, which are the ones that sample them; the
+  // pads are filled with `surround` when the whole row is scaled.
+  void scale_line(const std::uint32_t* in, int s0, int s1, int c0, int c1, std::optional<std::uint32_t> surround);
+  // Destination rows [y0, y1), columns [c0, c1) (sampling source columns
+  // [s0, s1)) of the dw x dh picture at (dx, dy) of dst.
+  void scale_block(const PixelView& src, const PixelView& dst, int dx, int dy, int dw, int dh, int s0, int s1, int c0,
+                   int c1, int y0, int y1, std::optional<std::uint32_t> surround);
 
   int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
   std::vector<int> cols_, rows_;

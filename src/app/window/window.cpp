@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup/cli.hpp"
@@ -20,6 +21,9 @@ namespace vextaris::app {
 namespace {
 
 constexpr Uint32 TEXTURE_FORMAT = SDL_PIXELFORMAT_RGB888;
+// The window pixels a box may cover beyond the changed rectangles it joins:
+// on the safe side of what one rectangle fewer saves.
+constexpr long long JOIN_SLACK = 256;
 
 PixelView view_of(SDL_Surface* s) { return {static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch}; }
 
@@ -156,12 +160,15 @@ void Window::uncover_screen() {
   covering_ = false;
 }
 
-void Window::present(SDL_Surface* logical, Viewport& viewport) {
-  if (!window_ || !logical) return;
+void Window::present(SDL_Surface* logical, Viewport& viewport, std::optional<std::span<const SDL_Rect>> changed) {
+  if (!window_ || !logical) {
+    current_ = false;
+    return;
+  }
   if (path_ == PresentPath::gpu)
-    present_gpu(logical, viewport);
+    present_gpu(logical, viewport);  // a GPU takes the whole picture each time anyway
   else
-    present_surface(logical, viewport);
+    present_surface(logical, viewport, changed);
 }
 
 SDL_Surface* Window::in_format(SDL_Surface* logical, Uint32 format) {
@@ -189,7 +196,11 @@ void Window::present_gpu(SDL_Surface* logical, Viewport& viewport) {
   SDL_RenderPresent(renderer_.get());
 }
 
-void Window::present_surface(SDL_Surface* logical, Viewport& viewport) {
+void Window::present_surface(SDL_Surface* logical, Viewport& viewport,
+                             std::optional<std::span<const SDL_Rect>> changed) {
+  // The rectangles say what changed since the picture given last; a screen
+  // that shows anything else (or a new geometry, below) takes the whole picture.
+  const bool was_current = std::exchange(current_, false);  // true again once this one is shown
   SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
   if (!screen) return;  // the window is gone: skip the frame
   const Rect d = viewport.fit(screen->w, screen->h);
@@ -218,22 +229,44 @@ void Window::present_surface(SDL_Surface* logical, Viewport& viewport) {
       bars_shown_ = false;
       damage_.forget();
     }
-    // Rows the screen already shows as they are now are left alone.
-    for (const RowRun run : damage_.changed(view_of(src))) {
-      const RowRun out = scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, bg, run);
-      if (out.end > out.begin) rects.push_back({d.x, out.begin, d.w, out.end - out.begin});
+    if (changed) {
+      damage_.forget();                    // the caller knows what changed: no copy to compare with
+      if (!was_current || !bars_shown_) {  // bars_shown_ is false after a new geometry
+        scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, bg);
+        rects.push_back({d.x, d.y, d.w, d.h});
+      } else {
+        std::vector<Rect> parts;
+        parts.reserve(changed->size());
+        for (const SDL_Rect& r : *changed) parts.push_back({r.x, r.y, r.w, r.h});
+        // Each rectangle sent has a cost of its own, on X11 about that of 350
+        // of its pixels (Xvfb: 0.8 us a rectangle, 2.2 ns a pixel), so near
+        // ones go as one box; the slack counted in logical pixels.
+        const long long slack = JOIN_SLACK * LOGICAL_W * LOGICAL_H / std::max(1LL, static_cast<long long>(d.w) * d.h);
+        for (const Rect& r : join_rects(parts, slack)) {
+          const Rect out = scaler_.scale_rect(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, r);
+          if (out.w > 0 && out.h > 0) rects.push_back({out.x, out.y, out.w, out.h});
+        }
+      }
+    } else {
+      // Rows the screen already shows as they are now are left alone.
+      for (const RowRun run : damage_.changed(view_of(src))) {
+        const RowRun out = scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, bg, run);
+        if (out.end > out.begin) rects.push_back({d.x, out.begin, d.w, out.end - out.begin});
+      }
     }
   }
-  // Once the bars are on the screen only the changed rows of the picture need sending.
+  // Once the bars are on the screen only the changed parts of the picture need sending.
   int sent = 0;
   if (!bars_shown_)
     sent = SDL_UpdateWindowSurface(window_.get());
   else if (!rects.empty())
     sent = SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
-  if (sent == 0)
+  if (sent == 0) {
     bars_shown_ = true;
-  else
+    current_ = true;
+  } else {
     damage_.forget();  // what reached the screen is unknown: send it all next time
+  }
 }
 
 platform::SurfacePtr Window::read_screen() const {

@@ -12,6 +12,7 @@
 // the window surface, whose letterbox bars are painted only when the
 // geometry changes.
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -35,7 +36,13 @@ class Window {
 
   std::pair<int, int> size() const;
   void toggle_fullscreen();
-  void present(SDL_Surface* logical, Viewport& viewport);
+  // With `changed`, the logical rectangles (inside the picture, possibly
+  // overlapping, possibly none) outside which `logical` equals the picture
+  // given last: the surface path then writes and sends only the window
+  // pixels that show them, and keeps no copy of the picture to compare.
+  // Without it the surface path finds the changed rows itself.
+  void present(SDL_Surface* logical, Viewport& viewport,
+               std::optional<std::span<const SDL_Rect>> changed = std::nullopt);
   // The next present paints the bars again and sends the whole window.
   void repaint() { presented_.reset(); }
 
@@ -68,7 +75,7 @@ class Window {
   void uncover_screen();
   bool open_gpu_renderer(bool forced);
   void present_gpu(SDL_Surface* logical, Viewport& viewport);
-  void present_surface(SDL_Surface* logical, Viewport& viewport);
+  void present_surface(SDL_Surface* logical, Viewport& viewport, std::optional<std::span<const SDL_Rect>> changed);
   // The logical picture in `format`, converted through a kept buffer when needed.
   SDL_Surface* in_format(SDL_Surface* logical, Uint32 format);
 
@@ -85,6 +92,9 @@ class Window {
   bool bars_shown_ = false;            // the bars of presented_ have reached the screen
   Scaler scaler_;
   RowDamage damage_;  // what the window surface shows, to send only changed rows
+  // The window surface shows the picture given last, scaled as now: the
+  // caller's changed rectangles can be trusted.
+  bool current_ = false;
   bool has_icon_ = false;
   bool covering_ = false;  // fullscreen by cover_screen
 };
