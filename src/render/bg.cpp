@@ -159,38 +159,41 @@ void Runs::draw(SDL_Surface* target, int k, int sy, int h, int dy) const {
   const Uint32* colours = same ? _colours.data() : mapped.data();
   const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
   if (SDL_MUSTLOCK(target) && !locked) return;
-  const Uint32* last_row = nullptr;  // the target row drawn from the art row before
-  std::size_t last_r = 0;
-  for (int ty = y0; ty < y1; ++ty) {
+  auto device_row = [&](int ty) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
+  };
+  // An art row at a time: its spans are looked up once for all the device
+  // rows it makes (fewer at a clipped edge).
+  for (int ty = y0; ty < y1;) {
     const auto r = static_cast<std::size_t>((sy + ty - dy) / k);
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
-    // A device row of the same art row as the one above: the same pixels again.
-    const bool again = wide && last_row && last_r == r;
+    const int ty1 = std::min(y1, (static_cast<int>(r) + 1) * k - sy + dy);
+    Uint32* first = device_row(ty);
     // The row's spans are in order of x: only those that reach into [x0, x1).
     const Span* stop = _spans.data() + _rows[r + 1];
     const Span* span =
         std::partition_point(_spans.data() + _rows[r], stop, [&](const Span& s) { return (s.x + s.n) * k <= x0; });
     for (; span != stop && span->x * k < x1; ++span) {
       const int a = std::max(span->x * k, x0), b = std::min((span->x + span->n) * k, x1);
-      if (again) {
-        std::memcpy(row + a, last_row + a, static_cast<std::size_t>(b - a) * 4);
-        continue;
-      }
       // One art pixel at a time, k device pixels wide (fewer at a clipped edge).
       for (int x = a, art = a / k; x < b; ++art) {
         const Uint32 c = colours[span->at + static_cast<std::size_t>(art - span->x)];
         const int end = std::min((art + 1) * k, b);
         if (wide) {
-          for (; x < end; ++x) row[x] = c;
+          for (; x < end; ++x) first[x] = c;
         } else {
-          SDL_Rect px{x, ty, end - x, 1};
+          SDL_Rect px{x, ty, end - x, ty1 - ty};
           SDL_FillRect(target, &px, c);
           x = end;
         }
       }
+      // The art row's other device rows: the same pixels again.
+      if (wide)
+        for (int t = ty + 1; t < ty1; ++t) {
+          Uint32* row = device_row(t);
+          for (int x = a; x < b; ++x) row[x] = first[x];
+        }
     }
-    last_row = row;
-    last_r = r;
+    ty = ty1;
   }
   if (locked) SDL_UnlockSurface(target);
 }
