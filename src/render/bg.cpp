@@ -1,6 +1,7 @@
 #include "render/bg.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -209,13 +210,52 @@ void Runs::mark(Dirty& out, int k, int sy, int h, int dy) const {
   h = std::min(h, _h * k - sy);
   const int y0 = std::max(dy, 0), y1 = std::min(dy + h, out.height());
   if (y0 >= y1) return;
-  for (int r = (sy + y0 - dy) / k; r * k - sy + dy < y1; ++r) {
-    const int top = std::max(y0, r * k - sy + dy), bottom = std::min(y1, (r + 1) * k - sy + dy);
-    for (int i = _rows[static_cast<std::size_t>(r)]; i < _rows[static_cast<std::size_t>(r) + 1]; ++i) {
-      const Span& span = _spans[static_cast<std::size_t>(i)];
-      out.add(SDL_Rect{span.x * k, top, span.n * k, bottom - top});
+  // Which columns of cells each art row touches, one bit a column, worked
+  // out once for this widening.
+  constexpr int C = Dirty::CELL;
+  const std::size_t words = static_cast<std::size_t>((_w * k + C - 1) / C + 63) / 64;
+  if (_mask_k != k) {
+    _mask_k = k;
+    _masks.assign(words * static_cast<std::size_t>(_h), 0);
+    for (int r = 0; r < _h; ++r) {
+      std::uint64_t* bits = _masks.data() + static_cast<std::size_t>(r) * words;
+      for (int i = _rows[static_cast<std::size_t>(r)]; i < _rows[static_cast<std::size_t>(r) + 1]; ++i) {
+        const Span& span = _spans[static_cast<std::size_t>(i)];
+        for (int c = span.x * k / C; c <= ((span.x + span.n) * k - 1) / C; ++c)
+          bits[c / 64] |= std::uint64_t{1} << (c % 64);
+      }
     }
   }
+  // The art rows that start in one row of cells are marked together: one
+  // box for each run of columns any of them touches.
+  std::vector<std::uint64_t> band(words, 0);
+  int band_top = y0, band_bottom = y0;
+  auto flush = [&] {
+    for (int c = 0; c < static_cast<int>(words) * 64;) {
+      const std::uint64_t rest = band[static_cast<std::size_t>(c / 64)] >> (c % 64);
+      if (rest == 0) {
+        c = (c / 64 + 1) * 64;
+        continue;
+      }
+      c += std::countr_zero(rest);
+      int e = c;
+      while (e < static_cast<int>(words) * 64 && (band[static_cast<std::size_t>(e / 64)] >> (e % 64) & 1)) ++e;
+      out.add(SDL_Rect{c * C, band_top, (e - c) * C, band_bottom - band_top});
+      c = e;
+    }
+    std::fill(band.begin(), band.end(), 0);
+  };
+  for (int r = (sy + y0 - dy) / k; r * k - sy + dy < y1; ++r) {
+    const int top = std::max(y0, r * k - sy + dy);
+    if (top / C != band_top / C) {
+      flush();
+      band_top = top;
+    }
+    band_bottom = std::min(y1, (r + 1) * k - sy + dy);
+    const std::uint64_t* row = _masks.data() + static_cast<std::size_t>(r) * words;
+    for (std::size_t w = 0; w < words; ++w) band[w] |= row[w];
+  }
+  flush();
 }
 
 std::uint32_t hash(std::int64_t a, std::int64_t b) {
