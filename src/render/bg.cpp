@@ -1,6 +1,7 @@
 #include "render/bg.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -159,38 +160,41 @@ void Runs::draw(SDL_Surface* target, int k, int sy, int h, int dy) const {
   const Uint32* colours = same ? _colours.data() : mapped.data();
   const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
   if (SDL_MUSTLOCK(target) && !locked) return;
-  const Uint32* last_row = nullptr;  // the target row drawn from the art row before
-  std::size_t last_r = 0;
-  for (int ty = y0; ty < y1; ++ty) {
+  auto device_row = [&](int ty) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
+  };
+  // An art row at a time: its spans are looked up once for all the device
+  // rows it makes (fewer at a clipped edge).
+  for (int ty = y0; ty < y1;) {
     const auto r = static_cast<std::size_t>((sy + ty - dy) / k);
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + ty * target->pitch);
-    // A device row of the same art row as the one above: the same pixels again.
-    const bool again = wide && last_row && last_r == r;
+    const int ty1 = std::min(y1, (static_cast<int>(r) + 1) * k - sy + dy);
+    Uint32* first = device_row(ty);
     // The row's spans are in order of x: only those that reach into [x0, x1).
     const Span* stop = _spans.data() + _rows[r + 1];
     const Span* span =
         std::partition_point(_spans.data() + _rows[r], stop, [&](const Span& s) { return (s.x + s.n) * k <= x0; });
     for (; span != stop && span->x * k < x1; ++span) {
       const int a = std::max(span->x * k, x0), b = std::min((span->x + span->n) * k, x1);
-      if (again) {
-        std::memcpy(row + a, last_row + a, static_cast<std::size_t>(b - a) * 4);
-        continue;
-      }
       // One art pixel at a time, k device pixels wide (fewer at a clipped edge).
       for (int x = a, art = a / k; x < b; ++art) {
         const Uint32 c = colours[span->at + static_cast<std::size_t>(art - span->x)];
         const int end = std::min((art + 1) * k, b);
         if (wide) {
-          for (; x < end; ++x) row[x] = c;
+          for (; x < end; ++x) first[x] = c;
         } else {
-          SDL_Rect px{x, ty, end - x, 1};
+          SDL_Rect px{x, ty, end - x, ty1 - ty};
           SDL_FillRect(target, &px, c);
           x = end;
         }
       }
+      // The art row's other device rows: the same pixels again.
+      if (wide)
+        for (int t = ty + 1; t < ty1; ++t) {
+          Uint32* row = device_row(t);
+          for (int x = a; x < b; ++x) row[x] = first[x];
+        }
     }
-    last_row = row;
-    last_r = r;
+    ty = ty1;
   }
   if (locked) SDL_UnlockSurface(target);
 }
@@ -206,13 +210,52 @@ void Runs::mark(Dirty& out, int k, int sy, int h, int dy) const {
   h = std::min(h, _h * k - sy);
   const int y0 = std::max(dy, 0), y1 = std::min(dy + h, out.height());
   if (y0 >= y1) return;
-  for (int r = (sy + y0 - dy) / k; r * k - sy + dy < y1; ++r) {
-    const int top = std::max(y0, r * k - sy + dy), bottom = std::min(y1, (r + 1) * k - sy + dy);
-    for (int i = _rows[static_cast<std::size_t>(r)]; i < _rows[static_cast<std::size_t>(r) + 1]; ++i) {
-      const Span& span = _spans[static_cast<std::size_t>(i)];
-      out.add(SDL_Rect{span.x * k, top, span.n * k, bottom - top});
+  // Which columns of cells each art row touches, one bit a column, worked
+  // out once for this widening.
+  constexpr int C = Dirty::CELL;
+  const std::size_t words = static_cast<std::size_t>((_w * k + C - 1) / C + 63) / 64;
+  if (_mask_k != k) {
+    _mask_k = k;
+    _masks.assign(words * static_cast<std::size_t>(_h), 0);
+    for (int r = 0; r < _h; ++r) {
+      std::uint64_t* bits = _masks.data() + static_cast<std::size_t>(r) * words;
+      for (int i = _rows[static_cast<std::size_t>(r)]; i < _rows[static_cast<std::size_t>(r) + 1]; ++i) {
+        const Span& span = _spans[static_cast<std::size_t>(i)];
+        for (int c = span.x * k / C; c <= ((span.x + span.n) * k - 1) / C; ++c)
+          bits[c / 64] |= std::uint64_t{1} << (c % 64);
+      }
     }
   }
+  // The art rows that start in one row of cells are marked together: one
+  // box for each run of columns any of them touches.
+  std::vector<std::uint64_t> band(words, 0);
+  int band_top = y0, band_bottom = y0;
+  auto flush = [&] {
+    for (int c = 0; c < static_cast<int>(words) * 64;) {
+      const std::uint64_t rest = band[static_cast<std::size_t>(c / 64)] >> (c % 64);
+      if (rest == 0) {
+        c = (c / 64 + 1) * 64;
+        continue;
+      }
+      c += std::countr_zero(rest);
+      int e = c;
+      while (e < static_cast<int>(words) * 64 && (band[static_cast<std::size_t>(e / 64)] >> (e % 64) & 1)) ++e;
+      out.add(SDL_Rect{c * C, band_top, (e - c) * C, band_bottom - band_top});
+      c = e;
+    }
+    std::fill(band.begin(), band.end(), 0);
+  };
+  for (int r = (sy + y0 - dy) / k; r * k - sy + dy < y1; ++r) {
+    const int top = std::max(y0, r * k - sy + dy);
+    if (top / C != band_top / C) {
+      flush();
+      band_top = top;
+    }
+    band_bottom = std::min(y1, (r + 1) * k - sy + dy);
+    const std::uint64_t* row = _masks.data() + static_cast<std::size_t>(r) * words;
+    for (std::size_t w = 0; w < words; ++w) band[w] |= row[w];
+  }
+  flush();
 }
 
 std::uint32_t hash(std::int64_t a, std::int64_t b) {

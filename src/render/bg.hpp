@@ -133,6 +133,10 @@ class Runs {
   std::vector<int> _rows;  // each art row's first span; one more at the end
   std::vector<Span> _spans;
   std::vector<Uint32> _colours;
+  // For mark: by art row, the columns of cells its spans touch at width
+  // factor _mask_k, one bit a column; built on first use.
+  mutable int _mask_k = 0;
+  mutable std::vector<std::uint64_t> _masks;
 };
 
 class Bg {

@@ -1,5 +1,6 @@
 #include "canvas.hpp"
 #include "render/bg.hpp"
+#include "render/dirty.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -624,15 +625,21 @@ TEST(BgPictures, WholeBackdropOfEverySector) {
 
 // The runs of a keyed layer draw exactly what a keyed blit of the layer
 // scaled by k draws: through the row splits the scrolling asks for, past the
-// layer's ends, inside a clip rectangle and onto a target of another format.
+// layer's ends, inside a clip rectangle and onto a target of another format;
+// and they mark exactly the cells that draw paints in.
 TEST(BgRuns, DrawLikeAKeyedBlitOfTheScaledLayer) {
   constexpr int AW = 37, AH = 23;
   platform::SurfacePtr art = make_keyed_surface(AW, AH);
   ASSERT_TRUE(art);
-  // Runs of all lengths: a pixel is painted where a hash says so.
+  // Runs of all lengths: a pixel is painted where a hash says so; below row
+  // 12 only three dots, one ending on a cell's edge when widened by 2.
+  auto painted = [](int x, int y, std::uint32_t h) {
+    if (y < 12) return h % 3 != 0;
+    return (x == 7 && y == 20) || (x == 30 && y == 13) || (x == 2 && y == 16);
+  };
   for (int y = 0; y < AH; ++y)
     for (int x = 0; x < AW; ++x)
-      if (const std::uint32_t h = bg::hash(x, y); h % 3 != 0)
+      if (const std::uint32_t h = bg::hash(x, y); painted(x, y, h))
         static_cast<Uint32*>(art->pixels)[y * art->pitch / 4 + x] = h & 0xffffff;
   const bg::Runs runs(art.get());
   struct Case {
@@ -674,5 +681,23 @@ TEST(BgRuns, DrawLikeAKeyedBlitOfTheScaledLayer) {
                                static_cast<Uint8*>(got->pixels) + y * got->pitch,
                                static_cast<std::size_t>(want->w) * want->format->BytesPerPixel))
           << "row " << y;
+    // Marked: exactly the cells where the unclipped draw paints a pixel.
+    if (c.clip.w > 0) continue;
+    Dirty marked(want->w, want->h);
+    runs.mark(marked, c.k, c.sy, c.h, c.dy);
+    const platform::SurfacePtr blank = target();
+    const int bpp = want->format->BytesPerPixel;
+    int empty = 0;
+    for (int cy = 0; cy < want->h; cy += Dirty::CELL)
+      for (int cx = 0; cx < want->w; cx += Dirty::CELL) {
+        bool painted = false;
+        for (int y = cy; y < std::min(cy + Dirty::CELL, want->h); ++y)
+          painted |= std::memcmp(static_cast<Uint8*>(want->pixels) + y * want->pitch + cx * bpp,
+                                 static_cast<Uint8*>(blank->pixels) + y * blank->pitch + cx * bpp,
+                                 static_cast<std::size_t>(std::min(Dirty::CELL, want->w - cx) * bpp)) != 0;
+        EXPECT_EQ(marked.covers(cx, cy), painted) << "cell at " << cx << "," << cy;
+        empty += !painted;
+      }
+    EXPECT_GT(empty, 0);
   }
 }
