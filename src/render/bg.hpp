@@ -9,7 +9,9 @@
 // and the columns are scaled once by a whole factor and then only blitted;
 // the mostly see-through star and cloud layers stay at art resolution as
 // runs of painted pixels, widened as they are copied. The clouds are built
-// in nebula.cpp.
+// in nebula.cpp. It draws only inside the target's clip rectangle and can
+// say which cells of its picture changed since it was last asked, so that a
+// frame may be drawn again only where something changed.
 #include <SDL.h>
 
 #include <array>
