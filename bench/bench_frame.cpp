@@ -104,7 +104,8 @@ void frame(benchmark::State& state, int wave) {
       }
       stage.rec.end();
       stage.rec.replay();
-      w.present(s, vp);
+      const std::vector<SDL_Rect> changed = stage.rec.changed_rects();
+      w.present(s, vp, changed);
       cpu += thread_cpu_ms() - t0;
       state.PauseTiming();
       stage.step();

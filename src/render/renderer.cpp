@@ -263,7 +263,7 @@ void Renderer::render_sky(SDL_Surface* target) {
   if (_bg) {
     _bg->resize(_surface->w, _surface->h, tile_scale());
     if (Recorder* rec = recording(_surface)) {
-      rec->dirty().add_all();  // TODO(bg changes)
+      _bg->changes(rec->dirty(), std::nullopt, true);
       rec->custom(SKY_STEP, whole(_surface), [bg = _bg.get()](SDL_Surface* s) { bg->draw_sky(s); });
     } else {
       _bg->draw_sky(_surface);
@@ -282,7 +282,7 @@ void Renderer::render(const core::Game* g, RenderOptions opts, SDL_Surface* targ
     // Never shaken; rebuilt only when the surface size or the scale changed.
     _bg->resize(_surface->w, _surface->h, tile_scale());
     if (Recorder* rec = recording(_surface)) {
-      rec->dirty().add_all();  // TODO(bg changes)
+      _bg->changes(rec->dirty(), 0);
       rec->custom(BACKDROP_STEP, whole(_surface), [bg = _bg.get()](SDL_Surface* s) { bg->draw(s, 0); });
     } else {
       _bg->draw(_surface, 0);

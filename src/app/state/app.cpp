@@ -117,6 +117,9 @@ int App::advance(double ts) {
 }
 
 void App::present(SDL_Surface* frame, std::optional<std::span<const SDL_Rect>> changed) {
+  // The frame render() just drew says itself where it changed.
+  if (!changed && shown_fresh_ && frame == logical_.get()) changed = shown_changed_;
+  shown_fresh_ = false;
   if (window_) window_->present(frame, viewport_, changed);
 }
 
@@ -188,6 +191,8 @@ SDL_Surface* App::render() {
   }
   frames_.end();
   frames_.replay();
+  shown_changed_ = frames_.changed_rects();
+  shown_fresh_ = true;
   if (frame_check_) check_frame();
   dirty_ = false;
   return s;
@@ -209,6 +214,7 @@ void App::check_frame() {
       // The whole frame is the one shown, and the next is drawn whole.
       SDL_BlitSurface(check_.get(), nullptr, s, nullptr);
       frames_.forget();
+      shown_fresh_ = false;
       break;
     }
 }

@@ -155,7 +155,9 @@ class App {
   Window* window_;  // not owned; null without a display
   std::optional<DebugStart> debug_start_;
   platform::SurfacePtr logical_;
-  render::Recorder frames_;  // what the logical surface shows, step by step
+  render::Recorder frames_;              // what the logical surface shows, step by step
+  std::vector<SDL_Rect> shown_changed_;  // where the last render() changed it
+  bool shown_fresh_ = false;             // and it has not been presented yet
   bool frame_check_ = false;
   long long frames_differing_ = 0;
   platform::SurfacePtr check_;  // the whole frame, drawn for the check
@@ -205,7 +207,8 @@ class App {
   double acc() const { return acc_; }
   // The last device used was a pad: the screens name its buttons.
   bool pad_last() const { return pad_last_; }
-  // Shows the frame in the window, when there is one.
+  // Shows the frame in the window, when there is one: only where `changed`
+  // says, or, for the frame render() has just drawn, where it changed.
   void present(SDL_Surface* frame, std::optional<std::span<const SDL_Rect>> changed = std::nullopt);
 
   // A story page: its lines.

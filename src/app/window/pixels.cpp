@@ -1,6 +1,8 @@
 #include "app/window/pixels.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <stdexcept>
 #include <string>
@@ -74,7 +76,7 @@ void veil_clipped(SDL_Surface* target) {
   const int x0 = clip.x, x1 = std::min(clip.x + clip.w, LOGICAL_W);
   const int y1 = std::min(clip.y + clip.h, LOGICAL_H);
   if (x0 >= x1) return;
-  const int first = x0 / 4 * 4;  // the cell of four the clip starts in
+  const std::uint64_t two = static_cast<std::uint64_t>(bg) << 32 | bg;
   for (int y = clip.y; y < y1; ++y) {
     auto* row =
         reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * target->pitch);
@@ -82,8 +84,15 @@ void veil_clipped(SDL_Surface* target) {
       std::fill(row + x0, row + x1, bg);  // two whole rows of backdrop
       continue;
     }
-    for (int cell = first; cell < x1; cell += 4)  // then the right half of every cell
-      for (int x = std::max(cell + 2, x0); x < std::min(cell + 4, x1); ++x) row[x] = bg;
+    // Then the right half of every cell of four: whole halves two pixels at
+    // a time, the halves the clip cuts one by one.
+    for (int cell = x0 / 4 * 4; cell < x1; cell += 4) {
+      const int a = cell + 2;
+      if (a >= x0 && a + 2 <= x1)
+        std::memcpy(row + a, &two, sizeof two);
+      else
+        for (int x = std::max(a, x0); x < std::min(a + 2, x1); ++x) row[x] = bg;
+    }
   }
 }
 
