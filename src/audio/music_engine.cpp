@@ -287,7 +287,32 @@ std::optional<int> MusicEngine::playing_intensity() const {
 }
 
 double MusicEngine::tick() {
+  _load_follow_up();
   std::lock_guard lk(lock_);
+  const double wait = _schedule();
+  _release_unused();
+  return wait;
+}
+
+void MusicEngine::_load_follow_up() {
+  std::optional<std::string> next;
+  {
+    std::lock_guard lk(lock_);
+    if (slot_) next = follow_;
+  }
+  // Loaded here, off the game's thread and outside the lock, while the
+  // jingle plays: the track then starts on time.
+  if (next) _guard([&] { owner_.music_sounds(*next); });
+}
+
+void MusicEngine::_release_unused() {
+  std::vector<std::string> keep;
+  if (slot_) keep.push_back(slot_->name);
+  if (follow_) keep.push_back(*follow_);
+  _guard([&] { owner_.music_release_except(keep); });
+}
+
+double MusicEngine::_schedule() {
   if (!slot_) {
     if (!duck_t0_) return IDLE_WAIT;
     _apply_volume();  // lets a duck run out while nothing plays

@@ -33,6 +33,9 @@ class MusicOwner {
   virtual Layers music_sounds(std::string_view name) = 0;
   // The mixer channels of a music group, at most three; empty on failure.
   virtual std::vector<int> music_channels(int group, int count) = 0;
+  // The engine needs no track but these (the one playing and the one queued
+  // after it): any other may be let go once no channel plays it.
+  virtual void music_release_except(const std::vector<std::string>& /*keep*/) {}
 };
 
 // Seconds of a monotonic clock.
@@ -100,12 +103,17 @@ class MusicEngine {
   std::optional<int> playing_intensity() const;
   bool supported() const { return owner_.music_ready(); }
 
-  // One scheduler pass; returns the seconds until the next one.
+  // One scheduler pass; returns the seconds until the next one. It also has
+  // the track queued after a jingle loaded and lets go of every track the
+  // engine no longer needs.
   double tick();
 
  private:
   double _now() const;
   double _position(const _Slot& slot) const;
+  double _schedule();
+  void _load_follow_up();
+  void _release_unused();
   void _retire(const _Slot& old, const Layers& incoming, double fade);
   void _fade_out_channels(const _Slot& slot, int ms);
   void _halt_channels(const _Slot& slot);

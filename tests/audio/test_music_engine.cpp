@@ -22,11 +22,16 @@ class FakeOwner final : public audio::MusicOwner {
   std::map<std::string, audio::Layers> sounds;
   int channel_limit = 3;
 
+  std::vector<std::string> asked;               // every track asked for, in order
+  std::vector<std::vector<std::string>> keeps;  // what each pass said it still needs
+
   bool music_ready() const override { return ready; }
   audio::Layers music_sounds(std::string_view name) override {
+    asked.emplace_back(name);
     const auto it = sounds.find(std::string(name));
     return it == sounds.end() ? audio::Layers{} : it->second;
   }
+  void music_release_except(const std::vector<std::string>& keep) override { keeps.push_back(keep); }
   std::vector<int> music_channels(int group, int count) override {
     std::vector<int> out;
     for (int i = 0; i < std::min(channel_limit, count); ++i) out.push_back(group * 3 + i);
@@ -203,6 +208,25 @@ TEST_F(MusicEngineTest, VictoryJingleHandsOverToTheStageFromItsStart) {
     EXPECT_EQ(plays[i].sound, stage(i));
   }
   EXPECT_TRUE(engine.is_playing());
+}
+
+// Every pass says which tracks the engine still needs: the one playing and
+// the one queued, which the pass has asked for before the jingle ends.
+TEST_F(MusicEngineTest, PassesNameTheTracksStillNeededAndLoadTheQueuedOneAhead) {
+  ASSERT_TRUE(engine.play("victory", "stage"));
+  EXPECT_EQ(owner.asked, std::vector<std::string>{"victory"});
+  EXPECT_TRUE(owner.keeps.empty());  // only the passes let go
+  now += engine.tick();
+  EXPECT_EQ(owner.asked, (std::vector<std::string>{"victory", "stage"}));
+  EXPECT_EQ(owner.keeps.back(), (std::vector<std::string>{"victory", "stage"}));
+  run_until(5.0, [&] { return engine.current() == "stage"; });
+  EXPECT_EQ(owner.keeps.back(), std::vector<std::string>{"stage"});
+  const auto asked = owner.asked.size();
+  run_until(6.0);
+  EXPECT_EQ(owner.asked.size(), asked);  // nothing queued: nothing more asked for
+  engine.stop();
+  engine.tick();
+  EXPECT_TRUE(owner.keeps.back().empty());
 }
 
 TEST_F(MusicEngineTest, GameOverEndsIdle) {
