@@ -323,6 +323,13 @@ void Audio::music_release_except(const std::vector<std::string>& keep) {
   }
 }
 
+bool Audio::music_at_hand(std::string_view name) {
+  // Without its files the answer, none, is at hand too.
+  if (!ready || !has_music(name)) return true;
+  std::lock_guard lk(music_lock_);
+  return music_tracks_.find(name) != music_tracks_.end();
+}
+
 std::vector<std::string> Audio::loaded_music() const {
   std::lock_guard lk(music_lock_);
   std::vector<std::string> out;

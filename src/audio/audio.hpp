@@ -6,8 +6,9 @@
 //
 // The effects are loaded once and kept; they fire at any time and are
 // small. A music track's layers are loaded when the engine first asks for
-// them and let go once the engine needs them no more and no channel plays
-// them, so only the music being heard is held decoded.
+// them, on the music thread while it runs, and let go once the engine needs
+// them no more and no channel plays them, so only the music being heard is
+// held decoded.
 //
 // The sound module: audio.hpp and null_audio.hpp (the real and the silent
 // audio object, both behind audio_interface.hpp), music_engine.hpp (the music
@@ -131,6 +132,7 @@ class Audio final : public AudioInterface, public MusicOwner {
   Layers music_sounds(std::string_view name) override;
   std::vector<int> music_channels(int group, int count) override;
   void music_release_except(const std::vector<std::string>& keep) override;
+  bool music_at_hand(std::string_view name) override;
   // The tracks whose layers are held now, in name order.
   std::vector<std::string> loaded_music() const;
 

@@ -20,6 +20,8 @@
 
 namespace vextaris::audio {
 
+struct Track;
+
 // intensity -> loaded sound; only the stage has more than one.
 using Layers = std::map<int, Sound>;
 
@@ -36,6 +38,8 @@ class MusicOwner {
   // The engine needs no track but these (the one playing and the one queued
   // after it): any other may be let go once no channel plays it.
   virtual void music_release_except(const std::vector<std::string>& /*keep*/) {}
+  // Whether music_sounds would answer at once, reading no file.
+  virtual bool music_at_hand(std::string_view /*name*/) { return true; }
 };
 
 // Seconds of a monotonic clock.
@@ -80,7 +84,9 @@ class MusicEngine {
 
   // True when the track plays, already played, or is already queued after
   // the jingle. `then`: absent keeps the stored follow-up, a name replaces
-  // it, empty clears it.
+  // it, empty clears it. With the thread on, a track whose sounds are not
+  // at hand is started by the thread once it has them, within a pass; until
+  // then it counts as the current track, and a pause waits for it.
   bool play(std::string_view name, std::optional<std::string> then = std::nullopt, bool restart = false);
   // Fades out over at least 20 ms and forgets the track and its follow-up.
   void stop(double fade_ms = 0);
@@ -111,6 +117,9 @@ class MusicEngine {
  private:
   double _now() const;
   double _position(const _Slot& slot) const;
+  bool _start(std::string_view name, const Track* track, const std::optional<std::string>& then);
+  void _start_pending();
+  bool _on_thread() const;
   double _schedule();
   void _load_follow_up();
   void _release_unused();
@@ -136,6 +145,14 @@ class MusicEngine {
   int wanted_ = 1;
   std::optional<_Slot> slot_;
   std::optional<std::string> follow_;
+  // A play waiting for the thread to read its sounds.
+  struct _Pending {
+    std::string name;
+    const Track* track = nullptr;
+    std::optional<std::string> then;
+    bool paused = false;
+  };
+  std::optional<_Pending> pending_;
   bool user_paused_ = false;
   bool suspended_ = false;
   std::optional<double> duck_t0_, duck_t1_;
