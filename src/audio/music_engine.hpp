@@ -3,8 +3,9 @@
 // sample-exactly, a jingle may name the track that follows it, the stage's
 // three intensity layers run in lock-step so a change of intensity only
 // changes which layer is heard, on a bar line. A small thread watches bar
-// lines, jingle ends and the duck envelope; with the thread off, the caller
-// drives tick() by hand.
+// lines, jingle ends and the duck envelope, and has the owner read the
+// sounds of a track about to start; with the thread off, the caller drives
+// tick() by hand and a track's sounds are read when it is played.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
