@@ -9,6 +9,7 @@
 #include "audio/audio_files.hpp"
 #include "audio/mixer_format.hpp"
 #include "audio/notation.hpp"
+#include "audio/wav_chunk.hpp"
 
 namespace vextaris::audio {
 
@@ -20,14 +21,6 @@ bool mixer_is_open() {
   int frequency = 0, channels = 0;
   Uint16 format = 0;
   return Mix_QuerySpec(&frequency, &format, &channels) != 0;
-}
-
-// The mixer converts a file into its own format in a buffer sized for the
-// widest step of the conversion (four times a mono 16-bit file) and keeps all
-// of it; only the first alen bytes are sound. The rest is given back.
-void fit_buffer(Mix_Chunk* chunk) {
-  if (!chunk || !chunk->allocated || !chunk->abuf || chunk->alen == 0) return;
-  if (void* fitted = SDL_realloc(chunk->abuf, chunk->alen)) chunk->abuf = static_cast<Uint8*>(fitted);
 }
 
 }  // namespace
@@ -113,16 +106,11 @@ void Audio::_attach_stage() {
   Mix_QuerySpec(&frequency, &format, &channels);
   // The stage works on signed 16-bit stereo, the format the game opens.
   if (format != AUDIO_S16SYS || channels != 2) return;
-  const auto peak_of = [](const Mix_Chunk* chunk) {
-    int most = 0;
-    const auto* s = reinterpret_cast<const std::int16_t*>(chunk->abuf);
-    for (Uint32 i = 0; i < chunk->alen / 2; ++i) most = std::max(most, std::abs(static_cast<int>(s[i])));
-    return most;
-  };
-  int music_peak = 0, effect_peak = 0;
-  for (const auto& [name, chunk] : sfx_) effect_peak = std::max(effect_peak, peak_of(chunk.get()));
-  for (const auto& [name, layers] : music_tracks_)
-    for (const auto& [intensity, chunk] : layers) music_peak = std::max(music_peak, peak_of(chunk.get()));
+  int effect_peak = 0;
+  for (const auto& [name, chunk] : sfx_) effect_peak = std::max(effect_peak, sample_peak(chunk->abuf, chunk->alen));
+  // The music's peak was taken from its files at the start, so the stage
+  // sets the same headroom whichever tracks are loaded.
+  const int music_peak = music_peak_;
   stage_ = std::make_unique<MixStage>(music_peak, effect_peak, _MUSIC_RESERVED, MIXER_CHANNEL_COUNT - _MUSIC_RESERVED);
   stage_->set_levels(music_level, effects_level);
   attach_mix_stage(stage_.get());
@@ -143,19 +131,18 @@ void Audio::set_levels(int music, int effects) {
 }
 
 void Audio::_load() {
-  auto load = [](const fs::path& path) -> ChunkPtr {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return nullptr;
-    ChunkPtr chunk(Mix_LoadWAV(path.string().c_str()));
-    fit_buffer(chunk.get());
-    return chunk;
-  };
   for (std::string_view name : SFX_NAMES)
-    if (ChunkPtr chunk = load(directory / sfx_filename(name))) sfx_.emplace(std::string(name), std::move(chunk));
+    if (ChunkPtr chunk{load_chunk(directory / sfx_filename(name))}) sfx_.emplace(std::string(name), std::move(chunk));
   if (const auto laser = sfx_.find("laser"); laser != sfx_.end())
     channels_->set_volume(laser->second.get(), LASER_VOLUME);
-  for (const MusicFile& f : music_files())
-    if (ChunkPtr chunk = load(directory / f.file)) music_tracks_[f.track][f.intensity] = std::move(chunk);
+  // Each music file is read through once, for its peak, and not kept.
+  for (const MusicFile& f : music_files()) {
+    const fs::path path = directory / f.file;
+    const int peak = chunk_peak(path);
+    if (peak < 0) continue;
+    music_files_[f.track][f.intensity] = path;
+    music_peak_ = std::max(music_peak_, peak);
+  }
 }
 
 void Audio::_play_sfx(std::string_view name) {
@@ -274,7 +261,11 @@ void Audio::close() {
     ready = false;
     _detach_stage();
     sfx_.clear();
-    music_tracks_.clear();
+    {
+      std::lock_guard music_lk(music_lock_);
+      music_tracks_.clear();
+    }
+    music_files_.clear();
     mixer_.reset();
   } catch (...) {
   }
@@ -283,16 +274,66 @@ void Audio::close() {
 bool Audio::has_sfx(std::string_view name) const { return sfx_.find(name) != sfx_.end(); }
 
 bool Audio::has_music(std::string_view name) const {
-  const auto it = music_tracks_.find(name);
-  return it != music_tracks_.end() && !it->second.empty();
+  const auto it = music_files_.find(name);
+  return it != music_files_.end() && !it->second.empty();
 }
 
 Layers Audio::music_sounds(std::string_view name) {
   Layers out;
   if (!ready) return out;
-  const auto it = music_tracks_.find(name);
-  if (it == music_tracks_.end()) return out;
-  for (const auto& [intensity, chunk] : it->second) out[intensity] = chunk.get();
+  const auto held = [&] {
+    const auto it = music_tracks_.find(name);
+    if (it == music_tracks_.end()) return false;
+    for (const auto& [intensity, chunk] : it->second) out[intensity] = chunk.get();
+    return true;
+  };
+  {
+    std::lock_guard lk(music_lock_);
+    if (held()) return out;
+  }
+  const auto files = music_files_.find(name);
+  if (files == music_files_.end()) return out;
+  // Loaded outside the lock, so the other thread is never kept waiting on
+  // the files; should it have loaded the track meanwhile, its copy is kept.
+  std::map<int, ChunkPtr> layers;
+  for (const auto& [intensity, path] : files->second)
+    if (ChunkPtr chunk{load_chunk(path)}) layers.emplace(intensity, std::move(chunk));
+  std::lock_guard lk(music_lock_);
+  if (!held() && !layers.empty()) {
+    music_tracks_.emplace(std::string(name), std::move(layers));
+    held();
+  }
+  return out;
+}
+
+void Audio::music_release_except(const std::vector<std::string>& keep) {
+  std::vector<ChunkPtr> gone;
+  std::lock_guard lk(music_lock_);
+  for (auto it = music_tracks_.begin(); it != music_tracks_.end();) {
+    const bool kept = std::find(keep.begin(), keep.end(), it->first) != keep.end();
+    // A channel still fading it out, or paused on it, would play freed memory.
+    const bool sounding = std::any_of(it->second.begin(), it->second.end(),
+                                      [&](const auto& layer) { return channels_->plays(layer.second.get()); });
+    if (kept || sounding) {
+      ++it;
+      continue;
+    }
+    for (auto& layer : it->second) gone.push_back(std::move(layer.second));
+    it = music_tracks_.erase(it);
+  }
+}
+
+bool Audio::music_at_hand(std::string_view name) {
+  // Without its files the answer, none, is at hand too.
+  if (!ready || !has_music(name)) return true;
+  std::lock_guard lk(music_lock_);
+  return music_tracks_.find(name) != music_tracks_.end();
+}
+
+std::vector<std::string> Audio::loaded_music() const {
+  std::lock_guard lk(music_lock_);
+  std::vector<std::string> out;
+  for (const auto& [name, layers] : music_tracks_) out.push_back(name);
   return out;
 }
 

@@ -4,6 +4,12 @@
 // the music engine, turns game events into sounds and holds the mute flag.
 // It never throws: without a device or a file the affected sound is silent.
 //
+// The effects are loaded once and kept; they fire at any time and are
+// small. A music track's layers are loaded when the engine first asks for
+// them, on the music thread while it runs, and let go once the engine needs
+// them no more and no channel plays them, so only the music being heard is
+// held decoded.
+//
 // The sound module: audio.hpp and null_audio.hpp (the real and the silent
 // audio object, both behind audio_interface.hpp), music_engine.hpp (the music
 // thread), music_plan.hpp and notation.hpp (pure: cues, tracks and their
@@ -120,10 +126,15 @@ class Audio final : public AudioInterface, public MusicOwner {
   bool has_sfx(std::string_view name) const override;
   bool has_music(std::string_view name) const override;
 
-  // For the music engine; both may be called from its thread.
+  // For the music engine; these may be called from its thread. The sounds
+  // of a track not loaded yet are loaded by the call that asks for them.
   bool music_ready() const override { return ready; }
   Layers music_sounds(std::string_view name) override;
   std::vector<int> music_channels(int group, int count) override;
+  void music_release_except(const std::vector<std::string>& keep) override;
+  bool music_at_hand(std::string_view name) override;
+  // The tracks whose layers are held now, in name order.
+  std::vector<std::string> loaded_music() const;
 
  private:
   struct ChunkDeleter {
@@ -148,6 +159,10 @@ class Audio final : public AudioInterface, public MusicOwner {
   std::unique_ptr<MixerSession, MixerSessionDeleter> mixer_;
   // Complete before `ready` is set and untouched until the engine is gone.
   std::map<std::string, ChunkPtr, std::less<>> sfx_;
+  std::map<std::string, std::map<int, std::filesystem::path>, std::less<>> music_files_;  // the readable ones
+  int music_peak_ = 0;  // the loudest sample of them all, as the mixer holds them
+  // The layers held now, loaded and let go on either thread.
+  mutable std::mutex music_lock_;
   std::map<std::string, std::map<int, ChunkPtr>, std::less<>> music_tracks_;
   std::unique_ptr<MixStage> stage_;
   std::string music_key_;

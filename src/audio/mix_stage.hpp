@@ -68,6 +68,8 @@ class MixStage {
   // The scale that keeps the 16-bit sum whole at these levels.
   double headroom(int music, int effects) const;
   int music_channels() const { return music_channels_; }
+  int music_peak() const { return music_peak_; }
+  int effect_peak() const { return effect_peak_; }
 
   // The mixer's thread, inside its callback. A channel's samples before they
   // are added in (16-bit, any count):

@@ -45,4 +45,12 @@ void SdlMixerChannels::set_volume(Sound sound, double volume) {
   Mix_VolumeChunk(sound, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
 
+bool SdlMixerChannels::plays(Sound sound) {
+  // A channel keeps the chunk it last played; only a playing one counts.
+  const int count = Mix_AllocateChannels(-1);
+  for (int ch = 0; ch < count; ++ch)
+    if (Mix_Playing(ch) && Mix_GetChunk(ch) == sound) return true;
+  return false;
+}
+
 }  // namespace vextaris::audio

@@ -25,6 +25,8 @@ class MixerChannels {
   virtual void resume(int channel) = 0;
   // 0 to 1, for every channel that plays the sound.
   virtual void set_volume(Sound sound, double volume) = 0;
+  // Whether any channel plays the sound, paused or fading out included.
+  virtual bool plays(Sound sound) = 0;
 };
 
 class SdlMixerChannels final : public MixerChannels {
@@ -36,6 +38,7 @@ class SdlMixerChannels final : public MixerChannels {
   void pause(int channel) override;
   void resume(int channel) override;
   void set_volume(Sound sound, double volume) override;
+  bool plays(Sound sound) override;
 };
 
 }  // namespace vextaris::audio

@@ -76,56 +76,95 @@ bool MusicEngine::play(std::string_view name, std::optional<std::string> then, b
     std::lock_guard lk(lock_);
     const Track* track = resolve_track(name, wanted_);
     if (!track) return false;
-    if (slot_ && slot_->name == name && !restart) {
-      if (then) follow_ = then->empty() ? std::nullopt : then;
+    if (pending_) {
+      // The track about to start stands where the playing one would.
+      if (pending_->name == name && !restart) {
+        if (then) pending_->then = then->empty() ? std::nullopt : then;
+        return true;
+      }
+      if (pending_->then == name && !restart) return true;
+      pending_.reset();
+    } else {
+      if (slot_ && slot_->name == name && !restart) {
+        if (then) follow_ = then->empty() ? std::nullopt : then;
+        return true;
+      }
+      if (slot_ && follow_ == name && !restart) return true;
+    }
+    if (then && then->empty()) then.reset();
+    // Sounds still to be read from their files are read on the music thread,
+    // which then starts the track; the game's thread does not wait on them.
+    if (threaded_ && !closed_ && !_on_thread() && !owner_.music_at_hand(name)) {
+      pending_ = _Pending{std::string(name), track, std::move(then), false};
+      _ensure_thread();
       return true;
     }
-    if (slot_ && follow_ == name && !restart) return true;
-
-    Layers sounds = owner_.music_sounds(name);
-    std::erase_if(sounds, [](const auto& layer) { return layer.second == nullptr; });
-    if (sounds.empty()) return false;
-
-    _Slot next;
-    next.name = std::string(name);
-    next.loop = track->loop;
-    next.length = track_duration_sec(track);
-    next.bar_sec = track->step_sec * STEPS_PER_BAR;
-    next.sounds = std::move(sounds);
-    next.active = best_layer(next.sounds, name == "stage" ? track->intensity : 1);
-
-    if (slot_) {
-      // A jingle cuts in quickly; a new loop crossfades a little longer.
-      _retire(*slot_, next.sounds, next.loop ? 0.18 : 0.05);
-      slot_.reset();
-    }
-
-    group_flag_ = 1 - group_flag_;
-    next.group = group_flag_;
-    const std::vector<int> chans = owner_.music_channels(next.group, static_cast<int>(next.sounds.size()));
-    if (chans.size() < next.sounds.size()) return false;
-
-    slot_ = std::move(next);
-    follow_ = then && !then->empty() ? then : std::nullopt;
-    user_paused_ = false;
-    std::size_t i = 0;
-    for (const auto& [layer, sound] : slot_->sounds) slot_->channels[layer] = chans[i++];
-    _apply_volume();
-
-    // Every layer starts in the same pass, so the stage layers stay in step.
-    slot_->t_start = _now();
-    const int fade_in = slot_->loop ? LOOP_FADE_IN_MS : JINGLE_FADE_IN_MS;
-    for (const auto& layer : slot_->sounds) {
-      const int channel = slot_->channels[layer.first];
-      _guard([&] { channels_.play(channel, layer.second, slot_->loop, fade_in); });
-    }
-    if (suspended_) _refresh();
-    _ensure_thread();
-    return true;
+    return _start(name, track, then);
   } catch (...) {
     return false;
   }
 }
+
+bool MusicEngine::_start(std::string_view name, const Track* track, const std::optional<std::string>& then) {
+  Layers sounds = owner_.music_sounds(name);
+  std::erase_if(sounds, [](const auto& layer) { return layer.second == nullptr; });
+  if (sounds.empty()) return false;
+
+  _Slot next;
+  next.name = std::string(name);
+  next.loop = track->loop;
+  next.length = track_duration_sec(track);
+  next.bar_sec = track->step_sec * STEPS_PER_BAR;
+  next.sounds = std::move(sounds);
+  next.active = best_layer(next.sounds, name == "stage" ? track->intensity : 1);
+
+  if (slot_) {
+    // A jingle cuts in quickly; a new loop crossfades a little longer.
+    _retire(*slot_, next.sounds, next.loop ? 0.18 : 0.05);
+    slot_.reset();
+  }
+
+  group_flag_ = 1 - group_flag_;
+  next.group = group_flag_;
+  const std::vector<int> chans = owner_.music_channels(next.group, static_cast<int>(next.sounds.size()));
+  if (chans.size() < next.sounds.size()) return false;
+
+  slot_ = std::move(next);
+  follow_ = then;
+  user_paused_ = false;
+  std::size_t i = 0;
+  for (const auto& [layer, sound] : slot_->sounds) slot_->channels[layer] = chans[i++];
+  _apply_volume();
+
+  // Every layer starts in the same pass, so the stage layers stay in step.
+  slot_->t_start = _now();
+  const int fade_in = slot_->loop ? LOOP_FADE_IN_MS : JINGLE_FADE_IN_MS;
+  for (const auto& layer : slot_->sounds) {
+    const int channel = slot_->channels[layer.first];
+    _guard([&] { channels_.play(channel, layer.second, slot_->loop, fade_in); });
+  }
+  if (suspended_) _refresh();
+  _ensure_thread();
+  return true;
+}
+
+void MusicEngine::_start_pending() {
+  std::string name;
+  {
+    std::lock_guard lk(lock_);
+    if (!pending_) return;
+    name = pending_->name;
+  }
+  _guard([&] { owner_.music_sounds(name); });  // read outside the lock
+  std::lock_guard lk(lock_);
+  // Replaced or called off meanwhile: a later pass sees to what stands now.
+  if (!pending_ || pending_->name != name) return;
+  const _Pending start = std::move(*pending_);
+  pending_.reset();
+  if (_start(start.name, start.track, start.then) && start.paused) pause();
+}
+
+bool MusicEngine::_on_thread() const { return thread_.joinable() && thread_.get_id() == std::this_thread::get_id(); }
 
 void MusicEngine::_retire(const _Slot& old, const Layers& incoming, double fade) {
   bool shared = false;
@@ -167,6 +206,7 @@ void MusicEngine::stop(double fade_ms) {
     {
       std::lock_guard lk(lock_);
       old.swap(slot_);
+      pending_.reset();
       follow_.reset();
       user_paused_ = false;
     }
@@ -217,6 +257,10 @@ void MusicEngine::_refresh() {
 
 void MusicEngine::pause() {
   std::lock_guard lk(lock_);
+  if (pending_) {
+    pending_->paused = true;  // it starts held
+    return;
+  }
   if (!slot_ || user_paused_) return;
   user_paused_ = true;
   _refresh();
@@ -225,6 +269,10 @@ void MusicEngine::pause() {
 void MusicEngine::resume() {
   {
     std::lock_guard lk(lock_);
+    if (pending_) {
+      pending_->paused = false;
+      return;
+    }
     if (!slot_ || !user_paused_) return;
     user_paused_ = false;
     _refresh();
@@ -268,26 +316,56 @@ void MusicEngine::dispose() {
 
 std::optional<std::string> MusicEngine::current() const {
   std::lock_guard lk(lock_);
+  if (pending_) return pending_->name;
   return slot_ ? std::optional<std::string>(slot_->name) : std::nullopt;
 }
 
 bool MusicEngine::is_playing() const {
   std::lock_guard lk(lock_);
+  if (pending_) return !pending_->paused && !suspended_;
   return slot_ && !_paused();
 }
 
 bool MusicEngine::is_paused() const {
   std::lock_guard lk(lock_);
+  if (pending_) return pending_->paused || suspended_;
   return slot_ && _paused();
 }
 
 std::optional<int> MusicEngine::playing_intensity() const {
   std::lock_guard lk(lock_);
-  return slot_ ? std::optional<int>(slot_->active) : std::nullopt;
+  return slot_ && !pending_ ? std::optional<int>(slot_->active) : std::nullopt;
 }
 
 double MusicEngine::tick() {
+  _start_pending();
+  _load_follow_up();
   std::lock_guard lk(lock_);
+  const double wait = _schedule();
+  _release_unused();
+  return wait;
+}
+
+void MusicEngine::_load_follow_up() {
+  std::optional<std::string> next;
+  {
+    std::lock_guard lk(lock_);
+    if (slot_ && !pending_) next = follow_;
+  }
+  // Loaded here, off the game's thread and outside the lock, while the
+  // jingle plays: the track then starts on time.
+  if (next) _guard([&] { owner_.music_sounds(*next); });
+}
+
+void MusicEngine::_release_unused() {
+  std::vector<std::string> keep;
+  if (slot_) keep.push_back(slot_->name);
+  if (follow_) keep.push_back(*follow_);
+  if (pending_) keep.push_back(pending_->name);
+  _guard([&] { owner_.music_release_except(keep); });
+}
+
+double MusicEngine::_schedule() {
   if (!slot_) {
     if (!duck_t0_) return IDLE_WAIT;
     _apply_volume();  // lets a duck run out while nothing plays

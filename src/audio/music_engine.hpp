@@ -3,8 +3,9 @@
 // sample-exactly, a jingle may name the track that follows it, the stage's
 // three intensity layers run in lock-step so a change of intensity only
 // changes which layer is heard, on a bar line. A small thread watches bar
-// lines, jingle ends and the duck envelope; with the thread off, the caller
-// drives tick() by hand.
+// lines, jingle ends and the duck envelope, and has the owner read the
+// sounds of a track about to start; with the thread off, the caller drives
+// tick() by hand and a track's sounds are read when it is played.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -20,6 +21,8 @@
 
 namespace vextaris::audio {
 
+struct Track;
+
 // intensity -> loaded sound; only the stage has more than one.
 using Layers = std::map<int, Sound>;
 
@@ -33,6 +36,11 @@ class MusicOwner {
   virtual Layers music_sounds(std::string_view name) = 0;
   // The mixer channels of a music group, at most three; empty on failure.
   virtual std::vector<int> music_channels(int group, int count) = 0;
+  // The engine needs no track but these (the one playing and the one queued
+  // after it): any other may be let go once no channel plays it.
+  virtual void music_release_except(const std::vector<std::string>& /*keep*/) {}
+  // Whether music_sounds would answer at once, reading no file.
+  virtual bool music_at_hand(std::string_view /*name*/) { return true; }
 };
 
 // Seconds of a monotonic clock.
@@ -77,7 +85,9 @@ class MusicEngine {
 
   // True when the track plays, already played, or is already queued after
   // the jingle. `then`: absent keeps the stored follow-up, a name replaces
-  // it, empty clears it.
+  // it, empty clears it. With the thread on, a track whose sounds are not
+  // at hand is started by the thread once it has them, within a pass; until
+  // then it counts as the current track, and a pause waits for it.
   bool play(std::string_view name, std::optional<std::string> then = std::nullopt, bool restart = false);
   // Fades out over at least 20 ms and forgets the track and its follow-up.
   void stop(double fade_ms = 0);
@@ -100,12 +110,20 @@ class MusicEngine {
   std::optional<int> playing_intensity() const;
   bool supported() const { return owner_.music_ready(); }
 
-  // One scheduler pass; returns the seconds until the next one.
+  // One scheduler pass; returns the seconds until the next one. It also has
+  // the track queued after a jingle loaded and lets go of every track the
+  // engine no longer needs.
   double tick();
 
  private:
   double _now() const;
   double _position(const _Slot& slot) const;
+  bool _start(std::string_view name, const Track* track, const std::optional<std::string>& then);
+  void _start_pending();
+  bool _on_thread() const;
+  double _schedule();
+  void _load_follow_up();
+  void _release_unused();
   void _retire(const _Slot& old, const Layers& incoming, double fade);
   void _fade_out_channels(const _Slot& slot, int ms);
   void _halt_channels(const _Slot& slot);
@@ -128,6 +146,14 @@ class MusicEngine {
   int wanted_ = 1;
   std::optional<_Slot> slot_;
   std::optional<std::string> follow_;
+  // A play waiting for the thread to read its sounds.
+  struct _Pending {
+    std::string name;
+    const Track* track = nullptr;
+    std::optional<std::string> then;
+    bool paused = false;
+  };
+  std::optional<_Pending> pending_;
   bool user_paused_ = false;
   bool suspended_ = false;
   std::optional<double> duck_t0_, duck_t1_;

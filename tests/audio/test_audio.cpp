@@ -12,6 +12,7 @@
 
 #include "audio/audio_files.hpp"
 #include "audio/notation.hpp"
+#include "audio/wav_chunk.hpp"
 #include "recording_channels.hpp"
 #include "temp_dir.hpp"
 #include "wavgen/wav_file.hpp"
@@ -342,6 +343,166 @@ TEST(Audio, MusicThreadLivesFromTheFirstTrackUntilClose) {
   EXPECT_FALSE(a.music.current());
   EXPECT_TRUE(no_thread_named("vextaris-music"));
   a.close();
+}
+
+// The audio object over the real mixer with channels that only pretend to
+// play: a fade lasts until the test ends it.
+struct QuietRig {
+  QuietRig()
+      : audio({.directory = BUILT_AUDIO,
+               .on_mute_change = {},
+               .clock = [this] { return now; },
+               .threaded = false,
+               .channels = &mixer}) {}
+  // One pass of the music's scheduler, the clock moved on by its wait.
+  void pass() { now += audio.music.tick(); }
+  std::vector<audio::Sound> played_since(std::size_t from) const {
+    std::vector<audio::Sound> out;
+    const auto plays = mixer.of("play");
+    for (std::size_t i = from; i < plays.size(); ++i) out.push_back(plays[i].sound);
+    return out;
+  }
+
+  RecordingChannels mixer;
+  double now = 0;
+  audio::Audio audio;
+};
+
+using Names = std::vector<std::string>;
+
+TEST(AudioMusicMemory, ATrackIsHeldFromBeforeItPlaysUntilItFallsSilent) {
+  QuietRig r;
+  ASSERT_TRUE(r.audio.init());
+  EXPECT_TRUE(r.audio.loaded_music().empty());
+  for (std::string_view name : audio::TRACK_NAMES) EXPECT_TRUE(r.audio.has_music(name)) << name;
+
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
+  EXPECT_EQ(r.audio.loaded_music(), Names{"menu"});
+  ASSERT_EQ(r.mixer.of("play").size(), 1u);
+  EXPECT_TRUE(same_sound(r.mixer.of("play")[0].sound, BUILT_AUDIO / "music_menu.wav"));
+
+  r.audio.sync_music(audio::MusicCue::playing, WAVE_1);
+  r.pass();
+  EXPECT_EQ(r.audio.loaded_music(), (Names{"menu", "stage"}));  // the menu still fades out
+  r.mixer.end_fades();
+  r.pass();
+  EXPECT_EQ(r.audio.loaded_music(), Names{"stage"});
+  const std::vector<audio::Sound> layers = r.played_since(1);
+  ASSERT_EQ(layers.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(same_sound(layers[i], BUILT_AUDIO / audio::music_filename("stage", i + 1))) << i + 1;
+
+  r.audio.sync_music(audio::MusicCue::playing, BOSS);
+  r.mixer.end_fades();
+  r.pass();
+  EXPECT_EQ(r.audio.loaded_music(), Names{"boss"});
+
+  // The jingle after the boss: the first pass loads the stage it leads into.
+  r.audio.on_event(event(E::boss_kill));
+  r.audio.watch_music(audio::MusicCue::playing, WAVE_3);
+  ASSERT_EQ(r.audio.music.current(), "victory");
+  EXPECT_EQ(r.audio.loaded_music(), (Names{"boss", "victory"}));
+  r.pass();
+  EXPECT_EQ(r.audio.loaded_music(), (Names{"boss", "stage", "victory"}));
+  r.mixer.end_fades();
+  r.pass();
+  EXPECT_EQ(r.audio.loaded_music(), (Names{"stage", "victory"}));
+  const audio::Layers ahead = r.audio.music_sounds("stage");
+  const std::size_t before = r.mixer.of("play").size();
+  while (r.audio.music.current() == "victory" && r.now < 10) r.pass();
+  ASSERT_EQ(r.audio.music.current(), "stage");
+  EXPECT_EQ(r.audio.loaded_music(), Names{"stage"});  // the jingle was halted at its end
+  std::vector<audio::Sound> loaded_ahead;
+  for (const auto& [intensity, sound] : ahead) loaded_ahead.push_back(sound);
+  EXPECT_EQ(r.played_since(before), loaded_ahead);
+
+  r.audio.sync_music(audio::MusicCue::game_over, WAVE_3);
+  r.mixer.end_fades();
+  r.pass();
+  EXPECT_EQ(r.audio.loaded_music(), Names{"gameover"});
+  r.audio.toggle_mute();
+  r.pass();
+  EXPECT_EQ(r.audio.loaded_music(), Names{"gameover"});
+  r.mixer.end_fades();
+  r.pass();
+  EXPECT_TRUE(r.audio.loaded_music().empty());
+}
+
+// On the real mixer: as the menu fades out under the stage, pass after pass,
+// it is held as long as its channel plays it and let go once it does not.
+TEST(AudioMusicMemory, NothingIsFreedWhileAChannelPlaysIt) {
+  AudioRig r;
+  r.audio.sync_music(audio::MusicCue::menu, std::nullopt);
+  const audio::Sound menu = r.music_sound("menu");
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Faded in first: a fade-out cannot start on a channel still at zero.
+  while (Mix_FadingChannel(0) == MIX_FADING_IN && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto held = [&] {
+    const Names names = r.audio.loaded_music();
+    return std::find(names.begin(), names.end(), "menu") != names.end();
+  };
+  // With the device held the mixer cannot move on: the fade has surely not
+  // ended by the first pass.
+  SDL_AudioDeviceID device = 0;
+  for (SDL_AudioDeviceID id = 1; id < 64 && !device; ++id)
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device = id;
+  ASSERT_NE(device, 0u);
+  SDL_LockAudioDevice(device);
+  r.audio.sync_music(audio::MusicCue::playing, WAVE_1);
+  const bool fading = Mix_FadingChannel(0) == MIX_FADING_OUT;
+  r.audio.music.tick();
+  const bool held_while_fading = held();
+  SDL_UnlockAudioDevice(device);
+  ASSERT_TRUE(fading);
+  EXPECT_TRUE(held_while_fading);
+  while (held() && std::chrono::steady_clock::now() < give_up) {
+    r.audio.music.tick();
+    // Still sounding after the pass means it sounded during it.
+    if (Mix_Playing(0) && Mix_GetChunk(0) == menu) {
+      ASSERT_TRUE(held());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(held());
+  EXPECT_FALSE(Mix_Playing(0));
+  EXPECT_EQ(r.audio.loaded_music(), Names{"stage"});
+  for (int ch = 3; ch < 6; ++ch) EXPECT_TRUE(Mix_Playing(ch)) << ch;
+}
+
+TEST(AudioMusicMemory, SdlChannelsTellWhetherASoundPlays) {
+  AudioRig r;
+  r.audio.sync_music(audio::MusicCue::playing, WAVE_1);
+  audio::SdlMixerChannels sdl;
+  const audio::Sound heard = r.music_sound("stage", 1), other = r.music_sound("stage", 2);
+  Mix_HaltChannel(1);
+  EXPECT_TRUE(sdl.plays(heard));
+  EXPECT_FALSE(sdl.plays(other));  // its channel was stopped
+  Mix_Pause(0);
+  EXPECT_TRUE(sdl.plays(heard));  // paused, it would go on again
+  Mix_HaltChannel(0);
+  EXPECT_FALSE(sdl.plays(heard));
+}
+
+// The end stage's headroom comes from the loudest music file; it is the same
+// figure as with every file loaded whole, though none is held at the start.
+TEST(AudioMusicMemory, TheMixStageHasTheMusicsPeakWithoutHoldingIt) {
+  AudioRig r;
+  ASSERT_TRUE(r.audio.init());
+  ASSERT_TRUE(r.audio.mix_stage());
+  EXPECT_TRUE(r.audio.loaded_music().empty());
+  const auto peak_of = [](const std::string& file) {
+    Mix_Chunk* chunk = Mix_LoadWAV((BUILT_AUDIO / file).string().c_str());
+    const int peak = chunk ? audio::sample_peak(chunk->abuf, chunk->alen) : -1;
+    Mix_FreeChunk(chunk);
+    return peak;
+  };
+  int music = 0, effects = 0;
+  for (const audio::MusicFile& f : audio::music_files()) music = std::max(music, peak_of(f.file));
+  for (std::string_view name : audio::SFX_NAMES) effects = std::max(effects, peak_of(audio::sfx_filename(name)));
+  EXPECT_GT(music, 0);
+  EXPECT_EQ(r.audio.mix_stage()->music_peak(), music);
+  EXPECT_EQ(r.audio.mix_stage()->effect_peak(), effects);
 }
 
 TEST(Audio, WithoutADeviceEverythingIsQuiet) {

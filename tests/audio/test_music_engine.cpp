@@ -22,11 +22,16 @@ class FakeOwner final : public audio::MusicOwner {
   std::map<std::string, audio::Layers> sounds;
   int channel_limit = 3;
 
+  std::vector<std::string> asked;               // every track asked for, in order
+  std::vector<std::vector<std::string>> keeps;  // what each pass said it still needs
+
   bool music_ready() const override { return ready; }
   audio::Layers music_sounds(std::string_view name) override {
+    asked.emplace_back(name);
     const auto it = sounds.find(std::string(name));
     return it == sounds.end() ? audio::Layers{} : it->second;
   }
+  void music_release_except(const std::vector<std::string>& keep) override { keeps.push_back(keep); }
   std::vector<int> music_channels(int group, int count) override {
     std::vector<int> out;
     for (int i = 0; i < std::min(channel_limit, count); ++i) out.push_back(group * 3 + i);
@@ -203,6 +208,25 @@ TEST_F(MusicEngineTest, VictoryJingleHandsOverToTheStageFromItsStart) {
     EXPECT_EQ(plays[i].sound, stage(i));
   }
   EXPECT_TRUE(engine.is_playing());
+}
+
+// Every pass says which tracks the engine still needs: the one playing and
+// the one queued, which the pass has asked for before the jingle ends.
+TEST_F(MusicEngineTest, PassesNameTheTracksStillNeededAndLoadTheQueuedOneAhead) {
+  ASSERT_TRUE(engine.play("victory", "stage"));
+  EXPECT_EQ(owner.asked, std::vector<std::string>{"victory"});
+  EXPECT_TRUE(owner.keeps.empty());  // only the passes let go
+  now += engine.tick();
+  EXPECT_EQ(owner.asked, (std::vector<std::string>{"victory", "stage"}));
+  EXPECT_EQ(owner.keeps.back(), (std::vector<std::string>{"victory", "stage"}));
+  run_until(5.0, [&] { return engine.current() == "stage"; });
+  EXPECT_EQ(owner.keeps.back(), std::vector<std::string>{"stage"});
+  const auto asked = owner.asked.size();
+  run_until(6.0);
+  EXPECT_EQ(owner.asked.size(), asked);  // nothing queued: nothing more asked for
+  engine.stop();
+  engine.tick();
+  EXPECT_TRUE(owner.keeps.back().empty());
 }
 
 TEST_F(MusicEngineTest, GameOverEndsIdle) {
@@ -410,6 +434,95 @@ TEST(MusicEngineThread, RunsThePassesAndEndsOnDispose) {
   engine.dispose();
   engine.dispose();
   EXPECT_FALSE(engine.play("gameover"));
+}
+
+// An owner whose tracks are read from their files when first asked for,
+// noting the thread each was read on; any thread may call it.
+class ReadingOwner final : public audio::MusicOwner {
+ public:
+  explicit ReadingOwner(std::map<std::string, audio::Layers> tracks) : tracks_(std::move(tracks)) {}
+  bool music_ready() const override { return true; }
+  audio::Layers music_sounds(std::string_view name) override {
+    std::lock_guard lk(lock_);
+    read_on_.try_emplace(std::string(name), std::this_thread::get_id());
+    const auto it = tracks_.find(std::string(name));
+    return it == tracks_.end() ? audio::Layers{} : it->second;
+  }
+  bool music_at_hand(std::string_view name) override {
+    std::lock_guard lk(lock_);
+    return read_on_.count(std::string(name)) > 0;
+  }
+  std::vector<int> music_channels(int group, int count) override {
+    std::vector<int> out;
+    for (int i = 0; i < std::min(3, count); ++i) out.push_back(group * 3 + i);
+    return out;
+  }
+  std::optional<std::thread::id> read_on(const std::string& name) {
+    std::lock_guard lk(lock_);
+    const auto it = read_on_.find(name);
+    return it == read_on_.end() ? std::nullopt : std::optional<std::thread::id>(it->second);
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, audio::Layers> tracks_;
+  std::map<std::string, std::thread::id> read_on_;
+};
+
+// The game's thread never waits on a file: a track not at hand is read and
+// started by the music thread, all its layers in one go, paused if a pause
+// came first, and counts as the current track from the call on.
+TEST(MusicEngineThread, ATrackNotAtHandIsReadAndStartedByTheThread) {
+  Mix_Chunk menu{}, boss{}, layers[3]{};
+  ReadingOwner owner(
+      {{"menu", {{1, &menu}}}, {"stage", {{1, &layers[0]}, {2, &layers[1]}, {3, &layers[2]}}}, {"boss", {{1, &boss}}}});
+  RecordingChannels mixer;
+  audio::MusicEngine engine(
+      owner, mixer, [] { return 0.0; }, true);
+  // True once the track has been started; the bound only ends a hang.
+  const auto started = [&](const char* name) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto is_on = [&] { return engine.current() == name && engine.playing_intensity(); };
+    while (!is_on() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return is_on();
+  };
+  ASSERT_TRUE(engine.play("menu"));
+  EXPECT_EQ(engine.current(), "menu");
+  ASSERT_TRUE(started("menu"));
+  engine.set_intensity(2);
+  ASSERT_TRUE(engine.play("stage"));
+  EXPECT_EQ(engine.current(), "stage");
+  EXPECT_TRUE(engine.play("stage"));  // already on its way
+  ASSERT_TRUE(started("stage"));
+  EXPECT_EQ(engine.playing_intensity(), 2);
+  ASSERT_TRUE(engine.play("boss"));
+  engine.pause();  // started or not yet, the boss is held
+  ASSERT_TRUE(started("boss"));
+  EXPECT_TRUE(engine.is_paused());
+  engine.dispose();  // the thread is gone: what it did can be read
+
+  for (const char* name : {"menu", "stage", "boss"}) {
+    ASSERT_TRUE(owner.read_on(name)) << name;
+    EXPECT_NE(*owner.read_on(name), std::this_thread::get_id()) << name;
+  }
+  const auto plays = mixer.of("play");
+  ASSERT_EQ(plays.size(), 5u);
+  EXPECT_EQ(plays[0].channel, 0);
+  EXPECT_EQ(plays[0].sound, &menu);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(plays[1 + i].channel, 3 + i);
+    EXPECT_EQ(plays[1 + i].sound, &layers[i]);
+  }
+  EXPECT_EQ(plays[4].channel, 0);
+  EXPECT_EQ(plays[4].sound, &boss);
+  // Each track faded out just before the next one started, in the same pass.
+  const auto op_at = [&](std::size_t i) { return mixer.calls[i].op + " " + std::to_string(mixer.calls[i].channel); };
+  std::vector<std::string> around_starts;
+  for (std::size_t i = 1; i < mixer.calls.size(); ++i)
+    if (mixer.calls[i].op == "play" && mixer.calls[i - 1].op != "play") around_starts.push_back(op_at(i - 1));
+  EXPECT_EQ(around_starts, (std::vector<std::string>{"fade_out 0", "fade_out 5"}));
+  EXPECT_EQ(mixer.channels_of("pause"), std::vector<int>{0});
 }
 
 }  // namespace
