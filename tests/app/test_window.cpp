@@ -717,3 +717,43 @@ TEST_F(WindowTest, ChangedRectsShowWhatWholePicturesShow) {
   whole->present(logical.get(), vp_whole);
   EXPECT_EQ(differing(), 0);
 }
+
+// At the picture's own size frames are drawn straight into the window
+// surface; at any other size onto the picture and scaled. Through resizes,
+// an expose and fullscreen and back, every frame shown equals the frame drawn
+// whole (the App's own check), and the window shows it.
+TEST_F(WindowTest, FramesDrawnStraightIntoTheWindowShowTheWholeFrame) {
+  const auto window = surface_window(LOGICAL_W, LOGICAL_H);
+  Window& w = *window;
+  TempDir dir;
+  App app(std::make_unique<audio::NullAudio>(false), nullptr, dir.path(), "auto", &w);
+  app.set_frame_check(true);
+  bool drew_straight = false, drew_scaled = false;
+  for (int frame = 0; frame < 150; ++frame) {
+    if (frame == 40 || frame == 70) {
+      SDL_SetWindowSize(w.sdl_window(), frame == 40 ? 1280 : LOGICAL_W, frame == 40 ? 720 : LOGICAL_H);
+      SDL_PumpEvents();
+      app.handle_event(window_event(SDL_WINDOWEVENT_SIZE_CHANGED));
+    }
+    if (frame == 90) app.handle_event(window_event(SDL_WINDOWEVENT_EXPOSED));
+    if (frame == 110 || frame == 125) app.toggle_fullscreen();
+    app.update_game();
+    SDL_Surface* drawn = app.render();
+    app.present(drawn);
+    const bool straight = drawn == SDL_GetWindowSurface(w.sdl_window());
+    (straight ? drew_straight : drew_scaled) = true;
+    EXPECT_EQ(straight, w.size() == std::make_pair(LOGICAL_W, LOGICAL_H)) << "frame " << frame;
+  }
+  EXPECT_TRUE(drew_straight);
+  EXPECT_TRUE(drew_scaled);
+  EXPECT_EQ(app.frames_differing(), 0);
+  // What the window shows at the end is the whole frame.
+  ASSERT_EQ(w.size(), std::make_pair(LOGICAL_W, LOGICAL_H));
+  platform::SurfacePtr whole(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888));
+  app.draw_frame(whole.get());
+  platform::SurfacePtr shot = w.read_screen();
+  ASSERT_TRUE(shot);
+  for (int y = 0; y < LOGICAL_H; y += 7)
+    for (int x = 0; x < LOGICAL_W; x += 5)
+      ASSERT_EQ(rgb_at(shot.get(), x, y) & 0xFFFFFFu, rgb_at(whole.get(), x, y) & 0xFFFFFFu) << x << "," << y;
+}

@@ -73,6 +73,7 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
       viewport_({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
       dir_(data_dir_ ? *data_dir_ : storage::Dir{}) {
   if (!logical_) throw std::runtime_error(std::string("could not create the picture: ") + SDL_GetError());
+  drawn_ = logical_.get();
   frame_check_ = platform::process_env("VEXTARIS_CHECK_FRAMES") == "1";
   // The mute flag is saved like every other choice: a refused save is kept.
   audio_->on_mute_change = [this](bool flag) { saves_.save_muted(flag); };
@@ -118,9 +119,13 @@ int App::advance(double ts) {
 
 void App::present(SDL_Surface* frame, std::optional<std::span<const SDL_Rect>> changed) {
   // The frame render() just drew says itself where it changed.
-  if (!changed && shown_fresh_ && frame == logical_.get()) changed = shown_changed_;
-  shown_fresh_ = false;
-  if (window_) window_->present(frame, viewport_, changed);
+  const bool fresh = std::exchange(shown_fresh_, false) && frame == drawn_;
+  if (!changed && fresh) changed = shown_changed_;
+  if (!window_) return;
+  if (fresh && frame != logical_.get())
+    window_->present_drawn(changed);  // drawn straight into the window
+  else
+    window_->present(frame, viewport_, changed);
 }
 
 void App::reset_clock() {
@@ -135,6 +140,7 @@ void App::toggle_fullscreen() {
     window_->toggle_fullscreen();
   else
     fullscreen_flag_ = !fullscreen_flag_;
+  frames_.forget();  // the window's surface is made anew
   fit_viewport();
   reset_clock();
   dirty_ = true;
@@ -180,7 +186,11 @@ void App::draw_frame(SDL_Surface* s) {
 }
 
 SDL_Surface* App::render() {
-  SDL_Surface* s = logical_.get();
+  // Straight into the window where it is the picture's size, else onto the
+  // picture, scaled into the window when it is presented.
+  SDL_Surface* direct = window_ ? window_->drawing_surface(logical_->format->format) : nullptr;
+  SDL_Surface* s = direct ? direct : logical_.get();
+  drawn_ = s;
   frames_.begin(s);
   try {
     draw_frame(s);
@@ -191,6 +201,8 @@ SDL_Surface* App::render() {
   }
   frames_.end();
   frames_.replay();
+  // The window's surface may go with the next resize: the renderer keeps the picture.
+  renderer_->set_surface(logical_.get());
   shown_changed_ = frames_.changed_rects();
   shown_fresh_ = true;
   if (frame_check_) check_frame();
@@ -199,11 +211,11 @@ SDL_Surface* App::render() {
 }
 
 void App::check_frame() {
-  SDL_Surface* s = logical_.get();
+  SDL_Surface* s = drawn_;
   if (!check_) check_.reset(SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, s->format->format));
   if (!check_) return;
   draw_frame(check_.get());
-  renderer_->set_surface(s);
+  renderer_->set_surface(logical_.get());
   for (int y = 0; y < s->h; ++y)
     if (std::memcmp(static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
                     static_cast<const Uint8*>(check_->pixels) + static_cast<std::ptrdiff_t>(y) * check_->pitch,

@@ -155,6 +155,7 @@ class App {
   Window* window_;  // not owned; null without a display
   std::optional<DebugStart> debug_start_;
   platform::SurfacePtr logical_;
+  SDL_Surface* drawn_ = nullptr;         // where the last frame went: logical_ or the window's surface
   render::Recorder frames_;              // what the logical surface shows, step by step
   std::vector<SDL_Rect> shown_changed_;  // where the last render() changed it
   bool shown_fresh_ = false;             // and it has not been presented yet
@@ -187,7 +188,9 @@ class App {
   const Viewport& viewport() const { return viewport_; }
   Window* window() const { return window_; }
   Pads& pads() { return pads_; }
-  SDL_Surface* logical() const { return logical_.get(); }
+  // The surface the last frame was drawn on: the logical picture, or the
+  // window's own surface where frames are drawn straight into it.
+  SDL_Surface* logical() const { return drawn_; }
   const Sharer& sharer() const { return sharer_; }
   // The share operation and the debug start: tools and tests put their own.
   void set_sharer(Sharer sharer) { sharer_ = std::move(sharer); }

@@ -44,8 +44,11 @@ void App::handle_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
-          // The screen may have lost what it showed: the next frame sends it all.
+          // The screen may have lost what it showed: the next frame sends it
+          // all. A window surface drawn straight into may be a new one: the
+          // next frame is drawn whole.
           if (window_) window_->repaint();
+          frames_.forget();
           fit_viewport();
           reset_clock();
           dirty_ = true;

@@ -269,6 +269,41 @@ void Window::present_surface(SDL_Surface* logical, Viewport& viewport,
   }
 }
 
+SDL_Surface* Window::drawing_surface(Uint32 format) {
+  if (!window_ || path_ != PresentPath::surface) return nullptr;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  if (w != LOGICAL_W || h != LOGICAL_H) return nullptr;
+  SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
+  if (!screen || screen->w != LOGICAL_W || screen->h != LOGICAL_H || screen->format->format != format ||
+      screen->format->BytesPerPixel != 4 || SDL_MUSTLOCK(screen))
+    return nullptr;
+  return screen;
+}
+
+void Window::present_drawn(std::optional<std::span<const SDL_Rect>> changed) {
+  SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
+  if (!screen) return;
+  const Geometry now{screen->w, screen->h, Rect{0, 0, screen->w, screen->h}, screen};
+  // A picture presented through the scaler next takes the whole window.
+  current_ = false;
+  damage_.forget();
+  int sent = 0;
+  if (presented_ != now || !bars_shown_ || !changed) {
+    presented_ = now;
+    sent = SDL_UpdateWindowSurface(window_.get());
+  } else if (!changed->empty()) {
+    std::vector<Rect> parts;
+    parts.reserve(changed->size());
+    for (const SDL_Rect& r : *changed) parts.push_back({r.x, r.y, r.w, r.h});
+    std::vector<SDL_Rect> rects;
+    for (const Rect& r : join_rects(parts, JOIN_SLACK)) rects.push_back({r.x, r.y, r.w, r.h});
+    sent = SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
+  }
+  // bars_shown_ doubles as "the screen shows this surface": none to paint here.
+  bars_shown_ = sent == 0;
+}
+
 platform::SurfacePtr Window::read_screen() const {
   if (!window_) return nullptr;
   if (path_ == PresentPath::gpu) {

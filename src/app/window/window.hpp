@@ -45,6 +45,16 @@ class Window {
                std::optional<std::span<const SDL_Rect>> changed = std::nullopt);
   // The next present paints the bars again and sends the whole window.
   void repaint() { presented_.reset(); }
+  // The window surface itself, when a picture of `format` can be drawn
+  // straight into it: the surface path, a window exactly the picture's size
+  // in that 32-bit format, nothing to lock. Null otherwise: the picture is
+  // drawn on a surface of its own and presented. Drawing straight in saves
+  // copying every changed pixel once more.
+  SDL_Surface* drawing_surface(Uint32 format);
+  // Sends what was drawn straight into the window surface: the `changed`
+  // window rectangles, or all of it the first time, after a new surface or
+  // a repaint, or when the last update failed.
+  void present_drawn(std::optional<std::span<const SDL_Rect>> changed);
 
   PresentPath path() const { return path_; }
   // The renderer SDL chose and, for OpenGL, the driver's renderer string.
