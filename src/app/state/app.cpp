@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -69,7 +70,10 @@ App::App(std::unique_ptr<audio::AudioInterface> audio_in, leaderboard::Leaderboa
       sharer_(std::move(sharer_in)),
       window_(window_in),
       debug_start_(std::move(debug_start_in)),
-      logical_(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888)),
+      logical_pixels_(std::calloc(static_cast<std::size_t>(LOGICAL_W) * LOGICAL_H, 4), std::free),
+      logical_(logical_pixels_ ? SDL_CreateRGBSurfaceWithFormatFrom(logical_pixels_.get(), LOGICAL_W, LOGICAL_H, 32,
+                                                                    LOGICAL_W * 4, SDL_PIXELFORMAT_RGB888)
+                               : nullptr),
       viewport_({LOGICAL_W, LOGICAL_H}, std::move(viewport_mode)),
       dir_(data_dir_ ? *data_dir_ : storage::Dir{}) {
   if (!logical_) throw std::runtime_error(std::string("could not create the picture: ") + SDL_GetError());

@@ -154,6 +154,9 @@ class App {
   Sharer sharer_;
   Window* window_;  // not owned; null without a display
   std::optional<DebugStart> debug_start_;
+  // The picture's pixels, zero pages until first drawn on: a window of the
+  // picture's size is drawn straight into and never needs them.
+  std::unique_ptr<void, void (*)(void*)> logical_pixels_;
   platform::SurfacePtr logical_;
   SDL_Surface* drawn_ = nullptr;         // where the last frame went: logical_ or the window's surface
   render::Recorder frames_;              // what the logical surface shows, step by step
