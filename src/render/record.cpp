@@ -90,6 +90,7 @@ void Recorder::end() {
   if (active == this) active = nullptr, active_target = nullptr;
   _recording = false;
   _compare();
+  _rects = _changed.rects();
 }
 
 void Recorder::fill(const SDL_Rect& r, Uint32 pixel) {
@@ -132,19 +133,18 @@ void Recorder::custom(std::uint64_t key, const SDL_Rect& box, std::function<void
 
 void Recorder::_compare() {
   _changed.reset(_w, _h);
+  // This frame's steps by hash; last frame's were sorted when it was compared.
+  _sorted_cur.resize(_cur.size());
+  for (std::size_t i = 0; i < _cur.size(); ++i) _sorted_cur[i] = {_cur[i].hash(), static_cast<int>(i)};
+  std::sort(_sorted_cur.begin(), _sorted_cur.end());
   if (!_known) {
     _changed.add_all();
     return;
   }
   _changed.add(_extra);
   // A step is kept when the same step comes as often in both frames.
-  auto by_hash = [](const std::vector<Step>& steps) {
-    std::vector<std::pair<std::uint64_t, int>> out(steps.size());
-    for (std::size_t i = 0; i < steps.size(); ++i) out[i] = {steps[i].hash(), static_cast<int>(i)};
-    std::sort(out.begin(), out.end());
-    return out;
-  };
-  const auto hc = by_hash(_cur), hp = by_hash(_prev);
+  const auto& hc = _sorted_cur;
+  const auto& hp = _sorted_prev;
   std::vector<char> kept_cur(_cur.size(), 0), kept_prev(_prev.size(), 0);
   std::size_t i = 0, j = 0;
   while (i < hc.size() && j < hp.size()) {
@@ -206,8 +206,20 @@ void Recorder::replay() {
   if (!_target || _recording) return;
   SDL_Rect whole;
   SDL_GetClipRect(_target, &whole);
-  for (const SDL_Rect& r : _changed.rects()) {
-    for (const Step& s : _cur) {
+  for (const SDL_Rect& r : _rects) {
+    // What lies under the last fill that covers the whole box is hidden:
+    // a panel's back, say, hides the backdrop and the scene behind it.
+    std::size_t first = _cur.size();
+    while (first > 0) {
+      const Step& s = _cur[first - 1];
+      if (s.kind == Kind::fill && s.box.x <= r.x && s.box.y <= r.y && s.box.x + s.box.w >= r.x + r.w &&
+          s.box.y + s.box.h >= r.y + r.h)
+        break;
+      --first;
+    }
+    if (first > 0) --first;
+    for (std::size_t i = first; i < _cur.size(); ++i) {
+      const Step& s = _cur[i];
       SDL_Rect clip;
       if (SDL_IntersectRect(&s.box, &r, &clip)) {
         _draw(s, clip);
@@ -219,6 +231,7 @@ void Recorder::replay() {
   SDL_SetClipRect(_target, &whole);
   _release(_prev);
   _prev.swap(_cur);
+  _sorted_prev.swap(_sorted_cur);
   _draws.clear();
   _known = true;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "render/dirty.hpp"
@@ -35,7 +36,7 @@ class Recorder {
   void replay();
   // The cells end() found; valid from end() to the next begin().
   const Dirty& changed() const { return _changed; }
-  std::vector<SDL_Rect> changed_rects() const { return _changed.rects(); }
+  const std::vector<SDL_Rect>& changed_rects() const { return _rects; }
   // Marks more cells changed; layers with steps of their own call it while
   // recording.
   Dirty& dirty() { return _extra; }
@@ -79,8 +80,10 @@ class Recorder {
   bool _known = false;  // the target shows _prev's frame
   int _w = 0, _h = 0;
   std::vector<Step> _cur, _prev;
+  std::vector<std::pair<std::uint64_t, int>> _sorted_cur, _sorted_prev;  // (hash, index), sorted
   std::vector<std::function<void(SDL_Surface*)>> _draws;
   Dirty _changed, _extra;
+  std::vector<SDL_Rect> _rects;  // _changed as boxes
 };
 
 // The recorder keeping the steps drawn onto s, or null when s is drawn
