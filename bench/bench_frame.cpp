@@ -89,7 +89,10 @@ void frame(benchmark::State& state, int wave) {
     app::Viewport vp;
     Stage stage(wave);
     screens::Screens panels{stage.r.sprites(), stage.r.fonts()};
-    SDL_Surface* s = stage.logical.get();
+    // As the App does: straight into the window surface where it is the
+    // picture's size, else onto the picture, scaled when presented.
+    SDL_Surface* direct = w.drawing_surface(stage.logical->format->format);
+    SDL_Surface* s = direct ? direct : stage.logical.get();
     double cpu = 0;
     long long tick = 0;
     for (auto _ : state) {
@@ -104,8 +107,11 @@ void frame(benchmark::State& state, int wave) {
       }
       stage.rec.end();
       stage.rec.replay();
-      const std::vector<SDL_Rect> changed = stage.rec.changed_rects();
-      w.present(s, vp, changed);
+      const std::vector<SDL_Rect>& changed = stage.rec.changed_rects();
+      if (direct)
+        w.present_drawn(changed);
+      else
+        w.present(s, vp, changed);
       cpu += thread_cpu_ms() - t0;
       state.PauseTiming();
       stage.step();
@@ -119,9 +125,9 @@ void frame(benchmark::State& state, int wave) {
     state.counters["cpu_ms"] = ms;
     state.counters["pct_of_60Hz"] = 100 * ms / BUDGET_60HZ_MS;
     state.counters["pct_of_144Hz"] = 100 * ms / BUDGET_144HZ_MS;
-    state.SetLabel(std::string(app::present_path_name(w.path())) + ", " + std::to_string(stage.g->enemies.size()) +
-                   " enemies, " + std::to_string(stage.g->enemy_bullets.size()) + " bullets" +
-                   (stage.g->boss ? ", boss" : ""));
+    state.SetLabel(std::string(app::present_path_name(w.path())) + (direct ? " (drawn straight in)" : "") + ", " +
+                   std::to_string(stage.g->enemies.size()) + " enemies, " +
+                   std::to_string(stage.g->enemy_bullets.size()) + " bullets" + (stage.g->boss ? ", boss" : ""));
   }
   unsetenv("VEXTARIS_RENDER");
 }
