@@ -753,7 +753,43 @@ TEST_F(WindowTest, FramesDrawnStraightIntoTheWindowShowTheWholeFrame) {
   app.draw_frame(whole.get());
   platform::SurfacePtr shot = w.read_screen();
   ASSERT_TRUE(shot);
-  for (int y = 0; y < LOGICAL_H; y += 7)
-    for (int x = 0; x < LOGICAL_W; x += 5)
+  for (int y = 0; y < LOGICAL_H; ++y)
+    for (int x = 0; x < LOGICAL_W; ++x)
       ASSERT_EQ(rgb_at(shot.get(), x, y) & 0xFFFFFFu, rgb_at(whole.get(), x, y) & 0xFFFFFFu) << x << "," << y;
+}
+
+// Two frames drawn before one is presented: the window shows the whole of the
+// last one, the first one's changes included (here scaled into a window of
+// another size, where only the changed parts are sent).
+TEST_F(WindowTest, FramesDrawnBeforeOnePresentedAllReachTheWindow) {
+  const auto window = surface_window(1280, 720);
+  const auto reference = surface_window(1280, 720);
+  TempDir dir;
+  App app(std::make_unique<audio::NullAudio>(false), nullptr, dir.path(), "auto", window.get());
+  for (int frame = 0; frame < 300; ++frame) {
+    app.update_game();
+    SDL_Surface* drawn = app.render();
+    if (frame % 10 == 0) app.present(drawn);  // nine of ten frames go unpresented
+  }
+  // More frames unpresented, the last of them changing only parts of the picture.
+  const auto all_changed = [&] {
+    const std::vector<SDL_Rect>& r = app.changed_rects();
+    return r.size() == 1 && r[0].w == LOGICAL_W && r[0].h == LOGICAL_H;
+  };
+  int more = 0;
+  do {
+    app.update_game();
+    app.render();
+  } while (++more < 100 && (more < 5 || all_changed() || app.changed_rects().empty()));
+  ASSERT_LT(more, 100);
+  app.present(app.logical());
+  platform::SurfacePtr whole(SDL_CreateRGBSurfaceWithFormat(0, LOGICAL_W, LOGICAL_H, 32, SDL_PIXELFORMAT_RGB888));
+  app.draw_frame(whole.get());
+  Viewport vp({LOGICAL_W, LOGICAL_H}, "auto");
+  vp.fit(1280, 720);
+  reference->present(whole.get(), vp);
+  platform::SurfacePtr shown = window->read_screen(), want = reference->read_screen();
+  ASSERT_TRUE(shown && want);
+  for (int y = 0; y < want->h; ++y)
+    for (int x = 0; x < want->w; ++x) ASSERT_EQ(rgb_at(shown.get(), x, y), rgb_at(want.get(), x, y)) << x << "," << y;
 }

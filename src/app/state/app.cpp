@@ -207,7 +207,11 @@ SDL_Surface* App::render() {
   frames_.replay();
   // The window's surface may go with the next resize: the renderer keeps the picture.
   renderer_->set_surface(logical_.get());
-  shown_changed_ = frames_.changed_rects();
+  // Frames drawn and not yet presented all count: the window still shows
+  // the one before them.
+  const std::vector<SDL_Rect>& now = frames_.changed_rects();
+  if (!shown_fresh_) shown_changed_.clear();
+  shown_changed_.insert(shown_changed_.end(), now.begin(), now.end());
   shown_fresh_ = true;
   if (frame_check_) check_frame();
   dirty_ = false;
