@@ -199,7 +199,8 @@ class Bg {
   // Paints the sectors the next frame shows and lets the others go.
   void _keep_shown();
   void _draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only);
-  void draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only);
+  // oy: the picture's row drawn at the target's top.
+  void draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only, int oy = 0);
   void _switch(int sector, bool instant);
 
   TileSet tiles;  // a copy of the spans, so a temporary set may be passed
@@ -222,7 +223,7 @@ class Bg {
   long long _builds = 0;  // layer rebuilds
   long long _swaps = 0;   // dissolves started
   std::optional<Shown> _shown;
-  platform::SurfacePtr _scratch;
+  platform::SurfacePtr _scratch;  // one row of cells of the sector a dissolve brings in
 };
 
 // A new background for the tile set.
