@@ -98,9 +98,17 @@ void _copy(SDL_Surface* src, SDL_Rect from, SDL_Surface* dst, int x, int y) {
                 static_cast<std::size_t>(in.w) * 4);
 }
 
+// n art pixels each written twice, as one 64-bit pair: the compiler
+// vectorises it into interleaving stores.
+void _widen_pairs(const Uint32* __restrict in, int n, Uint32* __restrict out) {
+  for (int i = 0; i < n; ++i) {
+    out[2 * i] = in[i];
+    out[2 * i + 1] = in[i];
+  }
+}
+
 // Device columns [x0, x1) of an art row widened k times into out (indexed
-// by device column). Two columns to a 64-bit store at k = 2, where most
-// windows are: the loop vectorises.
+// by device column).
 void _widen_row(const Uint32* in, int k, int x0, int x1, Uint32* out) {
   int x = x0;
   if (k == 2) {
@@ -109,13 +117,7 @@ void _widen_row(const Uint32* in, int k, int x0, int x1, Uint32* out) {
       ++x;
     }
     const int pairs = (x1 - x) / 2;
-    const Uint32* from = in + x / 2;
-    Uint8* to = reinterpret_cast<Uint8*>(out + x);
-    for (int i = 0; i < pairs; ++i) {
-      // Both halves alike, whatever the byte order.
-      const std::uint64_t two = from[i] * std::uint64_t{0x1'0000'0001};
-      std::memcpy(to + static_cast<std::size_t>(i) * 8, &two, 8);
-    }
+    _widen_pairs(in + x / 2, pairs, out + x);
     x += pairs * 2;
     if (x < x1) out[x] = in[x / 2];
     return;
