@@ -5,10 +5,11 @@
 // across the top. Every sector colours the same tiles with its own palette; a
 // change of sector dissolves tile by tile in a 4 x 4 ordered dither. A
 // sector's layers are painted at art resolution when it is first shown and
-// kept only while it is on screen (two sectors during a dissolve). The sky
-// and the columns are scaled once by a whole factor and then only blitted;
-// the mostly see-through star and cloud layers stay at art resolution as
-// runs of painted pixels, widened as they are copied. The clouds are built
+// kept only while it is on screen (two sectors during a dissolve). The
+// columns and the frieze are scaled once by a whole factor and then only
+// blitted; the opaque sky stays at art resolution, each row widened once as
+// it is copied, and the mostly see-through star and cloud layers as runs of
+// painted pixels, widened the same way. The clouds are built
 // in nebula.cpp. It draws only inside the target's clip rectangle and can
 // say which cells of its picture changed since it was last asked, so that a
 // frame may be drawn again only where something changed.
