@@ -98,9 +98,81 @@ void _copy(SDL_Surface* src, SDL_Rect from, SDL_Surface* dst, int x, int y) {
                 static_cast<std::size_t>(in.w) * 4);
 }
 
-void _blit_rows(SDL_Surface* src, int sy, int h, SDL_Surface* dst, int dy) {
-  if (!src || !dst || h <= 0) return;
-  _copy(src, SDL_Rect{0, sy, src->w, h}, dst, 0, dy);
+// n art pixels each written twice, as one 64-bit pair: the compiler
+// vectorises it into interleaving stores.
+void _widen_pairs(const Uint32* __restrict in, int n, Uint32* __restrict out) {
+  for (int i = 0; i < n; ++i) {
+    out[2 * i] = in[i];
+    out[2 * i + 1] = in[i];
+  }
+}
+
+// Device columns [x0, x1) of an art row widened k times into out (indexed
+// by device column).
+void _widen_row(const Uint32* in, int k, int x0, int x1, Uint32* out) {
+  int x = x0;
+  if (k == 2) {
+    if (x & 1) {
+      out[x] = in[x / 2];
+      ++x;
+    }
+    const int pairs = (x1 - x) / 2;
+    _widen_pairs(in + x / 2, pairs, out + x);
+    x += pairs * 2;
+    if (x < x1) out[x] = in[x / 2];
+    return;
+  }
+  // The partial art pixel at the left edge, then whole ones.
+  for (; x < x1 && x % k != 0; ++x) out[x] = in[x / k];
+  for (int a = x / k; x + k <= x1; ++a, x += k) std::fill_n(out + x, k, in[a]);
+  for (; x < x1; ++x) out[x] = in[x / k];
+}
+
+// Device rows [sy, sy + h) of an opaque art image scaled by k, onto dst from
+// row dy down and from column 0; clipped as a blit of the scaled image is.
+// Each art row is widened once into the first of its device rows inside the
+// clip and the others copied from that one.
+void _widen_rows(SDL_Surface* art, int k, int sy, int h, SDL_Surface* dst, int dy) {
+  if (!art || !dst || h <= 0 || k <= 0) return;
+  if (sy < 0) {
+    dy -= sy;
+    h += sy;
+    sy = 0;
+  }
+  h = std::min(h, art->h * k - sy);
+  const SDL_Rect& clip = dst->clip_rect;
+  const int y0 = std::max(dy, clip.y), y1 = std::min(dy + h, clip.y + clip.h);
+  const int x0 = std::max(0, clip.x), x1 = std::min(art->w * k, clip.x + clip.w);
+  if (y0 >= y1 || x0 >= x1) return;
+  const bool plain = art->format->format == dst->format->format && art->format->BytesPerPixel == 4 &&
+                     !SDL_MUSTLOCK(art) && !SDL_MUSTLOCK(dst);
+  // Any other target: each device row widened into a row of the art's own
+  // format and blitted, so that SDL converts every pixel as it did the
+  // scaled image's.
+  SurfacePtr row;
+  if (!plain) {
+    row.reset(SDL_CreateRGBSurfaceWithFormat(0, art->w * k, 1, 32, art->format->format));
+    if (!row) return;
+  }
+  for (int ty = y0; ty < y1;) {
+    const int r = (sy + ty - dy) / k;
+    const int ty1 = std::min(y1, (r + 1) * k - sy + dy);
+    const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(art->pixels) + r * art->pitch);
+    if (plain) {
+      auto* first = static_cast<Uint8*>(dst->pixels) + ty * dst->pitch;
+      _widen_row(in, k, x0, x1, reinterpret_cast<Uint32*>(first));
+      for (int t = ty + 1; t < ty1; ++t)
+        std::memcpy(static_cast<Uint8*>(dst->pixels) + t * dst->pitch + x0 * 4, first + x0 * 4,
+                    static_cast<std::size_t>(x1 - x0) * 4);
+    } else {
+      _widen_row(in, k, x0, x1, static_cast<Uint32*>(row->pixels));
+      for (int t = ty; t < ty1; ++t) {
+        SDL_Rect from{x0, 0, x1 - x0, 1}, at{x0, t, 0, 0};
+        SDL_BlitSurface(row.get(), &from, dst, &at);
+      }
+    }
+    ty = ty1;
+  }
 }
 
 }  // namespace
@@ -439,7 +511,7 @@ void Bg::paint_sector(int sector) {
   if (frieze)
     for (int q = 0; q < cols; ++q) _blit(tile_image(sector, "frieze"), frieze.get(), q * TILE, 0);
 
-  slot.far = _scaled(far.get(), _S, false);
+  slot.far = std::move(far);
   slot.deep = Runs(deep.get());
   slot.stars = Runs(stars.get());
   slot.mid = Runs(mid.get());
@@ -498,14 +570,14 @@ std::array<Bg::Piece, 2> Bg::_pieces(Layer layer, long long half) const {
   return {{{(_strip_h - off) * _S, std::min(off, _ah) * _S, 0}, {0, (_ah - off) * _S, off * _S}}};
 }
 
-void Bg::draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only) {
+void Bg::draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only, int oy) {
   const Slot& slot = _slots[static_cast<std::size_t>(sector)];
   auto strip = [&](const auto& img, Layer layer) {
     for (const Piece& p : _pieces(layer, _half)) {
       if constexpr (std::is_same_v<std::decay_t<decltype(img)>, Runs>)
-        img.draw(target, _S, p.sy, p.h, p.dy);
+        img.draw(target, _S, p.sy, p.h, p.dy - oy);
       else
-        _blit_rows(img.get(), p.sy, p.h, target, p.dy);
+        _widen_rows(img.get(), _S, p.sy, p.h, target, p.dy - oy);
     }
   };
   strip(slot.far, Layer::far);
@@ -516,10 +588,14 @@ void Bg::draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_
   const int off = static_cast<int>(layer_offset(static_cast<double>(_half), Layer::near, PERIOD));
   const int right_x = target->w - SIDE_W * _S;
   for (int row = off - PERIOD; row < _ah; row += PERIOD) {
-    _blit(slot.left.get(), target, 0, row * _S);
-    _blit(slot.right.get(), target, right_x, row * _S);
+    // Only the pillars that reach into the clip: a clipped blit of a
+    // run-length image still walks its rows from the top.
+    const int y = row * _S - oy;
+    if (y >= target->clip_rect.y + target->clip_rect.h || y + PERIOD * _S <= target->clip_rect.y) continue;
+    _blit(slot.left.get(), target, 0, y);
+    _blit(slot.right.get(), target, right_x, y);
   }
-  if (frieze_y && *frieze_y >= 0) _blit(slot.frieze.get(), target, 0, *frieze_y);
+  if (frieze_y && *frieze_y >= 0) _blit(slot.frieze.get(), target, 0, *frieze_y - oy);
 }
 
 void Bg::draw(SDL_Surface* surface, std::optional<int> frieze_y) { _draw(surface, frieze_y, false); }
@@ -550,28 +626,38 @@ void Bg::_draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only)
   draw_sector(surface, _prev, frieze_y, sky_only);
   const int level = swap_level(_swap_t);
   if (level == 0) return;
-  if (!_scratch || _scratch->w != surface->w || _scratch->h != surface->h ||
-      _scratch->format->format != surface->format->format) {
-    _scratch.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, surface->format->BitsPerPixel,
-                                                  surface->format->format));
-    if (!_scratch) return;
-  }
-  // The new sector is drawn, and its cells copied, only inside the clip rectangle.
+  // The new sector is drawn one row of cells at a time into a band of that
+  // height, and its revealed cells copied from there: only inside the clip
+  // rectangle, and only the rows of cells that reveal any of it.
   const SDL_Rect clip = surface->clip_rect;
   if (SDL_RectEmpty(&clip)) return;
-  SDL_SetClipRect(_scratch.get(), &clip);
-  // The layers cover the size they were built for; anything beyond stays backdrop.
-  if (surface->w > _aw * _S || surface->h > _ah * _S)
-    if (const SectorPalette* pal = tiles.palette(SECTORS[static_cast<std::size_t>(_cur)]))
-      SDL_FillRect(_scratch.get(), nullptr, _map(_scratch.get(), fx::hex_to_rgb((*pal)[0])));
-  draw_sector(_scratch.get(), _cur, frieze_y, sky_only);
-  // Cells of one tile on screen, revealed in Bayer order from the top left.
   const int cell = TILE * _S;
-  for (int r = clip.y / cell; r * cell < clip.y + clip.h; ++r)
-    for (int q = clip.x / cell; q * cell < clip.x + clip.w; ++q) {
+  if (!_scratch || _scratch->w != surface->w || _scratch->h != cell ||
+      _scratch->format->format != surface->format->format) {
+    _scratch.reset(
+        SDL_CreateRGBSurfaceWithFormat(0, surface->w, cell, surface->format->BitsPerPixel, surface->format->format));
+    if (!_scratch) return;
+  }
+  const SectorPalette* pal = tiles.palette(SECTORS[static_cast<std::size_t>(_cur)]);
+  // The layers cover the size they were built for; anything beyond stays backdrop.
+  const bool beyond = pal && (surface->w > _aw * _S || surface->h > _ah * _S);
+  const int q0 = clip.x / cell, q1 = _ceil_div(clip.x + clip.w, cell);
+  for (int r = clip.y / cell; r * cell < clip.y + clip.h; ++r) {
+    bool any = false;
+    for (int q = q0; q < q1 && !any; ++q) any = BAYER4[static_cast<std::size_t>((r % 4) * 4 + q % 4)] < level;
+    if (!any) continue;
+    // The band's part of the clip, in the band's own rows.
+    const int top = r * cell;
+    const int y0 = std::max(clip.y, top), y1 = std::min(clip.y + clip.h, top + cell);
+    const SDL_Rect in{clip.x, y0 - top, clip.w, y1 - y0};
+    SDL_SetClipRect(_scratch.get(), &in);
+    if (beyond) SDL_FillRect(_scratch.get(), &in, _map(_scratch.get(), fx::hex_to_rgb((*pal)[0])));
+    draw_sector(_scratch.get(), _cur, frieze_y, sky_only, top);
+    for (int q = q0; q < q1; ++q) {
       if (BAYER4[static_cast<std::size_t>((r % 4) * 4 + q % 4)] >= level) continue;
-      _copy(_scratch.get(), SDL_Rect{q * cell, r * cell, cell, cell}, surface, q * cell, r * cell);
+      _copy(_scratch.get(), SDL_Rect{q * cell, 0, cell, cell}, surface, q * cell, top);
     }
+  }
 }
 
 void Bg::changes(Dirty& out, std::optional<int> frieze_y, bool sky_only) {

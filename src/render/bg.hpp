@@ -5,10 +5,11 @@
 // across the top. Every sector colours the same tiles with its own palette; a
 // change of sector dissolves tile by tile in a 4 x 4 ordered dither. A
 // sector's layers are painted at art resolution when it is first shown and
-// kept only while it is on screen (two sectors during a dissolve). The sky
-// and the columns are scaled once by a whole factor and then only blitted;
-// the mostly see-through star and cloud layers stay at art resolution as
-// runs of painted pixels, widened as they are copied. The clouds are built
+// kept only while it is on screen (two sectors during a dissolve). The
+// columns and the frieze are scaled once by a whole factor and then only
+// blitted; the opaque sky stays at art resolution, each row widened once as
+// it is copied, and the mostly see-through star and cloud layers as runs of
+// painted pixels, widened the same way. The clouds are built
 // in nebula.cpp. It draws only inside the target's clip rectangle and can
 // say which cells of its picture changed since it was last asked, so that a
 // frame may be drawn again only where something changed.
@@ -199,7 +200,8 @@ class Bg {
   // Paints the sectors the next frame shows and lets the others go.
   void _keep_shown();
   void _draw(SDL_Surface* surface, std::optional<int> frieze_y, bool sky_only);
-  void draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only);
+  // oy: the picture's row drawn at the target's top.
+  void draw_sector(SDL_Surface* target, int sector, std::optional<int> frieze_y, bool sky_only, int oy = 0);
   void _switch(int sector, bool instant);
 
   TileSet tiles;  // a copy of the spans, so a temporary set may be passed
@@ -222,7 +224,7 @@ class Bg {
   long long _builds = 0;  // layer rebuilds
   long long _swaps = 0;   // dissolves started
   std::optional<Shown> _shown;
-  platform::SurfacePtr _scratch;
+  platform::SurfacePtr _scratch;  // one row of cells of the sector a dissolve brings in
 };
 
 // A new background for the tile set.

@@ -457,6 +457,60 @@ TEST(BgDraw, FarLayerScrollsByWholeArtPixelsAndWraps) {
   EXPECT_TRUE(moved_down(before, after, 2));
 }
 
+// The sky alone, scrolled part of a tile, against its tiles pixel by pixel:
+// each art pixel an S x S block, at the scales windows use, inside a clip
+// that cuts art pixels at both sides, and on a target of another format.
+TEST(BgDraw, SkyIsItsTilesWidenedByTheScale) {
+  static const std::vector<TileArt> sky = game_tiles([](std::string_view n) { return n.starts_with("sky_"); });
+  const TileSet set{TILE, ROLES, SECTORS, sky};
+  std::map<std::string_view, std::array<std::optional<fx::Rgb>, TILE * TILE>> tile_cache;
+  struct Case {
+    int scale;
+    SDL_Rect clip;  // w 0: none
+    Uint32 format;
+  };
+  const Case cases[] = {
+      {2, {}, SDL_PIXELFORMAT_RGB888},
+      {2, {7, 5, 301, 97}, SDL_PIXELFORMAT_RGB888},
+      {3, {}, SDL_PIXELFORMAT_RGB888},
+      {3, {4, 61, 200, 50}, SDL_PIXELFORMAT_RGB888},
+      {4, {1, 3, 90, 70}, SDL_PIXELFORMAT_RGB888},
+      {3, {5, 2, 77, 40}, SDL_PIXELFORMAT_RGB565},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale) + " clip w " + std::to_string(c.clip.w) + " " +
+                 SDL_GetPixelFormatName(c.format));
+    bg::Bg b(set);
+    b.resize(W, H, c.scale);
+    ticks(b, 40);  // 80 half steps: the sky 6 art pixels down
+    platform::SurfacePtr t(SDL_CreateRGBSurfaceWithFormat(0, W, H, SDL_BITSPERPIXEL(c.format), c.format));
+    const Uint32 fill = SDL_MapRGB(t->format, 255, 0, 255);
+    SDL_FillRect(t.get(), nullptr, fill);
+    if (c.clip.w > 0) SDL_SetClipRect(t.get(), &c.clip);
+    b.draw(t.get());
+    const int ah = (H + c.scale - 1) / c.scale, strip_h = (ah + TILE - 1) / TILE * TILE;
+    const int off = static_cast<int>(bg::layer_offset(80, Layer::far, strip_h));
+    const int bpp = t->format->BytesPerPixel;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        Uint32 want = fill;
+        if (c.clip.w == 0 || (x >= c.clip.x && x < c.clip.x + c.clip.w && y >= c.clip.y && y < c.clip.y + c.clip.h)) {
+          const int ax = x / c.scale, ay = (y / c.scale - off + strip_h) % strip_h;
+          const bg::SkyCell cell = bg::sky_cell(ax / TILE, ay / TILE);
+          const int tx = cell.mirrored ? TILE - 1 - ax % TILE : ax % TILE;
+          auto tile = tile_cache.find(cell.tile);
+          if (tile == tile_cache.end())
+            tile = tile_cache.emplace(cell.tile, bg::tile_pixels(VEXTARIS_TILES, cell.tile, "JADE")).first;
+          const Uint32 rgb = packed(*tile->second[static_cast<std::size_t>(ay % TILE * TILE + tx)]);
+          want = SDL_MapRGB(t->format, rgb >> 16, (rgb >> 8) & 0xff, rgb & 0xff);
+        }
+        Uint32 got = 0;
+        std::memcpy(&got, static_cast<const Uint8*>(t->pixels) + y * t->pitch + x * bpp, static_cast<std::size_t>(bpp));
+        if (got != want) FAIL() << "at " << x << "," << y << ": " << got << " not " << want;
+      }
+  }
+}
+
 // The stars go with the sky, the distant stars take twice as long, the
 // clouds half as long.
 TEST(BgDraw, StarAndCloudLayersScrollAtTheirSpeeds) {
