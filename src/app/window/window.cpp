@@ -25,6 +25,16 @@ constexpr Uint32 TEXTURE_FORMAT = SDL_PIXELFORMAT_RGB888;
 // on the safe side of what one rectangle fewer saves.
 constexpr long long JOIN_SLACK = 256;
 
+// The changed rectangles with near ones joined: each rectangle sent has a
+// cost of its own, on X11 about that of 350 of its pixels (Xvfb: 0.8 us a
+// rectangle, 2.2 ns a pixel). The slack is in the rectangles' own pixels.
+std::vector<Rect> joined(std::span<const SDL_Rect> changed, long long slack) {
+  std::vector<Rect> parts;
+  parts.reserve(changed.size());
+  for (const SDL_Rect& r : changed) parts.push_back({r.x, r.y, r.w, r.h});
+  return join_rects(parts, slack);
+}
+
 PixelView view_of(SDL_Surface* s) { return {static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch}; }
 
 // Holds a surface's lock for a scope where its pixels are touched.
@@ -196,6 +206,14 @@ void Window::present_gpu(SDL_Surface* logical, Viewport& viewport) {
   SDL_RenderPresent(renderer_.get());
 }
 
+void Window::present_by_sdl(SDL_Surface* logical, SDL_Surface* screen, const Geometry& now, Uint32 bg) {
+  if (presented_ != now) SDL_FillRect(screen, nullptr, bg);
+  presented_ = now;
+  SDL_Rect dst{now.dest.x, now.dest.y, now.dest.w, now.dest.h};
+  SDL_BlitScaled(logical, nullptr, screen, &dst);
+  SDL_UpdateWindowSurface(window_.get());
+}
+
 void Window::present_surface(SDL_Surface* logical, Viewport& viewport,
                              std::optional<std::span<const SDL_Rect>> changed) {
   // The rectangles say what changed since the picture given last; a screen
@@ -206,15 +224,7 @@ void Window::present_surface(SDL_Surface* logical, Viewport& viewport,
   const Rect d = viewport.fit(screen->w, screen->h);
   const Geometry now{screen->w, screen->h, d, screen};
   const Uint32 bg = SDL_MapRGB(screen->format, BG_RGB.r, BG_RGB.g, BG_RGB.b);
-  if (screen->format->BytesPerPixel != 4) {
-    // Rare deep-colour-less screens: let SDL convert and scale.
-    if (presented_ != now) SDL_FillRect(screen, nullptr, bg);
-    presented_ = now;
-    SDL_Rect dst{d.x, d.y, d.w, d.h};
-    SDL_BlitScaled(logical, nullptr, screen, &dst);
-    SDL_UpdateWindowSurface(window_.get());
-    return;
-  }
+  if (screen->format->BytesPerPixel != 4) return present_by_sdl(logical, screen, now, bg);
   SDL_Surface* src = in_format(logical, screen->format->format);
   if (!src) return;
   std::vector<SDL_Rect> rects;
@@ -235,14 +245,9 @@ void Window::present_surface(SDL_Surface* logical, Viewport& viewport,
         scaler_.scale(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, bg);
         rects.push_back({d.x, d.y, d.w, d.h});
       } else {
-        std::vector<Rect> parts;
-        parts.reserve(changed->size());
-        for (const SDL_Rect& r : *changed) parts.push_back({r.x, r.y, r.w, r.h});
-        // Each rectangle sent has a cost of its own, on X11 about that of 350
-        // of its pixels (Xvfb: 0.8 us a rectangle, 2.2 ns a pixel), so near
-        // ones go as one box; the slack counted in logical pixels.
+        // The slack counted in logical pixels.
         const long long slack = JOIN_SLACK * LOGICAL_W * LOGICAL_H / std::max(1LL, static_cast<long long>(d.w) * d.h);
-        for (const Rect& r : join_rects(parts, slack)) {
+        for (const Rect& r : joined(*changed, slack)) {
           const Rect out = scaler_.scale_rect(view_of(src), view_of(screen), d.x, d.y, d.w, d.h, r);
           if (out.w > 0 && out.h > 0) rects.push_back({out.x, out.y, out.w, out.h});
         }
@@ -293,11 +298,8 @@ void Window::present_drawn(std::optional<std::span<const SDL_Rect>> changed) {
     presented_ = now;
     sent = SDL_UpdateWindowSurface(window_.get());
   } else if (!changed->empty()) {
-    std::vector<Rect> parts;
-    parts.reserve(changed->size());
-    for (const SDL_Rect& r : *changed) parts.push_back({r.x, r.y, r.w, r.h});
     std::vector<SDL_Rect> rects;
-    for (const Rect& r : join_rects(parts, JOIN_SLACK)) rects.push_back({r.x, r.y, r.w, r.h});
+    for (const Rect& r : joined(*changed, JOIN_SLACK)) rects.push_back({r.x, r.y, r.w, r.h});
     sent = SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
   }
   // bars_shown_ doubles as "the screen shows this surface": none to paint here.

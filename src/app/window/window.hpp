@@ -86,6 +86,8 @@ class Window {
   bool open_gpu_renderer(bool forced);
   void present_gpu(SDL_Surface* logical, Viewport& viewport);
   void present_surface(SDL_Surface* logical, Viewport& viewport, std::optional<std::span<const SDL_Rect>> changed);
+  // Rare screens of other than 32 bits a pixel: SDL converts and scales.
+  void present_by_sdl(SDL_Surface* logical, SDL_Surface* screen, const Geometry& now, Uint32 bg);
   // The logical picture in `format`, converted through a kept buffer when needed.
   SDL_Surface* in_format(SDL_Surface* logical, Uint32 format);
 
