@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/paths.hpp"
@@ -42,10 +43,15 @@ Fonts::~Fonts() {
 }
 
 TTF_Font* Fonts::get_font(std::string_view family, double size) {
-  const std::string file(_file_of(family));
   const int px = font_px(size);
+  if (last_font_ && px == last_px_ && family == last_family_) return last_font_;
+  const std::string file(_file_of(family));
   auto key = std::make_pair(file, px);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    last_family_.assign(family);
+    last_px_ = px;
+    return last_font_ = it->second.get();
+  }
   if (!ttf_started_) {
     if (TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
     ttf_started_ = true;
@@ -54,28 +60,32 @@ TTF_Font* Fonts::get_font(std::string_view family, double size) {
   TTF_Font* font = TTF_OpenFont(path.c_str(), px);
   if (!font) throw std::runtime_error("cannot open font " + path + ": " + TTF_GetError());
   fonts_.emplace(std::move(key), std::unique_ptr<TTF_Font, FontCloser>(font));
-  return font;
+  last_family_.assign(family);
+  last_px_ = px;
+  return last_font_ = font;
 }
 
-std::string Fonts::text_key(std::string_view family, int px, std::string_view text) {
-  std::string key(_file_of(family));
-  key += '\0';
-  key += std::to_string(px);
-  key += '\0';
-  key += text;
-  return key;
+const std::string& Fonts::text_key(std::string_view family, int px, std::string_view text) {
+  key_.assign(_file_of(family));
+  key_ += '\0';
+  char digits[12];
+  const int n = std::snprintf(digits, sizeof digits, "%d", px);
+  key_.append(digits, static_cast<std::size_t>(std::max(0, n)));
+  key_ += '\0';
+  key_ += text;
+  return key_;
 }
 
 int Fonts::measure(std::string_view text, std::string_view family, double size) {
   TTF_Font* font = get_font(family, size);
   // Measuring runs the font's hinting program: the HUD and the floats ask
   // for the same few texts every frame.
-  std::string key = text_key(family, font_px(size), text);
+  const std::string& key = text_key(family, font_px(size), text);
   if (auto it = widths_.find(key); it != widths_.end()) return it->second;
   int w = 0, h = 0;
   if (TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return 0;
   if (widths_.size() >= _TEXT_CACHE_MAX) widths_.clear();
-  widths_.emplace(std::move(key), w);
+  widths_.emplace(key, w);
   return w;
 }
 
@@ -83,10 +93,13 @@ int Fonts::ascent(std::string_view family, double size) { return TTF_FontAscent(
 
 std::shared_ptr<SDL_Surface> Fonts::render(std::string_view text, std::string_view family, double size, fx::Rgb color) {
   TTF_Font* font = get_font(family, size);
-  std::string key = text_key(family, font_px(size), text);
+  std::string& key = key_;
+  text_key(family, font_px(size), text);
   for (int c : {color.r, color.g, color.b}) {
+    char digits[12];
+    const int n = std::snprintf(digits, sizeof digits, "%d", c);
     key += '\0';
-    key += std::to_string(c);
+    key.append(digits, static_cast<std::size_t>(std::max(0, n)));
   }
   if (auto it = texts_.find(key); it != texts_.end()) return it->second;
   // Emptied whole: no partial eviction to keep track of.
@@ -117,7 +130,7 @@ std::shared_ptr<SDL_Surface> Fonts::render(std::string_view text, std::string_vi
     SDL_UnlockSurface(glyphs.get());
   }
   std::shared_ptr<SDL_Surface> shared(out.release(), platform::SdlDeleter{});
-  texts_.emplace(std::move(key), shared);
+  texts_.emplace(key, shared);
   return shared;
 }
 

@@ -62,8 +62,14 @@ class Fonts {
   std::map<std::pair<std::string, int>, std::unique_ptr<TTF_Font, FontCloser>> fonts_;
   std::unordered_map<std::string, std::shared_ptr<SDL_Surface>> texts_;
   std::unordered_map<std::string, int> widths_;  // measured texts, kept like texts_
-  // The cache key of a text in one font and size.
-  static std::string text_key(std::string_view family, int px, std::string_view text);
+  // The cache key of a text in one font and size, built in key_: asked for
+  // every text of every frame, it allocates nothing once key_ is long enough.
+  const std::string& text_key(std::string_view family, int px, std::string_view text);
+  std::string key_;
+  // The font asked for last: a frame asks for the same one many times running.
+  std::string last_family_;
+  int last_px_ = 0;
+  TTF_Font* last_font_ = nullptr;
 };
 
 }  // namespace vextaris::render
