@@ -126,8 +126,9 @@ void App::present(SDL_Surface* frame, std::optional<std::span<const SDL_Rect>> c
   const bool fresh = std::exchange(shown_fresh_, false) && frame == drawn_;
   if (!changed && fresh) changed = shown_changed_;
   if (!window_) return;
-  if (fresh && frame != logical_.get())
-    window_->present_drawn(changed);  // drawn straight into the window
+  // A frame drawn straight into the window is only sent, never scaled onto itself.
+  if (frame == drawn_ && frame != logical_.get())
+    window_->present_drawn(changed);
   else
     window_->present(frame, viewport_, changed);
 }
@@ -231,10 +232,10 @@ void App::check_frame() {
       if (frames_differing_++ == 0)
         std::fprintf(stderr, "vextaris: frame drawn in parts differs from the whole frame (state %d, row %d)\n",
                      static_cast<int>(state_), y);
-      // The whole frame is the one shown, and the next is drawn whole.
+      // The whole frame is the one shown, sent whole, and the next is drawn whole.
       SDL_BlitSurface(check_.get(), nullptr, s, nullptr);
       frames_.forget();
-      shown_fresh_ = false;
+      shown_changed_.assign(1, SDL_Rect{0, 0, s->w, s->h});
       break;
     }
 }
